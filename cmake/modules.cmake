@@ -1,0 +1,40 @@
+# One static library per folder, made of every source in it. A folder with no sources yet
+# gives no target, so later folders can be filled in without touching the build.
+function(tf_module name dir)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  if(NOT srcs)
+    return()
+  endif()
+  set(deps)
+  foreach(d IN LISTS M_DEPS)
+    if(TARGET ${d} OR d MATCHES "::")
+      list(APPEND deps ${d})
+    endif()
+  endforeach()
+  add_library(tf_${name} STATIC ${srcs})
+  target_include_directories(tf_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(tf_${name} PUBLIC ${deps} Qt6::Core)
+endfunction()
+
+# One test program per folder of tests/, each test registered as "<folder>.<Suite>.<Test>".
+function(tf_tests name)
+  cmake_parse_arguments(T "" "" "DEPS;ENV" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  foreach(d IN LISTS T_DEPS)
+    if(NOT TARGET ${d})
+      return()
+    endif()
+  endforeach()
+  add_executable(test_${name} ${srcs})
+  target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock tf_testsupport)
+  target_compile_definitions(test_${name} PRIVATE
+    TF_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures" TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;${T_ENV}")
+endfunction()
