@@ -2,11 +2,12 @@
 # gives no target, so later folders can be filled in without touching the build.
 function(tf_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-  if(NOT srcs)
+  file(GLOB_RECURSE cpps CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(NOT cpps)
     return()
   endif()
+  file(GLOB_RECURSE hdrs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+  set(srcs ${cpps} ${hdrs})
   set(deps)
   foreach(d IN LISTS M_DEPS)
     if(TARGET ${d} OR d MATCHES "::")
