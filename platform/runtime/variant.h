@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <variant>
 
 #include "platform/runtime/currency.h"
@@ -51,18 +53,28 @@ class Variant {
  public:
   struct NullTag {};
   Variant() = default;  // Empty
-  static Variant Null() { Variant v; v.v_ = NullTag{}; return v; }
-  static Variant Integer(int16_t i) { Variant v; v.v_ = i; return v; }
+  static Variant Null() {
+    Variant v;
+    v.v_ = NullTag{};
+    return v;
+  }
+  static Variant Integer(int16_t i) {
+    Variant v;
+    v.v_ = i;
+    return v;
+  }
   Variant(bool b) : v_(b) {}
   Variant(int32_t l) : v_(l) {}
   Variant(double d) : v_(d) {}
   Variant(Currency c) : v_(c) {}
   Variant(Decimal d) : v_(d) {}
-  Variant(const QDateTime& d);
+  Variant(const QDateTime& d);  // an invalid QDateTime (no date) is Null
   Variant(const QDate& d);
   Variant(const QString& s) : v_(s) {}
   Variant(const char* s) : v_(QString::fromUtf8(s)) {}
   Variant(ObjectPtr o) : v_(std::move(o)) {}  // a null pointer is Nothing
+  template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>>
+  Variant(std::shared_ptr<T> o) : v_(ObjectPtr(std::move(o))) {}
 
   VarType Type() const;
   bool IsEmpty() const { return v_.index() == 0; }
@@ -75,10 +87,10 @@ class Variant {
 
   // Conversions with the language's rules under the workstation Locale. Null raises 94, a text
   // that is not a number raises 13, out of range raises 6. Empty converts to 0 / "" / False.
-  bool ToBool() const;        // CBool
-  int16_t ToInteger() const;  // CInt, half to even
-  int32_t ToLong() const;     // CLng, half to even
-  double ToDouble() const;    // CDbl
+  bool ToBool() const;          // CBool
+  int16_t ToInteger() const;    // CInt, half to even
+  int32_t ToLong() const;       // CLng, half to even
+  double ToDouble() const;      // CDbl
   Currency ToCurrency() const;  // CCur
   Decimal ToDecimal() const;    // CDec
   QDateTime ToDate() const;     // CDate
@@ -92,7 +104,19 @@ class Variant {
   bool operator==(const Variant& o) const { return v_ == o.v_; }
 
   template <typename T>
-  const T* As() const { return std::get_if<T>(&v_); }
+  const T* As() const {
+    return std::get_if<T>(&v_);
+  }
+
+  // Arithmetic with the language's promotion: the result has the type of the more precise side
+  // (Integer < Long < Double < Currency < Decimal; a numeric text counts as a Double), an
+  // Integer or Long result that overflows widens, "/" gives a Double (Decimal with a Decimal).
+  // Null on either side gives Null; "+" of two texts (or a text and Empty) joins them; a Date
+  // plus or minus a number is a Date, a Date minus a Date a Double. Division by zero raises 11.
+  friend Variant operator+(const Variant& a, const Variant& b);
+  friend Variant operator-(const Variant& a, const Variant& b);
+  friend Variant operator*(const Variant& a, const Variant& b);
+  friend Variant operator/(const Variant& a, const Variant& b);
 
  private:
   std::variant<std::monostate, NullTag, bool, int16_t, int32_t, double, Currency, Decimal,
@@ -100,14 +124,31 @@ class Variant {
       v_;
 };
 
-inline bool operator==(const Variant::NullTag&, const Variant::NullTag&) { return true; }
+inline bool operator==(const Variant::NullTag&, const Variant::NullTag&) {
+  return true;
+}
 
-// TypeName of a value ("Empty", "Null", "Integer", "Long", "Double", "Currency", "Decimal",
-// "Date", "String", "Nothing", or the object's own).
+// TypeName of a value ("Empty", "Null", "Boolean", "Integer", "Long", "Double", "Currency",
+// "Decimal", "Date", "String", "Nothing", or the object's own).
 QString TypeName(const Variant& v);
 
-// The language's "=" between two values with text or binary compare of strings; Null on either
-// side gives Null (returned as an empty optional).
+// A date as the language's date number: days since 30/12/1899, the time as the fraction (before
+// that day the fraction still counts forward: -1.25 is 29/12/1899 06:00). NumberToDate raises 6
+// outside the years 100..9999.
+double DateToNumber(const QDateTime& d);
+QDateTime NumberToDate(double n);
+
+// How texts compare: Binary is exact; Text ignores case (Ñ = ñ, Á = á) and keeps accents
+// distinct.
 enum class Compare { Binary, Text };
+
+// The language's comparison of two values: -1, 0 or 1; nothing when either side is Null.
+// Numbers (Boolean, dates and Empty as 0 included) compare by value; texts by the mode; Empty
+// against a text is "". A number against a text compares as numbers when the text is numeric
+// under the locale (a date against a date text, as dates); otherwise the number is the smaller.
+// An object on either side raises 13.
+std::optional<int> CompareValues(const Variant& a, const Variant& b, Compare c = Compare::Binary);
+std::optional<bool> Equals(const Variant& a, const Variant& b, Compare c = Compare::Binary);
+std::optional<bool> Less(const Variant& a, const Variant& b, Compare c = Compare::Binary);
 
 }  // namespace rt
