@@ -1,9 +1,37 @@
 #pragma once
 // The SQL Server dialect the system writes, rewritten for SQLite below the ADO interface, as a
 // provider would. A tokenizer (strings, brackets, parentheses, comments), not text replacement.
+//
+// Rewrites (each applies at every nesting level, subqueries included):
+// - table hints: WITH (NOLOCK, ...) and a bare (NOLOCK) after a table name are dropped;
+// - owner prefixes: dbo.T and db.dbo.T become T;
+// - SELECT [DISTINCT] TOP n | TOP (n) | TOP n PERCENT: the TOP clause goes and LIMIT n closes
+//   that SELECT (inside its parentheses for a subquery; a member of a UNION is wrapped).
+//   100 PERCENT means no limit; a smaller percentage becomes a LIMIT computed from the count;
+// - ISNULL( -> IFNULL(, SUBSTRING( -> substr(, LEN(x) -> length(rtrim(x));
+// - CONVERT(int types, x) -> CAST(x AS INTEGER); CONVERT(float/real, x) -> CAST(x AS REAL);
+//   CONVERT(DECIMAL(p,s)/NUMERIC/MONEY, x) rounds to the scale; CONVERT(N?VARCHAR|N?CHAR[(n)],
+//   x[, style]) -> text (cut to n when n is given), a date formatted by the style (103
+//   dd/mm/yyyy, 101, 104, 105, 108, 112, 120, 121, 23, ...) through ss_datetext;
+//   CONVERT(DATETIME|DATE, x[, style]) -> ISO text through ss_todate. Other types are left as
+//   written, so SQLite reports them;
+// - N'..' -> '..'; [name] -> "name";
+// - BEGIN TRAN[SACTION] -> BEGIN IMMEDIATE; COMMIT/ROLLBACK TRAN[SACTION] [name] -> COMMIT /
+//   ROLLBACK;
+// - runs of OR terms comparing one column with literals (a='x' OR a='y' ...) -> a IN ('x','y'),
+//   which keeps long lists under SQLite's expression depth limit;
+// - `+` and binary `-` (outside CREATE/ALTER/DROP): when either side of a `+` is a string
+//   literal it becomes `||`; between two numeric literals it stays; otherwise it becomes
+//   ss_add(a, b) (ss_sub for `-`), which decide at run time as SQL Server does from the values'
+//   types: text + text concatenates, a date text plus or minus a number moves it by days, numbers
+//   add (text that reads as a number is converted; other text raises a conversion error);
+// - a string literal compared with =, <>, <, >, <=, >= gets COLLATE SQLSERVER, so comparisons
+//   against computed values (LTRIM(RTRIM(col)) = 'x') ignore case and trailing blanks as on the
+//   server. Columns of the schema carry the collation themselves.
+// GETDATE() and CHARINDEX() keep their names: RegisterSqlServerFunctions defines them.
+// Text that is already SQLite keeps its meaning (comments become blanks).
 
 #include <QString>
-
 #include <vector>
 
 struct sqlite3;
@@ -14,9 +42,13 @@ namespace ado {
 // statements and rewrites each for SQLite. Empty statements are dropped.
 std::vector<QString> TranslateBatch(const QString& sqlServerText);
 
+// One statement's rewrite, without splitting (the text is taken as a single statement).
+QString TranslateStatement(const QString& sqlServerStatement);
+
 // Registers on a SQLite connection what the translated text needs: the SQLSERVER collation
 // (equal ignoring case, Unicode-aware, and trailing blanks), a case-insensitive Unicode LIKE,
-// and the helper functions the translator emits.
+// and the helper functions the translator emits. getdate() reads rt::Now(), so tests pin it
+// with rt::ScopedClock.
 void RegisterSqlServerFunctions(sqlite3* db);
 
 }  // namespace ado

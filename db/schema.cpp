@@ -1,0 +1,97 @@
+#include "db/schema.h"
+
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "db/schema_sql.h"
+#include "platform/ado/translator.h"
+
+namespace dbschema {
+namespace {
+
+void SetError(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+QString LastError(sqlite3* db) {
+  return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+}  // namespace
+
+const char* SchemaSql() {
+  return kSchemaSql;
+}
+
+bool ApplySchema(sqlite3* db, QString* error) {
+  if (!db) {
+    SetError(error, QStringLiteral("No database connection."));
+    return false;
+  }
+  ado::RegisterSqlServerFunctions(db);
+  if (sqlite3_exec(db, "SAVEPOINT apply_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    SetError(error, LastError(db));
+    return false;
+  }
+  char* message = nullptr;
+  if (sqlite3_exec(db, kSchemaSql, nullptr, nullptr, &message) != SQLITE_OK) {
+    SetError(error, message ? QString::fromUtf8(message) : LastError(db));
+    sqlite3_free(message);
+    sqlite3_exec(db, "ROLLBACK TO apply_schema; RELEASE apply_schema", nullptr, nullptr, nullptr);
+    return false;
+  }
+  if (sqlite3_exec(db, "RELEASE apply_schema", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    SetError(error, LastError(db));
+    sqlite3_exec(db, "ROLLBACK TO apply_schema; RELEASE apply_schema", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool CreateDatabase(const QString& path, QString* error) {
+  const QFileInfo info(path);
+  if (path.isEmpty() || info.fileName().isEmpty()) {
+    SetError(error, QStringLiteral("No database file name given."));
+    return false;
+  }
+  if (info.exists()) {
+    SetError(error, QStringLiteral("The database file %1 already exists.").arg(path));
+    return false;
+  }
+  if (!QDir().mkpath(info.absolutePath())) {
+    SetError(error, QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath()));
+    return false;
+  }
+  // Claim the name atomically: a file that appears meanwhile is never overwritten.
+  QFile claim(path);
+  if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    SetError(
+        error,
+        QStringLiteral("Cannot create the database file %1: %2").arg(path, claim.errorString()));
+    return false;
+  }
+  claim.close();
+
+  sqlite3* db = nullptr;
+  bool ok =
+      sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (!ok) {
+    SetError(error, db ? LastError(db) : QStringLiteral("Cannot open %1.").arg(path));
+  } else {
+    ok = ApplySchema(db, error);
+  }
+  if (sqlite3_close(db) != SQLITE_OK && ok) {
+    SetError(error, LastError(db));
+    ok = false;
+  }
+  if (!ok) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+  }
+  return ok;
+}
+
+}  // namespace dbschema

@@ -1,0 +1,22 @@
+#pragma once
+// The reference schema of the embedded database, and the creation of a database from it.
+
+#include <QString>
+
+struct sqlite3;
+
+namespace dbschema {
+
+// The schema text (SQLite DDL with SQL Server type names and the SQLSERVER collation).
+const char* SchemaSql();
+
+// Registers the SQL Server functions and collation on `db`, then creates every table, index and
+// view of the schema in one transaction (a savepoint, so it also works inside an open
+// transaction). On failure nothing of the schema is left and `error` (when given) says why.
+bool ApplySchema(sqlite3* db, QString* error);
+
+// Creates a new database file at `path` holding the schema; missing parent folders are created.
+// Refuses to touch an existing file. On failure no file is left behind and `error` says why.
+bool CreateDatabase(const QString& path, QString* error);
+
+}  // namespace dbschema

@@ -1,0 +1,323 @@
+#include "platform/ado/connection.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+
+#include "platform/ado/translator.h"
+#include "platform/runtime/err.h"
+
+namespace ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("ADODB.Connection");
+
+QString Key(const std::map<QString, QString>& keys, std::initializer_list<const char*> names) {
+  for (const char* n : names) {
+    auto it = keys.find(QString::fromLatin1(n));
+    if (it != keys.end()) return it->second;
+  }
+  return {};
+}
+
+bool Matches(const std::vector<rt::Variant>& restrictions, size_t i, const QString& value) {
+  if (i >= restrictions.size()) return true;
+  const QString* r = restrictions[i].As<QString>();
+  if (!r) return true;  // Empty, Null or not a text: no restriction
+  return r->compare(value, Qt::CaseInsensitive) == 0;
+}
+
+ColumnInfo SchemaColumn(const char* name, const char* declType) {
+  ColumnInfo c = DescribeDeclaredType(QString::fromLatin1(declType));
+  c.name = QString::fromLatin1(name);
+  return c;
+}
+
+rt::Variant TextOrNull(const unsigned char* p) {
+  if (!p) return rt::Variant::Null();
+  return rt::Variant(QString::fromUtf8(reinterpret_cast<const char*>(p)));
+}
+
+}  // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::Open(const QString& connectionString, const QString& userId,
+                      const QString& password, long options) {
+  errors_.Clear();
+  if (db_) rt::Raise(kAdoObjectOpen, {}, kSource);
+  const QString text = connectionString.isEmpty() ? connectionString_ : connectionString;
+  const auto keys = ParseConnectionString(text);
+  if (ProviderOf(keys) != ProviderKind::SqlServer)
+    rt::Raise(kAdoProviderNotFound, QStringLiteral("provider not available on this system"),
+              kSource);
+  if (faults::TakeFailedOpen()) Fail({{MakeProviderError(kNativeServerNotFound)}});
+  QString database = Key(keys, {"DATABASE", "INITIAL CATALOG"});
+  if (database.isEmpty()) database = database_;
+  const QString server = Key(keys, {"SERVER", "DATA SOURCE", "ADDRESS"});
+  sqlite3* db = OpenFile(server, database);
+  db_ = db;
+  tranCount_ = 0;
+  connectionString_ = text;
+  server_ = server;
+  database_ = database;
+  // User and password are accepted (a file database has no logins); the arguments win.
+  user_ = userId.isEmpty() ? Key(keys, {"UID", "USER ID"}) : userId;
+  (void)password;
+  (void)options;
+  ApplyTimeout();
+}
+
+sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
+  const auto path = FindDatabaseFile(server, database);
+  if (!path)
+    Fail({{MakeProviderError(
+        kNativeCannotOpenDatabase,
+        QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+            .arg(database))}});
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path->toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc == SQLITE_OK) {
+    // Touch the file so that a file that is not a database fails here, not later.
+    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;", nullptr,
+                      nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    ProviderFailure f = FailureFromSqlite(db, rc, false);
+    f.entries.front().NativeError = kNativeCannotOpenDatabase;
+    sqlite3_close_v2(db);
+    Fail(f);
+  }
+  RegisterSqlServerFunctions(db);
+  return db;
+}
+
+void Connection::ApplyTimeout() {
+  if (!db_) return;
+  sqlite3_busy_timeout(
+      db_, commandTimeout_ == 0 ? INT_MAX : int(std::min(commandTimeout_, 2000000L) * 1000));
+}
+
+void Connection::Close() {
+  if (!db_) rt::Raise(kAdoObjectClosed, {}, kSource);
+  sqlite3_close_v2(db_);  // an open transaction is rolled back
+  db_ = nullptr;
+  tranCount_ = 0;
+}
+
+void Connection::BeginProviderCall() {
+  errors_.Clear();
+  if (!db_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (faults::TakeDroppedOperation()) {
+    // The server drops the transaction of a connection it lost.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    tranCount_ = 0;
+    Fail({{MakeProviderError(kNativeNetwork)}});
+  }
+}
+
+void Connection::Fail(const ProviderFailure& failure) {
+  for (const Error& e : failure.entries) errors_.Add(e);
+  const Error& first = failure.entries.front();
+  rt::Raise(first.Number, first.Description, first.Source);
+}
+
+BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
+  std::vector<QString> statements;
+  try {
+    statements = TranslateBatch(sqlServerText);
+  } catch (const rt::Error& e) {
+    Fail({{MakeProviderError(kNativeSyntax, e.Description())}});
+  }
+  try {
+    return RunStatements(db_, statements, keyed, &tranCount_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
+}
+
+std::shared_ptr<Recordset> Connection::Execute(const QString& commandText, long* recordsAffected,
+                                               long options) {
+  BeginProviderCall();
+  BatchResult result = Run(commandText, false);
+  if (recordsAffected) *recordsAffected = result.recordsAffected;
+  auto rs = std::make_shared<Recordset>();
+  if (result.rowset && !(options != -1 && (options & adExecuteNoRecords)))
+    rs->Attach(std::move(*result.rowset), commandText, Self());
+  return rs;
+}
+
+std::shared_ptr<Connection> Connection::Self() {
+  return weak_from_this().lock();
+}
+
+long Connection::BeginTrans() {
+  BeginProviderCall();
+  try {
+    RunStatements(db_, {QStringLiteral("BEGIN TRANSACTION")}, false, &tranCount_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
+  return tranCount_;
+}
+
+void Connection::CommitTrans() {
+  BeginProviderCall();
+  try {
+    RunStatements(db_, {QStringLiteral("COMMIT TRANSACTION")}, false, &tranCount_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
+}
+
+void Connection::RollbackTrans() {
+  BeginProviderCall();
+  try {
+    RunStatements(db_, {QStringLiteral("ROLLBACK TRANSACTION")}, false, &tranCount_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
+}
+
+bool Connection::InTransaction() const {
+  return db_ && !sqlite3_get_autocommit(db_);
+}
+
+void Connection::CursorLocation(int location) {
+  if (location != adUseServer && location != adUseClient)
+    rt::Raise(kAdoInvalidArgument,
+              QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or "
+                             "are in conflict with one another."),
+              kSource);
+  cursorLocation_ = location;
+}
+
+void Connection::CommandTimeout(long seconds) {
+  if (seconds < 0)
+    rt::Raise(kAdoInvalidArgument,
+              QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or "
+                             "are in conflict with one another."),
+              kSource);
+  commandTimeout_ = seconds;
+  ApplyTimeout();
+}
+
+void Connection::DefaultDatabase(const QString& name) {
+  if (!db_) {
+    database_ = name;
+    return;
+  }
+  BeginProviderCall();
+  if (name.trimmed().compare(database_, Qt::CaseInsensitive) == 0) return;
+  if (InTransaction())
+    Fail({{MakeProviderError(kNativeNone, QStringLiteral("The database cannot be changed while a "
+                                                         "transaction is open."))}});
+  sqlite3* db = OpenFile(server_, name);
+  sqlite3_close_v2(db_);
+  db_ = db;
+  tranCount_ = 0;
+  database_ = name.trimmed();
+  ApplyTimeout();
+}
+
+void Connection::ConnectionString(const QString& text) {
+  if (db_) rt::Raise(kAdoObjectOpen, {}, kSource);
+  connectionString_ = text;
+}
+
+std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
+                                                  const std::vector<rt::Variant>& restrictions) {
+  if (schema != adSchemaTables && schema != adSchemaColumns) {
+    errors_.Clear();
+    rt::Raise(kAdoNotUpdatable,
+              QStringLiteral("Object or provider is not capable of performing requested "
+                             "operation."),
+              kSource);
+  }
+  BeginProviderCall();
+  // Tables and views, by name.
+  std::vector<std::pair<QString, QString>> objects;
+  {
+    sqlite3_stmt* st = nullptr;
+    const char* sql =
+        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
+        "AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name";
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      objects.emplace_back(
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper());
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) Fail(FailureFromSqlite(db_, rc, false));
+  }
+  const rt::Variant catalog(database_);
+  const rt::Variant owner(QStringLiteral("dbo"));
+  Snapshot s;
+  if (schema == adSchemaTables) {
+    s.columns = {
+        SchemaColumn("TABLE_CATALOG", "NVARCHAR(128)"),
+        SchemaColumn("TABLE_SCHEMA", "NVARCHAR(128)"), SchemaColumn("TABLE_NAME", "NVARCHAR(128)"),
+        SchemaColumn("TABLE_TYPE", "NVARCHAR(32)"), SchemaColumn("DESCRIPTION", "NVARCHAR(255)")};
+    for (const auto& [name, type] : objects) {
+      if (!Matches(restrictions, 2, name) || !Matches(restrictions, 3, type)) continue;
+      s.rows.push_back({catalog, owner, rt::Variant(name), rt::Variant(type), rt::Variant::Null()});
+    }
+  } else {
+    s.columns = {SchemaColumn("TABLE_CATALOG", "NVARCHAR(128)"),
+                 SchemaColumn("TABLE_SCHEMA", "NVARCHAR(128)"),
+                 SchemaColumn("TABLE_NAME", "NVARCHAR(128)"),
+                 SchemaColumn("COLUMN_NAME", "NVARCHAR(128)"),
+                 SchemaColumn("ORDINAL_POSITION", "INTEGER"),
+                 SchemaColumn("COLUMN_HASDEFAULT", "BIT"),
+                 SchemaColumn("COLUMN_DEFAULT", "NVARCHAR(255)"),
+                 SchemaColumn("IS_NULLABLE", "BIT"),
+                 SchemaColumn("DATA_TYPE", "SMALLINT"),
+                 SchemaColumn("CHARACTER_MAXIMUM_LENGTH", "INTEGER"),
+                 SchemaColumn("NUMERIC_PRECISION", "SMALLINT"),
+                 SchemaColumn("NUMERIC_SCALE", "SMALLINT")};
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db_,
+                       "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)",
+                       -1, &st, nullptr);
+    for (const auto& object : objects) {
+      const QString& table = object.first;
+      if (!Matches(restrictions, 2, table)) continue;
+      const QByteArray t = table.toUtf8();
+      sqlite3_reset(st);
+      sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString column =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        if (!Matches(restrictions, 3, column)) continue;
+        const ColumnInfo info = DescribeDeclaredType(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
+        const bool text = info.type == adChar || info.type == adWChar || info.type == adVarChar ||
+                          info.type == adVarWChar || info.type == adLongVarChar ||
+                          info.type == adLongVarWChar;
+        const bool numeric = info.type == adNumeric || info.type == adDecimal;
+        const bool hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
+        s.rows.push_back(
+            {catalog, owner, rt::Variant(table), rt::Variant(column),
+             rt::Variant(int32_t(sqlite3_column_int(st, 0) + 1)), rt::Variant(hasDefault),
+             TextOrNull(sqlite3_column_text(st, 4)), rt::Variant(sqlite3_column_int(st, 3) == 0),
+             rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
+             text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
+             numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
+             numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
+      }
+    }
+    sqlite3_finalize(st);
+  }
+  auto rs = std::make_shared<Recordset>();
+  rs->Attach(std::move(s), QString(), Self());
+  return rs;
+}
+
+}  // namespace ado

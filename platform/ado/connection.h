@@ -1,0 +1,112 @@
+#pragma once
+// Connection over SQLite. "PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=p;" opens the file
+// <program folder>/datos/<s>/<d>.db (names compared without regard to case), never creating it:
+// a missing database fails as on a server (native 4060). Every text sent goes through the
+// SQL Server translator; every handle gets the SQLSERVER collation, LIKE and functions.
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/ado/errors.h"
+#include "platform/ado/recordset.h"
+#include "platform/runtime/variant.h"
+
+struct sqlite3;
+
+namespace ado {
+
+enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
+enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
+enum ExecuteOptionEnum : long { adExecuteNoRecords = 128 };
+enum IsolationLevelEnum : long { adXactReadUncommitted = 256, adXactCursorStability = 4096 };
+
+class Connection : public rt::Object, public std::enable_shared_from_this<Connection> {
+ public:
+  Connection();
+  ~Connection() override;  // closes, rolling back an open transaction
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  QString TypeName() const override { return QStringLiteral("Connection"); }
+
+  // Opens with the given string (or ConnectionString when empty). A non-empty user or password
+  // overrides the string's. Raises 3705 when already open; 3706 "provider not available on this
+  // system" for other providers; the provider's error (Errors filled) when the database is
+  // missing or cannot be opened.
+  void Open(const QString& connectionString = {}, const QString& userId = {},
+            const QString& password = {}, long options = -1);
+  // Raises 3704 when closed. An open transaction is rolled back.
+  void Close();
+  int State() const { return db_ ? adStateOpen : adStateClosed; }
+
+  // Runs a batch (statements separated by ";", CR, LF or nothing). Returns the rows of the first
+  // statement that returned columns, or a closed recordset. `recordsAffected` gets the rows
+  // changed by INSERT, UPDATE and DELETE. "BEGIN TRANSACTION" takes the write lock at once and
+  // the transaction stays open until a later COMMIT or ROLLBACK on this connection. At the first
+  // failing statement the batch stops, Errors is filled and the error is raised; a transaction
+  // opened before it stays open for the caller to roll back.
+  std::shared_ptr<Recordset> Execute(const QString& commandText, long* recordsAffected = nullptr,
+                                     long options = -1);
+
+  // Returns the nesting level (1).
+  long BeginTrans();
+  void CommitTrans();
+  void RollbackTrans();
+  bool InTransaction() const;
+
+  int CursorLocation() const { return cursorLocation_; }
+  void CursorLocation(int location);  // 2 or 3; recordsets are client snapshots either way
+  // Seconds a statement waits for a lock held by another connection (SQLite's busy timeout);
+  // 0 waits without limit; negative raises 3001.
+  long CommandTimeout() const { return commandTimeout_; }
+  void CommandTimeout(long seconds);
+  // Accepted and kept; SQLite readers never block on writers' uncommitted rows anyway.
+  long IsolationLevel() const { return isolationLevel_; }
+  void IsolationLevel(long level) { isolationLevel_ = level; }
+  // The open database; setting it while open switches to that file of the same server folder
+  // (error 4060 when missing, the current database stays open).
+  QString DefaultDatabase() const { return database_; }
+  void DefaultDatabase(const QString& name);
+  // The string given to Open (or set here while closed; 3705 when open).
+  QString ConnectionString() const { return connectionString_; }
+  void ConnectionString(const QString& text);
+
+  ado::Errors& Errors() { return errors_; }
+  const ado::Errors& Errors() const { return errors_; }
+
+  // adSchemaTables (20): TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE" or
+  // "VIEW"), restrictions {catalog, schema, table, type}. adSchemaColumns (4): TABLE_CATALOG,
+  // TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_HASDEFAULT, COLUMN_DEFAULT,
+  // IS_NULLABLE, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, NUMERIC_SCALE,
+  // restrictions {catalog, schema, table, column}. Empty or Null restrictions match all; names
+  // compare without regard to case. Other schemas raise 3251.
+  std::shared_ptr<Recordset> OpenSchema(int schema,
+                                        const std::vector<rt::Variant>& restrictions = {});
+
+  // The SQLite handle while open (for the schema builder and tests).
+  sqlite3* Handle() const { return db_; }
+
+  // Used by Recordset: a provider call on this connection (clears Errors, checks the state and
+  // injected faults) and the raising of a provider failure.
+  void BeginProviderCall();
+  [[noreturn]] void Fail(const ProviderFailure& failure);
+  BatchResult Run(const QString& sqlServerText, bool keyed);
+
+ private:
+  sqlite3* OpenFile(const QString& server, const QString& database);
+  void ApplyTimeout();
+  std::shared_ptr<Connection> Self();  // empty when not held by a shared_ptr
+
+  sqlite3* db_ = nullptr;
+  QString connectionString_;
+  QString server_;
+  QString database_;
+  QString user_;
+  int tranCount_ = 0;  // nesting level of BEGIN TRANSACTION, as the server counts it
+  int cursorLocation_ = adUseServer;
+  long commandTimeout_ = 30;
+  long isolationLevel_ = adXactCursorStability;
+  ado::Errors errors_;
+};
+
+}  // namespace ado

@@ -1,0 +1,412 @@
+#include "platform/ado/recordset.h"
+
+#include <sqlite3.h>
+
+#include "platform/ado/connection.h"
+#include "platform/runtime/err.h"
+
+namespace ado {
+
+namespace {
+
+const QString kSource = QStringLiteral("ADODB.Recordset");
+
+[[noreturn]] void RaiseRs(long number, const QString& description = {}) {
+  rt::Raise(number, description, kSource);
+}
+
+QByteArray Quoted(const QString& name) {
+  QString q = name;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return (QLatin1Char('"') + q + QLatin1Char('"')).toUtf8();
+}
+
+struct Stmt {
+  sqlite3_stmt* p = nullptr;
+  ~Stmt() { sqlite3_finalize(p); }
+};
+
+const QString kNotUpdatable = QStringLiteral(
+    "Current Recordset does not support updating. This may be a limitation of the provider, or "
+    "of the selected locktype.");
+
+}  // namespace
+
+Recordset::Recordset() : fields_(new ado::Fields(this)) {}
+Recordset::~Recordset() = default;
+
+void Recordset::RequireOpen() const {
+  if (!open_) RaiseRs(kAdoObjectClosed);
+}
+
+void Recordset::ResetState() {
+  pos_ = 0;
+  editMode_ = adEditNone;
+  afterDelete_ = false;
+  buffer_.clear();
+  assigned_.clear();
+}
+
+void Recordset::Attach(Snapshot snapshot, const QString& source,
+                       const std::shared_ptr<Connection>& connection) {
+  data_ = std::move(snapshot);
+  source_ = source;
+  connection_ = connection;
+  fields_->Reset(int(data_.columns.size()));
+  ResetState();
+  open_ = true;
+}
+
+void Recordset::Open(const QString& source, const std::shared_ptr<Connection>& connection,
+                     int cursorType, int lockType, long options) {
+  if (open_) RaiseRs(kAdoObjectOpen);
+  if (cursorType != adOpenUnspecified) cursorType_ = cursorType;
+  if (lockType != adLockUnspecified) lockType_ = lockType;
+  if (!connection) RaiseRs(kAdoConnectionInvalid);
+  connection->BeginProviderCall();
+  BatchResult result = connection->Run(source, Updatable());
+  source_ = source;
+  connection_ = connection;
+  if (result.rowset) Attach(std::move(*result.rowset), source, connection);
+  (void)options;
+}
+
+void Recordset::Close() {
+  RequireOpen();
+  if (editMode_ != adEditNone) RaiseRs(kAdoNotAllowed);
+  open_ = false;
+  data_ = Snapshot{};
+  ResetState();
+}
+
+void Recordset::Requery() {
+  RequireOpen();
+  if (editMode_ != adEditNone) RaiseRs(kAdoNotAllowed);
+  if (!connection_) RaiseRs(kAdoConnectionInvalid);
+  connection_->BeginProviderCall();
+  BatchResult result = connection_->Run(source_, Updatable());
+  if (result.rowset) {
+    Attach(std::move(*result.rowset), source_, connection_);
+  } else {
+    open_ = false;
+    data_ = Snapshot{};
+    ResetState();
+  }
+}
+
+void Recordset::CursorType(int type) {
+  if (open_) RaiseRs(kAdoObjectOpen);
+  cursorType_ = type;
+}
+
+void Recordset::LockType(int type) {
+  if (open_) RaiseRs(kAdoObjectOpen);
+  lockType_ = type;
+}
+
+// ---- Position -------------------------------------------------------------------------------
+
+bool Recordset::BOF() const {
+  RequireOpen();
+  return Count() == 0 || pos_ < 0;
+}
+
+bool Recordset::EOF_() const {
+  RequireOpen();
+  // Right after Delete the deleted row is still the current one, as in ADO.
+  return Count() == 0 || (!afterDelete_ && pos_ >= Count());
+}
+
+void Recordset::FinishPendingEdit() {
+  if (editMode_ != adEditNone) Update();
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  FinishPendingEdit();
+  if (Count() == 0) RaiseRs(kAdoNoCurrentRecord);
+  afterDelete_ = false;
+  pos_ = 0;
+}
+
+void Recordset::MoveLast() {
+  RequireOpen();
+  FinishPendingEdit();
+  if (Count() == 0) RaiseRs(kAdoNoCurrentRecord);
+  afterDelete_ = false;
+  pos_ = Count() - 1;
+}
+
+void Recordset::MoveNext() {
+  RequireOpen();
+  FinishPendingEdit();
+  if (afterDelete_) {  // the row after the deleted one already sits at pos_
+    afterDelete_ = false;
+    return;
+  }
+  if (EOF_()) RaiseRs(kAdoNoCurrentRecord);
+  ++pos_;
+}
+
+void Recordset::MovePrevious() {
+  RequireOpen();
+  FinishPendingEdit();
+  afterDelete_ = false;
+  if (BOF()) RaiseRs(kAdoNoCurrentRecord);
+  pos_ = std::min(pos_, Count()) - 1;
+}
+
+void Recordset::Move(long numRecords) {
+  RequireOpen();
+  FinishPendingEdit();
+  if (numRecords == 0) return;
+  if (afterDelete_ && numRecords > 0) {
+    afterDelete_ = false;
+    --numRecords;
+  }
+  afterDelete_ = false;
+  if (Count() == 0 || (numRecords > 0 && pos_ >= Count()) || (numRecords < 0 && pos_ < 0))
+    RaiseRs(kAdoNoCurrentRecord);
+  const long target = pos_ + numRecords;
+  pos_ = target < 0 ? -1 : std::min(target, Count());
+}
+
+long Recordset::RecordCount() const {
+  RequireOpen();
+  return Count();
+}
+
+long Recordset::AbsolutePosition() const {
+  RequireOpen();
+  if (Count() == 0) return adPosUnknown;
+  if (pos_ < 0) return adPosBOF;
+  if (pos_ >= Count()) return adPosEOF;
+  return pos_ + 1;
+}
+
+void Recordset::AbsolutePosition(long position) {
+  RequireOpen();
+  FinishPendingEdit();
+  if (position < 1 || position > Count())
+    RaiseRs(kAdoInvalidArgument,
+            QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are "
+                           "in conflict with one another."));
+  afterDelete_ = false;
+  pos_ = position - 1;
+}
+
+RowArray Recordset::GetRows(long rows) {
+  RequireOpen();
+  FinishPendingEdit();
+  if (afterDelete_) afterDelete_ = false;
+  if (BOF() || EOF_()) RaiseRs(kAdoNoCurrentRecord);
+  const long available = Count() - pos_;
+  const long take = rows < 0 ? available : std::min(rows, available);
+  RowArray out(data_.columns.size());
+  for (size_t c = 0; c < out.size(); ++c) {
+    out[c].reserve(size_t(take));
+    for (long r = 0; r < take; ++r) out[c].push_back(data_.rows[size_t(pos_ + r)][c]);
+  }
+  pos_ += take;
+  return out;
+}
+
+ado::Fields& Recordset::Fields() {
+  return *fields_;
+}
+
+// ---- Values ---------------------------------------------------------------------------------
+
+const ColumnInfo& Recordset::Column(int column) const {
+  RequireOpen();
+  if (column < 0 || size_t(column) >= data_.columns.size())
+    rt::Raise(kAdoItemNotFound, {}, QStringLiteral("ADODB.Field"));
+  return data_.columns[size_t(column)];
+}
+
+const rt::Variant& Recordset::CurrentValue(int column) const {
+  Column(column);
+  if (editMode_ != adEditNone) return buffer_[size_t(column)];
+  if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
+  return data_.rows[size_t(pos_)][size_t(column)];
+}
+
+bool Recordset::Updatable() const {
+  return lockType_ == adLockPessimistic || lockType_ == adLockOptimistic ||
+         lockType_ == adLockBatchOptimistic;
+}
+
+void Recordset::RequireUpdatable() const {
+  if (!Updatable()) RaiseRs(kAdoNotUpdatable, kNotUpdatable);
+  if (data_.baseTable.isEmpty())
+    RaiseRs(kAdoNotUpdatable, kNotUpdatable + QStringLiteral(" (no single base table)"));
+}
+
+void Recordset::Assign(int column, const rt::Variant& value) {
+  const ColumnInfo& info = Column(column);
+  RequireUpdatable();
+  if (info.origin.isEmpty())
+    RaiseRs(kAdoNotUpdatable,
+            QStringLiteral("The field '%1' is not a column of a table and cannot be updated.")
+                .arg(info.name));
+  if (editMode_ == adEditNone) {
+    if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
+    buffer_ = data_.rows[size_t(pos_)];
+    assigned_.assign(data_.columns.size(), false);
+    editMode_ = adEditInProgress;
+  }
+  buffer_[size_t(column)] = value;
+  assigned_[size_t(column)] = true;
+}
+
+void Recordset::AddNew() {
+  RequireOpen();
+  RequireUpdatable();
+  FinishPendingEdit();
+  posBeforeAdd_ = pos_;
+  buffer_.assign(data_.columns.size(), rt::Variant::Null());
+  assigned_.assign(data_.columns.size(), false);
+  editMode_ = adEditAdd;
+  afterDelete_ = false;
+}
+
+void Recordset::CancelUpdate() {
+  RequireOpen();
+  if (editMode_ == adEditAdd) pos_ = posBeforeAdd_;
+  editMode_ = adEditNone;
+  buffer_.clear();
+  assigned_.clear();
+}
+
+// Reads the row with `rowid` back from the base table, in the recordset's column order.
+std::vector<rt::Variant> Recordset::ReadBack(sqlite3* db, int64_t rowid) {
+  std::vector<rt::Variant> row(data_.columns.size(), rt::Variant::Null());
+  QByteArray sql = "SELECT ";
+  std::vector<size_t> which;
+  for (size_t i = 0; i < data_.columns.size(); ++i) {
+    if (data_.columns[i].origin.isEmpty()) continue;
+    if (!which.empty()) sql += ", ";
+    sql += Quoted(data_.columns[i].origin);
+    which.push_back(i);
+  }
+  if (which.empty()) return row;
+  sql += " FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
+  Stmt st;
+  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.p, nullptr) != SQLITE_OK)
+    connection_->Fail(FailureFromSqlite(db, sqlite3_errcode(db), false));
+  sqlite3_bind_int64(st.p, 1, rowid);
+  const int rc = sqlite3_step(st.p);
+  if (rc == SQLITE_ROW) {
+    for (size_t k = 0; k < which.size(); ++k)
+      row[which[k]] = ValueFromColumn(st.p, int(k), data_.columns[which[k]]);
+  } else if (rc != SQLITE_DONE) {
+    connection_->Fail(FailureFromSqlite(db, rc, false));
+  }
+  return row;
+}
+
+void Recordset::Update() {
+  RequireOpen();
+  if (editMode_ == adEditNone) return;
+  RequireUpdatable();
+  if (!connection_) RaiseRs(kAdoConnectionInvalid);
+  if (editMode_ == adEditInProgress && !data_.keyed)
+    RaiseRs(kAdoNotUpdatable,
+            QStringLiteral("Insufficient key column information for updating or refreshing."));
+  connection_->BeginProviderCall();
+  sqlite3* db = connection_->Handle();
+
+  std::vector<size_t> cols;
+  for (size_t i = 0; i < assigned_.size(); ++i)
+    if (assigned_[i]) cols.push_back(i);
+
+  QByteArray sql;
+  const QByteArray table = Quoted(data_.baseTable);
+  if (editMode_ == adEditAdd) {
+    if (cols.empty()) {
+      sql = "INSERT INTO " + table + " DEFAULT VALUES";
+    } else {
+      QByteArray names, marks;
+      for (size_t k = 0; k < cols.size(); ++k) {
+        if (k) names += ", ", marks += ", ";
+        names += Quoted(data_.columns[cols[k]].origin);
+        marks += "?";
+      }
+      sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+    }
+  } else {
+    if (cols.empty()) {
+      editMode_ = adEditNone;
+      return;
+    }
+    sql = "UPDATE " + table + " SET ";
+    for (size_t k = 0; k < cols.size(); ++k) {
+      if (k) sql += ", ";
+      sql += Quoted(data_.columns[cols[k]].origin) + " = ?";
+    }
+    sql += " WHERE rowid = ?";
+  }
+
+  Stmt st;
+  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.p, nullptr);
+  if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
+  try {
+    for (size_t k = 0; k < cols.size(); ++k)
+      BindValue(st.p, int(k + 1), buffer_[cols[k]], data_.columns[cols[k]]);
+  } catch (const ProviderFailure& f) {
+    connection_->Fail(f);  // the edit stays pending, as ADO leaves it
+  }
+  if (editMode_ == adEditInProgress)
+    sqlite3_bind_int64(st.p, int(cols.size() + 1), data_.rowids[size_t(pos_)]);
+  rc = sqlite3_step(st.p);
+  if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
+
+  if (editMode_ == adEditAdd) {
+    const int64_t rowid = sqlite3_last_insert_rowid(db);
+    if (data_.keyed) {
+      data_.rows.push_back(ReadBack(db, rowid));
+      data_.rowids.push_back(rowid);
+    } else {
+      data_.rows.push_back(buffer_);
+    }
+    pos_ = Count() - 1;
+  } else {
+    if (sqlite3_changes(db) == 0)
+      connection_->Fail({{MakeProviderError(
+          kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may have "
+                                      "been changed since it was last read."))}});
+    data_.rows[size_t(pos_)] = ReadBack(db, data_.rowids[size_t(pos_)]);
+  }
+  editMode_ = adEditNone;
+  buffer_.clear();
+  assigned_.clear();
+}
+
+void Recordset::Delete() {
+  RequireOpen();
+  RequireUpdatable();
+  if (editMode_ == adEditAdd) {
+    CancelUpdate();
+    return;
+  }
+  editMode_ = adEditNone;
+  if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
+  if (!data_.keyed)
+    RaiseRs(kAdoNotUpdatable,
+            QStringLiteral("Insufficient key column information for updating or refreshing."));
+  if (!connection_) RaiseRs(kAdoConnectionInvalid);
+  connection_->BeginProviderCall();
+  sqlite3* db = connection_->Handle();
+  const QByteArray sql = "DELETE FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
+  Stmt st;
+  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.p, nullptr);
+  if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
+  sqlite3_bind_int64(st.p, 1, data_.rowids[size_t(pos_)]);
+  rc = sqlite3_step(st.p);
+  if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
+  data_.rows.erase(data_.rows.begin() + pos_);
+  data_.rowids.erase(data_.rowids.begin() + pos_);
+  afterDelete_ = true;
+}
+
+}  // namespace ado

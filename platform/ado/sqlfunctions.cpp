@@ -1,0 +1,542 @@
+// The SQLite side of the SQL Server dialect: the SQLSERVER collation, LIKE, and the helper
+// functions the translator emits (ss_add, ss_sub, ss_datetext, ss_todate) or leaves by name
+// (getdate, charindex).
+
+#include "platform/ado/sqlfunctions.h"
+
+#include <sqlite3.h>
+
+#include <QRegularExpression>
+#include <cmath>
+#include <vector>
+
+#include "platform/ado/translator.h"
+#include "platform/runtime/clock.h"
+
+namespace ado {
+
+namespace {
+
+// ---- Collation ------------------------------------------------------------------------------
+
+QStringView TrimRightBlanks(QStringView s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == u' ') --n;
+  return s.left(n);
+}
+
+// The folded text without its accents: the first ordering key.
+QString BaseLetters(const QString& folded) {
+  const QString d = folded.normalized(QString::NormalizationForm_D);
+  QString out;
+  out.reserve(d.size());
+  for (QChar c : d) {
+    const QChar::Category cat = c.category();
+    if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining &&
+        cat != QChar::Mark_Enclosing) {
+      out += c;
+    }
+  }
+  return out;
+}
+
+int Sign(int c) {
+  return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int CollateSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
+  const auto* a = static_cast<const unsigned char*>(p1);
+  const auto* b = static_cast<const unsigned char*>(p2);
+  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+  bool ascii = true;
+  for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
+  for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
+  if (ascii) {
+    const int n = n1 < n2 ? n1 : n2;
+    for (int i = 0; i < n; ++i) {
+      const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
+      const int cb = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
+      if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return Sign(n1 - n2);
+  }
+  return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
+                              QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+}
+
+// ---- LIKE -----------------------------------------------------------------------------------
+
+struct LikeElem {
+  enum Type { Literal, AnyOne, AnyRun, Set } type;
+  QChar ch;
+  bool negated = false;
+  std::vector<std::pair<QChar, QChar>> ranges = {};  // for Set
+};
+
+// The pattern, case-folded, as one element per character position.
+std::vector<LikeElem> CompileLike(QStringView pattern, QChar escape) {
+  const QString p = pattern.toString().toCaseFolded();
+  const QChar esc = escape.isNull() ? QChar() : QString(escape).toCaseFolded().at(0);
+  std::vector<LikeElem> out;
+  for (qsizetype i = 0; i < p.size(); ++i) {
+    const QChar c = p[i];
+    if (!esc.isNull() && c == esc && i + 1 < p.size()) {
+      out.push_back({LikeElem::Literal, p[++i]});
+    } else if (c == u'%') {
+      if (out.empty() || out.back().type != LikeElem::AnyRun) out.push_back({LikeElem::AnyRun, c});
+    } else if (c == u'_') {
+      out.push_back({LikeElem::AnyOne, c});
+    } else if (c == u'[') {
+      const qsizetype close = p.indexOf(u']', i + 2);
+      if (close < 0) {
+        out.push_back({LikeElem::Literal, c});
+        continue;
+      }
+      LikeElem set{LikeElem::Set, c};
+      qsizetype k = i + 1;
+      if (p[k] == u'^' && k + 1 < close) {
+        set.negated = true;
+        ++k;
+      }
+      for (; k < close; ++k) {
+        if (k + 2 < close && p[k + 1] == u'-') {
+          set.ranges.push_back({p[k], p[k + 2]});
+          k += 2;
+        } else {
+          set.ranges.push_back({p[k], p[k]});
+        }
+      }
+      out.push_back(std::move(set));
+      i = close;
+    } else {
+      out.push_back({LikeElem::Literal, c});
+    }
+  }
+  return out;
+}
+
+bool MatchesOne(const LikeElem& e, QChar c) {
+  switch (e.type) {
+    case LikeElem::Literal:
+      return e.ch == c;
+    case LikeElem::AnyOne:
+      return true;
+    case LikeElem::Set: {
+      bool in = false;
+      for (const auto& [lo, hi] : e.ranges) in = in || (c >= lo && c <= hi);
+      return in != e.negated;
+    }
+    case LikeElem::AnyRun:
+      return false;
+  }
+  return false;
+}
+
+// `value` is already case-folded.
+bool MatchCompiled(const std::vector<LikeElem>& elems, QStringView value) {
+  const qsizetype n = static_cast<qsizetype>(elems.size());
+  qsizetype s = 0, e = 0, starE = -1, starS = 0;
+  while (s < value.size()) {
+    if (e < n && elems[e].type == LikeElem::AnyRun) {
+      starE = e++;
+      starS = s;
+    } else if (e < n && MatchesOne(elems[e], value[s])) {
+      ++s;
+      ++e;
+    } else if (starE >= 0) {
+      e = starE + 1;
+      s = ++starS;
+    } else {
+      return false;
+    }
+  }
+  while (e < n && elems[e].type == LikeElem::AnyRun) ++e;
+  return e == n;
+}
+
+bool MatchWithBlanks(const std::vector<LikeElem>& elems, QStringView value) {
+  const QString folded = value.toString().toCaseFolded();
+  if (MatchCompiled(elems, folded)) return true;
+  const QStringView trimmed = TrimRightBlanks(folded);
+  return trimmed.size() != folded.size() && MatchCompiled(elems, trimmed);
+}
+
+// ---- SQLite value helpers -------------------------------------------------------------------
+
+QString Text(sqlite3_value* v) {
+  return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                           sqlite3_value_bytes(v));
+}
+
+void ResultText(sqlite3_context* ctx, const QString& s) {
+  const QByteArray u = s.toUtf8();
+  sqlite3_result_text(ctx, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+void ResultError(sqlite3_context* ctx, const QString& message) {
+  const QByteArray u = message.toUtf8();
+  sqlite3_result_error(ctx, u.constData(), static_cast<int>(u.size()));
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return true;
+  }
+  return false;
+}
+
+bool IsTextual(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  return t == SQLITE_TEXT || t == SQLITE_BLOB;
+}
+
+QString FormatDateTime(const QDateTime& d, bool withTime) {
+  if (!withTime) return d.date().toString(QStringLiteral("yyyy-MM-dd"));
+  const int ms = d.time().msec();
+  return d.toString(ms ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                       : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// ---- Functions ------------------------------------------------------------------------------
+
+void LikeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  QChar escape;
+  if (argc == 3) {
+    const QString e = Text(argv[2]);
+    if (e.size() != 1) {
+      ResultError(ctx, QStringLiteral("ESCAPE expression must be a single character"));
+      return;
+    }
+    escape = e[0];
+  }
+  // The compiled pattern is kept while the statement runs with the same pattern.
+  auto* elems = static_cast<std::vector<LikeElem>*>(sqlite3_get_auxdata(ctx, 0));
+  if (!elems) {
+    elems = new std::vector<LikeElem>(CompileLike(Text(argv[0]), escape));
+    sqlite3_set_auxdata(ctx, 0, elems,
+                        [](void* p) { delete static_cast<std::vector<LikeElem>*>(p); });
+    elems = static_cast<std::vector<LikeElem>*>(sqlite3_get_auxdata(ctx, 0));
+    if (!elems) {  // SQLite could not keep it: match with a fresh copy
+      sqlite3_result_int(ctx, LikeSqlServer(Text(argv[1]), Text(argv[0]), escape) ? 1 : 0);
+      return;
+    }
+  }
+  sqlite3_result_int(ctx, MatchWithBlanks(*elems, Text(argv[1])) ? 1 : 0);
+}
+
+void GetDateFn(sqlite3_context* ctx, int, sqlite3_value**) {
+  ResultText(ctx, FormatDateTime(rt::Now(), true));
+}
+
+void CharIndexFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const QString needle = Text(argv[0]);
+  const QString haystack = Text(argv[1]);
+  qsizetype from = argc == 3 ? sqlite3_value_int64(argv[2]) - 1 : 0;
+  if (from < 0) from = 0;
+  if (needle.isEmpty()) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
+  const qsizetype at = haystack.indexOf(needle, from, Qt::CaseInsensitive);
+  sqlite3_result_int64(ctx, at < 0 ? 0 : at + 1);
+}
+
+// The value as a number for arithmetic, as SQL Server converts text: false when it is not one.
+bool ToNumber(sqlite3_value* v) {
+  if (!IsTextual(v)) return true;
+  if (Text(v).trimmed().isEmpty()) return true;  // '' converts to 0
+  const int t = sqlite3_value_numeric_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+void Arithmetic(sqlite3_context* ctx, sqlite3_value* a, sqlite3_value* b, bool add) {
+  for (sqlite3_value* v : {a, b}) {
+    if (!ToNumber(v)) {
+      ResultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' "
+                                      "to a number.")
+                           .arg(Text(v)));
+      return;
+    }
+  }
+  if (sqlite3_value_type(a) != SQLITE_FLOAT && sqlite3_value_type(b) != SQLITE_FLOAT) {
+    const sqlite3_int64 x = sqlite3_value_int64(a);
+    const sqlite3_int64 y = sqlite3_value_int64(b);
+    sqlite3_int64 r = 0;
+    if (add ? __builtin_add_overflow(x, y, &r) : __builtin_sub_overflow(x, y, &r)) {
+      ResultError(ctx, QStringLiteral("Arithmetic overflow error."));
+      return;
+    }
+    sqlite3_result_int64(ctx, r);
+    return;
+  }
+  const double x = sqlite3_value_double(a);
+  const double y = sqlite3_value_double(b);
+  sqlite3_result_double(ctx, add ? x + y : x - y);
+}
+
+// A date text moved by a number of days (fractions are hours, minutes...).
+bool ShiftDate(sqlite3_context* ctx, sqlite3_value* date, sqlite3_value* days, int sign) {
+  if (!IsTextual(date) || IsTextual(days)) return false;
+  bool hasTime = false;
+  const std::optional<QDateTime> d = ParseIsoDateTime(Text(date), &hasTime);
+  if (!d) return false;
+  const double n = sqlite3_value_double(days) * sign;
+  const QDateTime r = d->addMSecs(std::llround(n * 86400000.0));
+  ResultText(ctx, FormatDateTime(r, hasTime || r.time() != QTime(0, 0)));
+  return true;
+}
+
+// `a + b` as SQL Server decides it from the values: text and text concatenate, a date and a
+// number give a date, numbers (or text that reads as one) add.
+void AddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (IsTextual(argv[0]) && IsTextual(argv[1])) {
+    ResultText(ctx, Text(argv[0]) + Text(argv[1]));
+    return;
+  }
+  if (ShiftDate(ctx, argv[0], argv[1], 1) || ShiftDate(ctx, argv[1], argv[0], 1)) return;
+  Arithmetic(ctx, argv[0], argv[1], true);
+}
+
+// `a - b`: a date less a number of days; a date less a date is the days between; else numbers.
+void SubFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  if (IsTextual(argv[0]) && IsTextual(argv[1])) {
+    const std::optional<QDateTime> a = ParseIsoDateTime(Text(argv[0]));
+    const std::optional<QDateTime> b = ParseIsoDateTime(Text(argv[1]));
+    if (a && b) {
+      sqlite3_result_double(ctx, b->msecsTo(*a) / 86400000.0);
+      return;
+    }
+  }
+  if (ShiftDate(ctx, argv[0], argv[1], -1)) return;
+  Arithmetic(ctx, argv[0], argv[1], false);
+}
+
+int StyleArg(sqlite3_value* v) {
+  return sqlite3_value_type(v) == SQLITE_NULL ? 0 : sqlite3_value_int(v);
+}
+
+// CONVERT(VARCHAR, x, style): dates by the style; any other value as its text.
+void DateTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const QString text = Text(argv[0]);
+  if (IsTextual(argv[0])) {
+    if (const std::optional<QDateTime> d = ParseIsoDateTime(text)) {
+      ResultText(ctx, FormatDateForStyle(*d, StyleArg(argv[1])));
+      return;
+    }
+  }
+  ResultText(ctx, text);
+}
+
+// CONVERT(DATETIME | DATE, x, style) as ISO text; a number is days since 1900-01-01.
+void ToDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  const int type = sqlite3_value_type(argv[0]);
+  if (type == SQLITE_NULL) {
+    sqlite3_result_null(ctx);
+    return;
+  }
+  const bool withTime = sqlite3_value_int(argv[2]) != 0;
+  std::optional<QDateTime> d;
+  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+    const QDateTime base(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+    d = base.addMSecs(std::llround(sqlite3_value_double(argv[0]) * 86400000.0));
+  } else {
+    d = ParseDateForStyle(Text(argv[0]), StyleArg(argv[1]));
+  }
+  if (!d) {
+    ResultError(ctx,
+                QStringLiteral("Conversion failed when converting date and/or time from character "
+                               "string."));
+    return;
+  }
+  ResultText(ctx, FormatDateTime(*d, withTime));
+}
+
+void Define(sqlite3* db, const char* name, int args, bool pure,
+            void (*fn)(sqlite3_context*, int, sqlite3_value**)) {
+  const int flags = SQLITE_UTF8 | (pure ? SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS : 0);
+  sqlite3_create_function_v2(db, name, args, flags, nullptr, fn, nullptr, nullptr, nullptr);
+}
+
+int TwoDigitYear(int y) {
+  return y < 50 ? 2000 + y : 1900 + y;
+}
+
+std::optional<QTime> TimeOf(const QString& h, const QString& m, const QString& s,
+                            const QString& f) {
+  if (h.isEmpty()) return QTime(0, 0);
+  const QTime t(h.toInt(), m.toInt(), s.isEmpty() ? 0 : s.toInt(),
+                f.isEmpty() ? 0 : f.leftJustified(3, u'0').toInt());
+  if (!t.isValid()) return {};
+  return t;
+}
+
+std::optional<QDateTime> Combine(int y, int mo, int d, const std::optional<QTime>& t) {
+  const QDate date(y, mo, d);
+  if (!date.isValid() || !t) return {};
+  return QDateTime(date, *t, Qt::UTC);
+}
+
+}  // namespace
+
+// ---- Public ---------------------------------------------------------------------------------
+
+int CompareSqlServerText(QStringView a, QStringView b) {
+  const QString fa = TrimRightBlanks(a).toString().toCaseFolded();
+  const QString fb = TrimRightBlanks(b).toString().toCaseFolded();
+  if (fa == fb) return 0;
+  const int base = BaseLetters(fa).compare(BaseLetters(fb));
+  return base != 0 ? Sign(base) : Sign(fa.compare(fb));
+}
+
+bool LikeSqlServer(QStringView value, QStringView pattern, QChar escape) {
+  return MatchWithBlanks(CompileLike(pattern, escape), value);
+}
+
+std::optional<QDateTime> ParseIsoDateTime(QStringView text, bool* hasTime) {
+  static const QRegularExpression re(QStringLiteral(
+      R"(^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
+  const QRegularExpressionMatch m = re.match(text.toString());
+  if (!m.hasMatch()) return {};
+  if (hasTime) *hasTime = m.capturedLength(4) > 0;
+  return Combine(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                 TimeOf(m.captured(4), m.captured(5), m.captured(6), m.captured(7)));
+}
+
+std::optional<QDateTime> ParseDateForStyle(QStringView text, int style) {
+  if (std::optional<QDateTime> iso = ParseIsoDateTime(text)) return iso;
+  static const QRegularExpression compact(QStringLiteral(
+      R"(^\s*(\d{4})(\d{2})(\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
+  QRegularExpressionMatch m = compact.match(text.toString());
+  if (m.hasMatch()) {
+    return Combine(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                   TimeOf(m.captured(4), m.captured(5), m.captured(6), m.captured(7)));
+  }
+  static const QRegularExpression parts(QStringLiteral(
+      R"(^\s*(\d{1,4})[/.\-](\d{1,2})[/.\-](\d{1,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
+  m = parts.match(text.toString());
+  if (!m.hasMatch()) return {};
+  const QString p1 = m.captured(1), p3 = m.captured(3);
+  int y = 0, mo = 0, d = 0;
+  const int base = style % 100;
+  if (p1.size() == 4 || base == 2 || base == 11) {
+    y = p1.toInt();
+    mo = m.captured(2).toInt();
+    d = p3.toInt();
+    if (p1.size() <= 2) y = TwoDigitYear(y);
+  } else {
+    if (base == 1 || base == 10) {
+      mo = p1.toInt();
+      d = m.captured(2).toInt();
+    } else {
+      d = p1.toInt();
+      mo = m.captured(2).toInt();
+    }
+    y = p3.toInt();
+    if (p3.size() <= 2)
+      y = TwoDigitYear(y);
+    else if (p3.size() == 3)
+      return {};
+  }
+  return Combine(y, mo, d, TimeOf(m.captured(4), m.captured(5), m.captured(6), m.captured(7)));
+}
+
+QString FormatDateForStyle(const QDateTime& value, int style) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QDate d = value.date();
+  const QTime t = value.time();
+  auto f = [&](const char* format) { return value.toString(QLatin1String(format)); };
+  switch (style) {
+    case 0:
+    case 100: {
+      const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+      return QStringLiteral("%1 %2 %3 %4:%5%6")
+          .arg(QLatin1String(kMonths[d.month() - 1]))
+          .arg(d.day(), 2)
+          .arg(d.year())
+          .arg(h12, 2)
+          .arg(t.minute(), 2, 10, QChar(u'0'))
+          .arg(t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
+    }
+    case 1:
+      return f("MM/dd/yy");
+    case 101:
+      return f("MM/dd/yyyy");
+    case 2:
+      return f("yy.MM.dd");
+    case 102:
+      return f("yyyy.MM.dd");
+    case 3:
+      return f("dd/MM/yy");
+    case 103:
+      return f("dd/MM/yyyy");
+    case 4:
+      return f("dd.MM.yy");
+    case 104:
+      return f("dd.MM.yyyy");
+    case 5:
+      return f("dd-MM-yy");
+    case 105:
+      return f("dd-MM-yyyy");
+    case 8:
+    case 108:
+      return f("hh:mm:ss");
+    case 10:
+      return f("MM-dd-yy");
+    case 110:
+      return f("MM-dd-yyyy");
+    case 11:
+      return f("yy/MM/dd");
+    case 111:
+      return f("yyyy/MM/dd");
+    case 12:
+      return f("yyMMdd");
+    case 112:
+      return f("yyyyMMdd");
+    case 21:
+    case 121:
+      return f("yyyy-MM-dd hh:mm:ss.zzz");
+    case 23:
+      return f("yyyy-MM-dd");
+    case 126:
+      return t.msec() ? f("yyyy-MM-ddThh:mm:ss.zzz") : f("yyyy-MM-ddThh:mm:ss");
+    default:
+      return f("yyyy-MM-dd hh:mm:ss");
+  }
+}
+
+void RegisterSqlServerFunctions(sqlite3* db) {
+  sqlite3_create_collation_v2(db, "SQLSERVER", SQLITE_UTF8, nullptr, CollateSqlServer, nullptr);
+  Define(db, "like", 2, true, LikeFn);
+  Define(db, "like", 3, true, LikeFn);
+  Define(db, "getdate", 0, false, GetDateFn);
+  Define(db, "charindex", 2, true, CharIndexFn);
+  Define(db, "charindex", 3, true, CharIndexFn);
+  Define(db, "ss_add", 2, true, AddFn);
+  Define(db, "ss_sub", 2, true, SubFn);
+  Define(db, "ss_datetext", 2, true, DateTextFn);
+  Define(db, "ss_todate", 3, true, ToDateFn);
+}
+
+}  // namespace ado

@@ -1,0 +1,1020 @@
+#include "platform/ado/translator.h"
+
+#include <QSet>
+#include <optional>
+#include <utility>
+
+#include "platform/ado/sqltokenizer.h"
+
+namespace ado {
+
+namespace {
+
+using K = SqlTokenKind;
+
+// ---- A statement as a tree: parenthesised groups hold their contents ------------------------
+
+struct Node {
+  SqlToken tok;
+  bool group = false;
+  bool closed = true;  // a group whose ")" is in the text
+  std::vector<Node> kids;
+  QString up;            // a word's text in upper case
+  bool keyword = false;  // a word that ends or separates expressions (IsExpressionKeyword)
+};
+
+bool IsExpressionKeyword(const QString& up);
+
+Node WordNode(SqlToken t) {
+  Node n{std::move(t), false, true, {}, {}};
+  n.up = n.tok.text.toUpper();
+  n.keyword = IsExpressionKeyword(n.up);
+  return n;
+}
+using Nodes = std::vector<Node>;
+
+Node Leaf(K kind, const QString& text) {
+  if (kind == K::Word) return WordNode(SqlToken{kind, text});
+  return Node{SqlToken{kind, text}, false, true, {}, {}};
+}
+Node Sp() {
+  return Leaf(K::Space, QStringLiteral(" "));
+}
+Node W(const QString& text) {
+  return Leaf(K::Word, text);
+}
+Node Op(const QString& text) {
+  return Leaf(K::Operator, text);
+}
+Node Num(const QString& text) {
+  return Leaf(K::Number, text);
+}
+Node Group(Nodes kids) {
+  Node n{SqlToken{K::Open, QStringLiteral("(")}, true, true, std::move(kids), {}};
+  return n;
+}
+
+bool IsTrivia(const Node& n) {
+  return !n.group && (n.tok.kind == K::Space || n.tok.kind == K::Comment);
+}
+bool IsKind(const Node& n, K kind) {
+  return !n.group && n.tok.kind == kind;
+}
+bool IsWord(const Node& n, QStringView upper) {
+  return IsKind(n, K::Word) && n.up == upper;
+}
+bool IsOp(const Node& n, QStringView op) {
+  return IsKind(n, K::Operator) && n.tok.text == op;
+}
+
+int Size(const Nodes& v) {
+  return static_cast<int>(v.size());
+}
+
+int NextSig(const Nodes& v, int i) {
+  int k = i + 1;
+  while (k < Size(v) && IsTrivia(v[k])) ++k;
+  return k;
+}
+int FirstSig(const Nodes& v) {
+  return NextSig(v, -1);
+}
+int PrevSig(const Nodes& v, int i) {
+  int k = i - 1;
+  while (k >= 0 && IsTrivia(v[k])) --k;
+  return k;
+}
+// The end of v[0, e) without its trailing trivia.
+int TrimEnd(const Nodes& v, int e) {
+  while (e > 0 && IsTrivia(v[e - 1])) --e;
+  return e;
+}
+
+Nodes Slice(const Nodes& v, int from, int to) {
+  return Nodes(v.begin() + from, v.begin() + to);
+}
+void Replace(Nodes& v, int from, int to, Nodes with) {
+  v.erase(v.begin() + from, v.begin() + to);
+  v.insert(v.begin() + from, std::make_move_iterator(with.begin()),
+           std::make_move_iterator(with.end()));
+}
+void Append(Nodes& to, Nodes from) {
+  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+}
+Nodes Trimmed(const Nodes& v) {
+  const int b = FirstSig(v);
+  const int e = TrimEnd(v, Size(v));
+  return b < e ? Slice(v, b, e) : Nodes{};
+}
+int SigCount(const Nodes& v) {
+  int c = 0;
+  for (const Node& n : v) c += IsTrivia(n) ? 0 : 1;
+  return c;
+}
+
+Nodes Build(const std::vector<SqlToken>& toks) {
+  std::vector<Nodes> stack(1);
+  for (const SqlToken& t : toks) {
+    if (t.kind == K::Open) {
+      stack.emplace_back();
+    } else if (t.kind == K::Close && stack.size() > 1) {
+      Node g = Group(std::move(stack.back()));
+      stack.pop_back();
+      stack.back().push_back(std::move(g));
+    } else if (t.kind == K::Comment) {
+      // A comment is a blank to the statement; dropping it keeps appended clauses out of it.
+      stack.back().push_back(Sp());
+    } else {
+      stack.back().push_back(t.kind == K::Word ? WordNode(t) : Node{t, false, true, {}, {}});
+    }
+  }
+  while (stack.size() > 1) {
+    Node g = Group(std::move(stack.back()));
+    g.closed = false;
+    stack.pop_back();
+    stack.back().push_back(std::move(g));
+  }
+  return std::move(stack.front());
+}
+
+void RenderTo(const Nodes& v, QString& out) {
+  for (const Node& n : v) {
+    if (n.group) {
+      out += u'(';
+      RenderTo(n.kids, out);
+      if (n.closed) out += u')';
+      continue;
+    }
+    const QString& t = n.tok.text;
+    if (n.tok.kind == K::String && n.tok.national) {
+      out += QStringView(t).mid(1);
+    } else if (n.tok.kind == K::QuotedName && t.startsWith(u'[') && n.tok.closed) {
+      QString inner = t.mid(1, t.size() - 2);
+      inner.replace(QStringLiteral("]]"), QStringLiteral("]"));
+      inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+      out += u'"' + inner + u'"';
+    } else {
+      out += t;
+    }
+  }
+}
+
+QString Render(const Nodes& v) {
+  QString out;
+  RenderTo(v, out);
+  return out;
+}
+
+// ---- Word classes ---------------------------------------------------------------------------
+
+bool In(QStringView upper, std::initializer_list<QStringView> words) {
+  for (QStringView w : words) {
+    if (upper == w) return true;
+  }
+  return false;
+}
+
+const QString& Upper(const Node& n) {
+  static const QString none;
+  return IsKind(n, K::Word) ? n.up : none;
+}
+
+// Words that end or separate expressions; any other word is taken for a name.
+bool IsExpressionKeyword(const QString& up) {
+  static const QSet<QString> words = {
+      QStringLiteral("SELECT"),    QStringLiteral("FROM"),      QStringLiteral("WHERE"),
+      QStringLiteral("AND"),       QStringLiteral("OR"),        QStringLiteral("NOT"),
+      QStringLiteral("IS"),        QStringLiteral("IN"),        QStringLiteral("LIKE"),
+      QStringLiteral("GLOB"),      QStringLiteral("BETWEEN"),   QStringLiteral("AS"),
+      QStringLiteral("ON"),        QStringLiteral("JOIN"),      QStringLiteral("INNER"),
+      QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),     QStringLiteral("OUTER"),
+      QStringLiteral("CROSS"),     QStringLiteral("FULL"),      QStringLiteral("GROUP"),
+      QStringLiteral("ORDER"),     QStringLiteral("BY"),        QStringLiteral("HAVING"),
+      QStringLiteral("UNION"),     QStringLiteral("ALL"),       QStringLiteral("EXCEPT"),
+      QStringLiteral("INTERSECT"), QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),
+      QStringLiteral("SET"),       QStringLiteral("VALUES"),    QStringLiteral("INTO"),
+      QStringLiteral("INSERT"),    QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
+      QStringLiteral("WHEN"),      QStringLiteral("THEN"),      QStringLiteral("ELSE"),
+      QStringLiteral("END"),       QStringLiteral("CASE"),      QStringLiteral("DISTINCT"),
+      QStringLiteral("TOP"),       QStringLiteral("ASC"),       QStringLiteral("DESC"),
+      QStringLiteral("ESCAPE"),    QStringLiteral("COLLATE"),   QStringLiteral("EXISTS"),
+      QStringLiteral("WITH"),      QStringLiteral("ISNULL"),    QStringLiteral("NOTNULL"),
+      QStringLiteral("ANY"),       QStringLiteral("SOME"),      QStringLiteral("DEFAULT"),
+      QStringLiteral("USING"),     QStringLiteral("RETURNING"), QStringLiteral("WINDOW"),
+      QStringLiteral("OVER"),      QStringLiteral("FILTER"),    QStringLiteral("PERCENT"),
+      QStringLiteral("NATURAL"),   QStringLiteral("INDEXED"),   QStringLiteral("REGEXP"),
+      QStringLiteral("MATCH"),     QStringLiteral("CONSTRAINT")};
+  return words.contains(up);
+}
+
+bool IsComparison(const Node& n) {
+  if (!IsKind(n, K::Operator)) return false;
+  const QString& t = n.tok.text;
+  return t == u"=" || t == u"<>" || t == u"!=" || t == u"<" || t == u">" || t == u"<=" ||
+         t == u">=";
+}
+
+// ---- Table hints and owner prefixes ---------------------------------------------------------
+
+bool IsOneOf(QStringView word, std::initializer_list<QStringView> upper) {
+  for (QStringView k : upper) {
+    if (k.size() == word.size() && word.compare(k, Qt::CaseInsensitive) == 0) return true;
+  }
+  return false;
+}
+
+bool IsHintWord(QStringView word) {
+  return IsOneOf(word, {u"NOLOCK",         u"READUNCOMMITTED",
+                        u"UPDLOCK",        u"ROWLOCK",
+                        u"PAGLOCK",        u"TABLOCK",
+                        u"TABLOCKX",       u"HOLDLOCK",
+                        u"READCOMMITTED",  u"READCOMMITTEDLOCK",
+                        u"REPEATABLEREAD", u"SERIALIZABLE",
+                        u"READPAST",       u"XLOCK",
+                        u"NOWAIT",         u"NOEXPAND",
+                        u"FORCESEEK",      u"FORCESCAN",
+                        u"SNAPSHOT",       u"KEEPIDENTITY",
+                        u"KEEPDEFAULTS",   u"IGNORE_CONSTRAINTS",
+                        u"IGNORE_TRIGGERS"});
+}
+
+// True when a group holds nothing but table hints: (NOLOCK), (NOLOCK, INDEX(ix)), ...
+bool HintsOnly(const Nodes& kids) {
+  bool any = false;
+  for (int i = FirstSig(kids); i < Size(kids); i = NextSig(kids, i)) {
+    const Node& n = kids[i];
+    if (IsKind(n, K::Comma)) continue;
+    const QString up = Upper(n);
+    if (IsHintWord(up)) {
+      any = true;
+    } else if (up == u"INDEX") {
+      any = true;
+      const int k = NextSig(kids, i);
+      if (k < Size(kids) && kids[k].group) {
+        i = k;
+      } else if (k < Size(kids) && IsOp(kids[k], u"=")) {
+        i = NextSig(kids, k);
+      }
+    } else {
+      return false;
+    }
+  }
+  return any;
+}
+
+void RemoveHints(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!v[i].group || !HintsOnly(v[i].kids)) continue;
+    const int p = PrevSig(v, i);
+    if (p < 0) continue;
+    if (IsWord(v[p], u"WITH")) {
+      Replace(v, p, i + 1, {Sp()});
+      i = p;
+    } else if (IsKind(v[p], K::QuotedName) || (IsKind(v[p], K::Word) && !v[p].keyword)) {
+      Replace(v, i, i + 1, {Sp()});
+    }
+  }
+}
+
+bool IsDboName(const Node& n) {
+  if (IsWord(n, u"DBO")) return true;
+  if (!IsKind(n, K::QuotedName)) return false;
+  return n.tok.text.compare(u"[dbo]", Qt::CaseInsensitive) == 0 ||
+         n.tok.text.compare(QLatin1String("\"dbo\""), Qt::CaseInsensitive) == 0;
+}
+
+void RemoveOwner(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!IsDboName(v[i])) continue;
+    const int dot = NextSig(v, i);
+    if (dot >= Size(v) || !IsKind(v[dot], K::Dot)) continue;
+    int from = i;
+    // db.dbo.T: the database name goes too (the connection is on that database).
+    const int pd = PrevSig(v, i);
+    if (pd >= 0 && IsKind(v[pd], K::Dot)) {
+      const int db = PrevSig(v, pd);
+      if (db >= 0 && (IsKind(v[db], K::Word) || IsKind(v[db], K::QuotedName))) from = db;
+    }
+    Replace(v, from, NextSig(v, dot), {});
+    i = from - 1;
+  }
+}
+
+// ---- Function calls -------------------------------------------------------------------------
+
+std::vector<Nodes> SplitArgs(const Nodes& kids) {
+  std::vector<Nodes> args(1);
+  for (const Node& n : kids) {
+    if (IsKind(n, K::Comma)) {
+      args.emplace_back();
+    } else {
+      args.back().push_back(n);
+    }
+  }
+  for (Nodes& a : args) a = Trimmed(a);
+  return args;
+}
+
+Nodes Call(const QString& name, const std::vector<Nodes>& args) {
+  Nodes kids;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) {
+      kids.push_back(Leaf(K::Comma, QStringLiteral(",")));
+      kids.push_back(Sp());
+    }
+    Append(kids, args[i]);
+  }
+  return {W(name), Group(std::move(kids))};
+}
+
+Nodes Cast(const Nodes& expr, const QString& type) {
+  Nodes kids = expr;
+  Append(kids, {Sp(), W(QStringLiteral("AS")), Sp(), W(type)});
+  return {W(QStringLiteral("CAST")), Group(std::move(kids))};
+}
+
+// CONVERT(type, expr[, style]) for SQLite, or nothing for a type left to SQLite to refuse.
+std::optional<Nodes> ConvertCall(const Nodes& kids) {
+  const std::vector<Nodes> args = SplitArgs(kids);
+  if (args.size() < 2 || args.size() > 3 || args[0].empty() || args[1].empty()) return {};
+  const Nodes& typeArg = args[0];
+  const QString type = Upper(typeArg[0]);
+  // The type's (n) or (p, s).
+  std::vector<QString> params;
+  const int g = NextSig(typeArg, 0);
+  if (g < Size(typeArg)) {
+    if (!typeArg[g].group || NextSig(typeArg, g) < Size(typeArg)) return {};
+    for (const Nodes& p : SplitArgs(typeArg[g].kids)) {
+      if (p.size() != 1 || (!IsKind(p[0], K::Number) && !IsWord(p[0], u"MAX"))) {
+        return {};
+      }
+      params.push_back(p[0].tok.text.toUpper());
+    }
+  }
+  const Nodes& expr = args[1];
+  const bool hasStyle = args.size() == 3 && !args[2].empty();
+
+  if (In(type, {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
+    return Cast(expr, "INTEGER");
+  if (In(type, {u"FLOAT", u"REAL"})) return Cast(expr, "REAL");
+  if (In(type, {u"DECIMAL", u"NUMERIC", u"MONEY", u"SMALLMONEY"})) {
+    int scale = type.endsWith(u"MONEY") ? 4 : 0;
+    if (params.size() == 2) scale = params[1].toInt();
+    const Nodes real = Cast(expr, "REAL");
+    if (scale > 0) return Call("round", {real, {Num(QString::number(scale))}});
+    return Cast(Call("round", {real}), "INTEGER");
+  }
+  if (In(type, {u"CHAR", u"VARCHAR", u"NCHAR", u"NVARCHAR", u"TEXT", u"NTEXT", u"SYSNAME"})) {
+    Nodes text = hasStyle ? Call("ss_datetext", {expr, args[2]}) : Cast(expr, "TEXT");
+    if (params.size() == 1 && params[0] != u"MAX") {
+      return Call("substr", {text, {Num("1")}, {Num(params[0])}});
+    }
+    return text;
+  }
+  if (In(type, {u"DATETIME", u"SMALLDATETIME", u"DATETIME2", u"DATE"})) {
+    const Nodes style = hasStyle ? args[2] : Nodes{Num("0")};
+    return Call("ss_todate", {expr, style, {Num(type == u"DATE" ? "0" : "1")}});
+  }
+  return {};
+}
+
+void RewriteFunctions(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!IsKind(v[i], K::Word)) continue;
+    const int g = NextSig(v, i);
+    if (g >= Size(v) || !v[g].group) continue;
+    const int p = PrevSig(v, i);
+    if (p >= 0 && IsKind(v[p], K::Dot)) continue;  // a qualified name, not a built-in
+    const QString up = Upper(v[i]);
+    if (up == u"ISNULL") {
+      // ISNULL is an SQLite operator keyword; IFNULL takes the same two arguments.
+      v[i].tok.text = QStringLiteral("IFNULL");
+    } else if (up == u"SUBSTRING") {
+      v[i].tok.text = QStringLiteral("substr");
+    } else if (up == u"LEN") {
+      v[i].tok.text = QStringLiteral("length");
+      Node inner = Group(std::move(v[g].kids));
+      inner.closed = v[g].closed;
+      v[g].kids = {W(QStringLiteral("rtrim")), std::move(inner)};
+      v[g].closed = true;
+    } else if (up == u"CONVERT") {
+      if (std::optional<Nodes> with = ConvertCall(v[g].kids)) {
+        const int n = Size(*with);
+        Replace(v, i, g + 1, std::move(*with));
+        i += n - 1;
+      }
+    }
+  }
+}
+
+// ---- TOP -> LIMIT ---------------------------------------------------------------------------
+
+bool IsCompoundWord(const Node& n) {
+  const QString up = Upper(n);
+  return up == u"UNION" || up == u"EXCEPT" || up == u"INTERSECT";
+}
+
+// Index of ORDER (of ORDER BY) in v[from, to), or `to`.
+int FindOrderBy(const Nodes& v, int from, int to) {
+  for (int k = from; k < to; ++k) {
+    if (IsWord(v[k], u"ORDER")) {
+      const int b = NextSig(v, k);
+      if (b < to && IsWord(v[b], u"BY")) return k;
+    }
+  }
+  return to;
+}
+
+// Parses text that this file itself wrote (already SQLite) into nodes.
+Nodes Parse(const QString& text) {
+  return Build(TokenizeSql(text));
+}
+
+Nodes LimitClause(const Node& count, bool percent, const Nodes& bodyWithoutOrder) {
+  if (!percent) return {Sp(), W(QStringLiteral("LIMIT")), Sp(), count};
+  // n PERCENT: as many rows as the ceiling of n% of the rows the SELECT gives.
+  const QString n = Render({count});
+  const QString v = QStringLiteral("(SELECT COUNT(*) * %1 / 100.0 AS v FROM (%2))")
+                        .arg(n, Render(bodyWithoutOrder));
+  Nodes clause = {Sp(), W(QStringLiteral("LIMIT")), Sp()};
+  Append(
+      clause,
+      Parse(
+          QStringLiteral("(SELECT CAST(v AS INTEGER) + (v > CAST(v AS INTEGER)) FROM %1)").arg(v)));
+  return clause;
+}
+
+void RewriteTop(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!IsWord(v[i], u"SELECT")) continue;
+    int j = NextSig(v, i);
+    if (j < Size(v) && (IsWord(v[j], u"DISTINCT") || IsWord(v[j], u"ALL"))) {
+      j = NextSig(v, j);
+    }
+    if (j >= Size(v) || !IsWord(v[j], u"TOP")) continue;
+    const int k = NextSig(v, j);
+    if (k >= Size(v) || !(v[k].group || IsKind(v[k], K::Number))) continue;
+    Node count = v[k];
+    int m = NextSig(v, k);
+    bool percent = false;
+    if (m < Size(v) && IsWord(v[m], u"PERCENT")) {
+      percent = true;
+      m = NextSig(v, m);
+    }
+    if (m < Size(v) && IsWord(v[m], u"WITH")) {
+      const int t = NextSig(v, m);
+      if (t < Size(v) && IsWord(v[t], u"TIES")) m = NextSig(v, t);
+    }
+    Replace(v, j, m, {Sp()});
+
+    const bool everything = percent && IsKind(count, K::Number) && count.tok.text.toDouble() >= 100;
+    int end = i + 1;
+    while (end < Size(v) && !IsCompoundWord(v[end])) ++end;
+    bool compound = end < Size(v);
+    for (int b = 0; b < i && !compound; ++b) compound = IsCompoundWord(v[b]);
+
+    if (!compound) {
+      if (everything) continue;
+      const int orderAt = FindOrderBy(v, i, Size(v));
+      Nodes clause = LimitClause(count, percent, Slice(v, i, TrimEnd(v, orderAt)));
+      const int at = TrimEnd(v, Size(v));
+      Replace(v, at, at, std::move(clause));
+      continue;
+    }
+    // A member of a UNION: SQLite takes LIMIT only for the whole, so the member is wrapped. The
+    // last member's ORDER BY orders the whole and stays outside.
+    const int memberEnd = TrimEnd(v, end < Size(v) ? end : FindOrderBy(v, i, Size(v)));
+    if (everything) continue;
+    Nodes body = Slice(v, i, memberEnd);
+    Nodes inner = body;
+    Append(inner, LimitClause(count, percent, body));
+    Nodes wrapped = {W(QStringLiteral("SELECT")), Sp(), Op(QStringLiteral("*")), Sp(),
+                     W(QStringLiteral("FROM")),   Sp(), Group(std::move(inner))};
+    Replace(v, i, memberEnd, std::move(wrapped));
+  }
+}
+
+// ---- col = lit OR col = lit ... -> col IN (lit, lit) ----------------------------------------
+
+struct Term {
+  int begin = 0;
+  int end = 0;  // inclusive
+  QString key;  // the column reference, upper case, without quotes or blanks
+  Nodes column;
+  Nodes literal;
+};
+
+// A column reference a[.b[.c]] starting at i; returns its last index or -1.
+int MatchColumn(const Nodes& v, int i, QString& key) {
+  auto namePart = [&](int k) -> bool {
+    if (k >= Size(v)) return false;
+    if (IsKind(v[k], K::QuotedName)) return true;
+    return IsKind(v[k], K::Word) && !v[k].keyword && !IsWord(v[k], u"NULL");
+  };
+  auto partKey = [&](int k) {
+    const QString& t = v[k].tok.text;
+    return IsKind(v[k], K::QuotedName) ? t.mid(1, t.size() - 2).toUpper() : t.toUpper();
+  };
+  if (!namePart(i)) return -1;
+  key = partKey(i);
+  int last = i;
+  for (;;) {
+    const int d = NextSig(v, last);
+    if (d >= Size(v) || !IsKind(v[d], K::Dot)) break;
+    const int n = NextSig(v, d);
+    if (!namePart(n)) return -1;
+    key += u'.' + partKey(n);
+    last = n;
+  }
+  const int after = NextSig(v, last);
+  if (after < Size(v) && v[after].group) return -1;  // a function call
+  return last;
+}
+
+// A literal starting at i ('x', N'x', 12, -12); returns its last index or -1.
+int MatchLiteral(const Nodes& v, int i, Nodes& literal) {
+  if (i >= Size(v)) return -1;
+  if ((IsKind(v[i], K::String) && v[i].tok.closed) || IsKind(v[i], K::Number)) {
+    literal = {v[i]};
+    return i;
+  }
+  if (IsOp(v[i], u"-")) {
+    const int n = NextSig(v, i);
+    if (n < Size(v) && IsKind(v[n], K::Number)) {
+      literal = {v[i], v[n]};
+      return n;
+    }
+  }
+  return -1;
+}
+
+std::optional<Term> MatchTerm(const Nodes& v, int p) {
+  Term t;
+  t.begin = p;
+  int last = MatchColumn(v, p, t.key);
+  if (last >= 0) {
+    const int eq = NextSig(v, last);
+    if (eq >= Size(v) || !IsOp(v[eq], u"=")) return {};
+    t.column = Slice(v, p, last + 1);
+    t.end = MatchLiteral(v, NextSig(v, eq), t.literal);
+    if (t.end < 0) return {};
+    return t;
+  }
+  last = MatchLiteral(v, p, t.literal);
+  if (last < 0) return {};
+  const int eq = NextSig(v, last);
+  if (eq >= Size(v) || !IsOp(v[eq], u"=")) return {};
+  const int c = NextSig(v, eq);
+  t.end = MatchColumn(v, c, t.key);
+  if (t.end < 0) return {};
+  t.column = Slice(v, c, t.end + 1);
+  return t;
+}
+
+// The term starting at p is a whole operand of OR (nothing binds it more tightly on the left).
+bool StartsOrOperand(const Nodes& v, int p) {
+  const int b = PrevSig(v, p);
+  if (b < 0) return true;
+  if (IsKind(v[b], K::Comma)) return true;
+  return In(Upper(v[b]), {u"WHERE", u"HAVING", u"ON", u"WHEN", u"THEN", u"ELSE", u"OR", u"SELECT"});
+}
+
+// ... and on the right.
+bool EndsOrOperand(const Nodes& v, int e) {
+  const int a = NextSig(v, e);
+  if (a >= Size(v)) return true;
+  if (IsKind(v[a], K::Comma)) return true;
+  return In(Upper(v[a]),
+            {u"OR",    u"ORDER", u"GROUP", u"HAVING", u"UNION", u"EXCEPT", u"INTERSECT",
+             u"LIMIT", u"THEN",  u"ELSE",  u"END",    u"WHERE", u"INNER",  u"LEFT",
+             u"RIGHT", u"JOIN",  u"CROSS", u"FULL",   u"AS",    u"WINDOW"});
+}
+
+void RewriteOrChains(Nodes& v) {
+  for (int p = FirstSig(v); p < Size(v); p = NextSig(v, p)) {
+    if (!StartsOrOperand(v, p)) continue;
+    std::optional<Term> first = MatchTerm(v, p);
+    if (!first) continue;
+    std::vector<Term> run{*first};
+    for (;;) {
+      const int o = NextSig(v, run.back().end);
+      if (o >= Size(v) || !IsWord(v[o], u"OR")) break;
+      std::optional<Term> next = MatchTerm(v, NextSig(v, o));
+      if (!next || next->key != run.front().key) break;
+      run.push_back(std::move(*next));
+    }
+    if (!EndsOrOperand(v, run.back().end)) run.pop_back();
+    if (run.size() < 2) continue;
+    Nodes list;
+    for (size_t k = 0; k < run.size(); ++k) {
+      if (k > 0) list.push_back(Leaf(K::Comma, QStringLiteral(",")));
+      Append(list, run[k].literal);
+    }
+    Nodes with = run.front().column;
+    Append(with, {Sp(), W(QStringLiteral("IN")), Sp(), Group(std::move(list))});
+    const int n = Size(with);
+    Replace(v, run.front().begin, run.back().end + 1, std::move(with));
+    p = run.front().begin + n - 1;
+  }
+}
+
+// ---- + and - --------------------------------------------------------------------------------
+
+bool IsAddOp(const Node& n) {
+  return IsOp(n, u"+") || IsOp(n, u"-");
+}
+
+bool EndsOperand(const Node& n) {
+  if (n.group) return true;
+  switch (n.tok.kind) {
+    case K::QuotedName:
+    case K::Number:
+    case K::String:
+      return true;
+    case K::Word:
+      return !n.keyword || IsWord(n, u"END");
+    default:
+      return false;
+  }
+}
+
+bool Delimits(const Node& n) {
+  if (n.group) return false;
+  switch (n.tok.kind) {
+    case K::Comma:
+    case K::Semicolon:
+    case K::Other:
+      return true;
+    case K::Operator: {
+      const QString& t = n.tok.text;
+      return !(t == u"*" || t == u"/" || t == u"%" || t == u"~" || t == u"+" || t == u"-");
+    }
+    case K::Word:
+      return n.keyword && !IsWord(n, u"CASE");
+    default:
+      return false;
+  }
+}
+
+// The END that closes the CASE at i, or -1.
+int MatchingEnd(const Nodes& v, int i) {
+  int depth = 0;
+  for (int k = i; k < Size(v); ++k) {
+    if (IsWord(v[k], u"CASE")) ++depth;
+    if (IsWord(v[k], u"END") && --depth == 0) return k;
+  }
+  return -1;
+}
+
+// One operand of an additive chain from `start`: [first, last] significant indices; last is -1
+// when there is none.
+std::pair<int, int> ReadOperand(const Nodes& v, int start) {
+  int last = -1;
+  bool ending = false;
+  bool prevWord = false;
+  for (int k = start; k < Size(v); ++k) {
+    const Node& n = v[k];
+    if (IsTrivia(n)) continue;
+    if (IsAddOp(n)) {
+      if (ending) break;  // binary: the operand is complete
+    } else if (Delimits(n)) {
+      break;
+    } else if (IsWord(n, u"CASE")) {
+      if (ending) break;
+      const int e = MatchingEnd(v, k);
+      if (e < 0) return {start, -1};
+      last = k = e;
+      ending = true;
+      prevWord = false;
+      continue;
+    } else if (ending && !(n.group && prevWord)) {
+      // Two operands side by side: the second is an alias or another clause.
+      if (EndsOperand(n) || n.group) break;
+    }
+    last = k;
+    ending = EndsOperand(n);
+    prevWord = IsKind(n, K::Word) || IsKind(n, K::QuotedName);
+  }
+  return {start, last};
+}
+
+enum class Kind { Number, String, Other };
+
+Kind KindOf(const Nodes& operand) {
+  const Nodes t = Trimmed(operand);
+  if (t.size() == 1 && IsKind(t[0], K::String)) return Kind::String;
+  if (t.size() == 1 && IsKind(t[0], K::Number)) return Kind::Number;
+  if (SigCount(t) == 2 && IsAddOp(t[0]) && IsKind(t.back(), K::Number)) return Kind::Number;
+  return Kind::Other;
+}
+
+// An operand written beside an operator: wrapped unless it is one node or a call.
+Nodes Atom(const Nodes& operand) {
+  const Nodes t = Trimmed(operand);
+  if (SigCount(t) <= 1) return t;
+  if (SigCount(t) == 2 && IsKind(t[0], K::Word) && t.back().group) return t;
+  return {Group(t)};
+}
+
+void RewriteArithmetic(Nodes& v) {
+  int i = 0;
+  while (i < Size(v)) {
+    if (IsTrivia(v[i]) || (Delimits(v[i]) && !IsAddOp(v[i]))) {
+      ++i;
+      continue;
+    }
+    std::vector<Nodes> operands;
+    std::vector<QString> ops;
+    auto [b, e] = ReadOperand(v, i);
+    if (e < 0) {
+      ++i;
+      continue;
+    }
+    const int chainBegin = b;
+    int chainEnd = e;
+    operands.push_back(Slice(v, b, e + 1));
+    for (;;) {
+      const int o = NextSig(v, chainEnd);
+      if (o >= Size(v) || !IsAddOp(v[o])) break;
+      auto [nb, ne] = ReadOperand(v, NextSig(v, o));
+      if (ne < 0) break;
+      ops.push_back(v[o].tok.text);
+      operands.push_back(Slice(v, nb, ne + 1));
+      chainEnd = ne;
+    }
+    if (ops.empty()) {
+      i = chainEnd + 1;
+      continue;
+    }
+    std::vector<Kind> kinds;
+    bool allNumbers = true;
+    for (const Nodes& o : operands) {
+      kinds.push_back(KindOf(o));
+      allNumbers = allNumbers && kinds.back() == Kind::Number;
+    }
+    if (allNumbers) {
+      i = chainEnd + 1;
+      continue;
+    }
+    Nodes acc = Trimmed(operands[0]);
+    Kind accKind = kinds[0];
+    QString accOp;  // the textual operator acc is made of, if any
+    for (size_t k = 0; k < ops.size(); ++k) {
+      const Nodes& rhs = operands[k + 1];
+      const Kind rhsKind = kinds[k + 1];
+      QString textual;
+      if (ops[k] == u"+" && (accKind == Kind::String || rhsKind == Kind::String)) {
+        textual = QStringLiteral("||");
+      } else if (accKind == Kind::Number && rhsKind == Kind::Number) {
+        textual = ops[k];
+      }
+      if (textual.isEmpty()) {
+        acc = Call(ops[k] == u"+" ? QStringLiteral("ss_add") : QStringLiteral("ss_sub"),
+                   {acc, Trimmed(rhs)});
+        accKind = Kind::Other;
+        accOp.clear();
+        continue;
+      }
+      const bool sameClass =
+          accOp == textual || (accOp != u"||" && !accOp.isEmpty() && textual != u"||");
+      Nodes left = (accOp.isEmpty() || sameClass) ? acc : Nodes{Group(acc)};
+      Append(left, {Sp(), Op(textual), Sp()});
+      Append(left, Atom(rhs));
+      acc = std::move(left);
+      accOp = textual;
+      if (textual == u"||") accKind = Kind::String;
+    }
+    const int n = Size(acc);
+    Replace(v, chainBegin, chainEnd + 1, std::move(acc));
+    i = chainBegin + n;
+  }
+}
+
+// ---- Comparisons with string literals use the server's collation ----------------------------
+
+void AddCollation(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!IsKind(v[i], K::String)) continue;
+    const int p = PrevSig(v, i);
+    const int n = NextSig(v, i);
+    const bool compared = (p >= 0 && IsComparison(v[p])) || (n < Size(v) && IsComparison(v[n]));
+    if (!compared || (n < Size(v) && IsWord(v[n], u"COLLATE"))) continue;
+    Replace(v, i + 1, i + 1,
+            {Sp(), W(QStringLiteral("COLLATE")), Sp(), W(QStringLiteral("SQLSERVER"))});
+    i += 4;
+  }
+}
+
+// ---- A statement ----------------------------------------------------------------------------
+
+void TransformLevel(Nodes& v, bool expressions) {
+  for (Node& n : v) {
+    if (n.group) TransformLevel(n.kids, expressions);
+  }
+  RemoveHints(v);
+  RemoveOwner(v);
+  RewriteFunctions(v);
+  RewriteOrChains(v);
+  if (expressions) {
+    RewriteArithmetic(v);
+    AddCollation(v);
+  }
+  // Last: a UNION member that takes a LIMIT moves into a new group, past the passes above.
+  RewriteTop(v);
+}
+
+std::vector<QString> LeadingWords(const Nodes& v, int count) {
+  std::vector<QString> words;
+  for (int i = FirstSig(v); i < Size(v) && static_cast<int>(words.size()) < count;
+       i = NextSig(v, i)) {
+    words.push_back(Upper(v[i]));
+  }
+  while (static_cast<int>(words.size()) < count) words.emplace_back();
+  return words;
+}
+
+// Transaction statements, or nothing for any other statement.
+std::optional<QString> TransactionStatement(const Nodes& v) {
+  const std::vector<QString> w = LeadingWords(v, 3);
+  const auto tran = [](const QString& s) { return s == u"TRAN" || s == u"TRANSACTION"; };
+  if (w[0] == u"BEGIN" && (tran(w[1]) || (w[1] == u"DISTRIBUTED" && tran(w[2])))) {
+    return QStringLiteral("BEGIN IMMEDIATE");
+  }
+  if (w[0] == u"COMMIT" || w[0] == u"ROLLBACK") {
+    if (w[1].isEmpty() && SigCount(v) == 1) return w[0];
+    if ((tran(w[1]) || w[1] == u"WORK") && w[2] != u"TO") return w[0];
+  }
+  return {};
+}
+
+// False when no rewrite can apply, so the statement goes through as written (most inserts of a
+// save); a cheap scan that errs on the side of the full rewrite.
+bool MayNeedRewrite(const std::vector<SqlToken>& toks) {
+  const SqlToken* prev = nullptr;
+  for (const SqlToken& t : toks) {
+    switch (t.kind) {
+      case K::Space:
+        continue;
+      case K::Comment:
+        return true;
+      case K::String:
+        if (t.national) return true;
+        if (prev && prev->kind == K::Operator && prev->text != u"||" && prev->text != u"*" &&
+            prev->text != u"/") {
+          return true;
+        }
+        break;
+      case K::QuotedName:
+        if (t.text.startsWith(u'[')) return true;
+        break;
+      case K::Word:
+        if (IsOneOf(t.text, {u"TOP", u"ISNULL", u"SUBSTRING", u"LEN", u"CONVERT", u"DBO", u"OR",
+                             u"BEGIN", u"COMMIT", u"ROLLBACK", u"INDEX"}) ||
+            IsHintWord(t.text)) {
+          return true;
+        }
+        break;
+      case K::Operator:
+        if (t.text == u"+" || t.text == u"-") {
+          if (prev &&
+              (prev->kind == K::Word || prev->kind == K::QuotedName || prev->kind == K::Number ||
+               prev->kind == K::String || prev->kind == K::Close)) {
+            return true;
+          }
+        } else if (prev && prev->kind == K::String) {
+          return true;  // 'x' = ...
+        }
+        break;
+      default:
+        break;
+    }
+    prev = &t;
+  }
+  return false;
+}
+
+QString TranslateTokens(const std::vector<SqlToken>& toks) {
+  if (!MayNeedRewrite(toks)) {
+    QString out;
+    for (const SqlToken& t : toks) out += t.text;
+    return out.trimmed();
+  }
+  Nodes v = Build(toks);
+  if (std::optional<QString> t = TransactionStatement(v)) return *t;
+  const std::vector<QString> w = LeadingWords(v, 2);
+  const bool definition =
+      w[0] == u"ALTER" || w[0] == u"DROP" || (w[0] == u"CREATE" && w[1] != u"VIEW");
+  TransformLevel(v, !definition);
+  return Render(v).trimmed();
+}
+
+// ---- Splitting a batch ----------------------------------------------------------------------
+
+struct SplitState {
+  bool any = false;
+  QString first, second, third;
+  QString prevWord;  // the previous significant token when it is a word, else empty
+  bool prevDot = false;
+  bool selectSeen = false;  // at depth 0
+  bool valuesSeen = false;
+  bool setSeen = false;
+  bool trigger = false;
+  int block = 0;  // BEGIN/CASE ... END depth inside a trigger body
+};
+
+bool StartsStatement(const QString& kw, const SplitState& st) {
+  if (st.trigger || st.prevDot) return false;
+  const QString& p = st.prevWord;
+  const bool insertHead = st.first == u"INSERT" && !st.valuesSeen && !st.selectSeen;
+  if (kw == u"INSERT" || kw == u"DELETE" || kw == u"UPDATE") {
+    return !In(p, {u"ON", u"OF", u"FOR", u"AFTER", u"BEFORE", u"DO", u"THEN"});
+  }
+  if (kw == u"SELECT") {
+    if (In(p, {u"UNION", u"ALL", u"EXCEPT", u"INTERSECT", u"DISTINCT"})) return false;
+    if (insertHead) return false;
+    if ((st.first == u"WITH" || st.first == u"CREATE") && !st.selectSeen) return false;
+    if (st.first == u"DECLARE" && p == u"FOR") return false;
+    return true;
+  }
+  if (kw == u"SET") {
+    if (st.first == u"UPDATE" && !st.setSeen) return false;
+    if (p == u"DELETE" || p == u"UPDATE" || st.first == u"ALTER") return false;
+    return true;
+  }
+  if (kw == u"BEGIN" || kw == u"COMMIT" || kw == u"ROLLBACK") {
+    return p != u"CONFLICT" && p != u"OR" && p != u"ON";
+  }
+  if (kw == u"DROP") return st.first != u"ALTER";
+  if (kw == u"EXEC" || kw == u"EXECUTE") return !insertHead;
+  if (kw == u"IF") return !In(p, {u"TABLE", u"VIEW", u"INDEX", u"TRIGGER"});
+  return kw == u"DECLARE" || kw == u"CREATE" || kw == u"ALTER";
+}
+
+std::vector<std::vector<SqlToken>> SplitStatements(const std::vector<SqlToken>& toks) {
+  std::vector<std::vector<SqlToken>> out;
+  std::vector<SqlToken> cur;
+  SplitState st;
+  int depth = 0;
+  auto flush = [&] {
+    if (st.any) out.push_back(std::move(cur));
+    cur.clear();
+    st = SplitState{};
+    depth = 0;
+  };
+  for (const SqlToken& t : toks) {
+    const bool sig = t.kind != K::Space && t.kind != K::Comment;
+    if (t.kind == K::Semicolon && depth == 0 && st.block == 0) {
+      flush();
+      continue;
+    }
+    QString kw = t.kind == K::Word ? t.text.toUpper() : QString();
+    if (!kw.isEmpty() && depth == 0 && st.any && StartsStatement(kw, st)) flush();
+    cur.push_back(t);
+    if (!sig) continue;
+    if (t.kind == K::Open) ++depth;
+    if (t.kind == K::Close && depth > 0) --depth;
+    if (!kw.isEmpty()) {
+      if (!st.any) {
+        st.first = kw;
+      } else if (st.second.isEmpty()) {
+        st.second = kw;
+      } else if (st.third.isEmpty()) {
+        st.third = kw;
+      }
+      if (st.first == u"CREATE" &&
+          (st.second == u"TRIGGER" ||
+           ((st.second == u"TEMP" || st.second == u"TEMPORARY") && st.third == u"TRIGGER"))) {
+        st.trigger = true;
+      }
+      if (st.trigger && (kw == u"BEGIN" || kw == u"CASE")) ++st.block;
+      if (st.trigger && kw == u"END" && st.block > 0) --st.block;
+      if (depth == 0) {
+        if (kw == u"SELECT") st.selectSeen = true;
+        if (kw == u"VALUES") st.valuesSeen = true;
+        if (kw == u"SET") st.setSeen = true;
+      }
+    }
+    st.prevWord = kw;
+    st.prevDot = t.kind == K::Dot;
+    st.any = true;
+  }
+  flush();
+  return out;
+}
+
+}  // namespace
+
+QString TranslateStatement(const QString& sqlServerStatement) {
+  return TranslateTokens(TokenizeSql(sqlServerStatement));
+}
+
+std::vector<QString> TranslateBatch(const QString& sqlServerText) {
+  std::vector<QString> out;
+  for (const std::vector<SqlToken>& statement : SplitStatements(TokenizeSql(sqlServerText))) {
+    QString s = TranslateTokens(statement);
+    if (!s.isEmpty()) out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace ado

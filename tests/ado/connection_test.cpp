@@ -1,0 +1,339 @@
+#include "platform/ado/connection.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <string>
+
+#include "platform/ado/provider.h"
+#include "platform/runtime/err.h"
+#include "support/testutil.h"
+
+namespace {
+
+using ado::Connection;
+
+// A program folder with databases under datos/SRV/.
+struct Home {
+  testutil::TempHome home;
+  Home() {
+    ado::SetDataRoot(home.path());
+    ado::faults::Reset();
+  }
+  ~Home() {
+    ado::faults::Reset();
+    ado::SetDataRoot({});
+  }
+  void Make(const QString& name, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(ado::DatabaseFilePath("SRV", name).toUtf8().constData(), &db),
+              SQLITE_OK);
+    char* err = nullptr;
+    const std::string script = std::string("BEGIN;") + sql + "COMMIT;";
+    EXPECT_EQ(sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
+    sqlite3_free(err);
+    sqlite3_close(db);
+  }
+  std::shared_ptr<Connection> Open(const QString& name = "Main") {
+    auto c = std::make_shared<Connection>();
+    c->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =" + name + ";UId=sa;Pwd=x;");
+    return c;
+  }
+};
+
+template <class F>
+long RaisedNumber(F f) {
+  try {
+    f();
+  } catch (const rt::Error& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+long Scalar(Connection& c, const QString& sql) {
+  auto rs = c.Execute(sql);
+  return rs->Fields(0).Value().ToLong();
+}
+
+const char* kSchema =
+    "CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER);"
+    "CREATE VIEW vt AS SELECT k FROM t;";
+
+}  // namespace
+
+TEST(ConnectionString, KeysIgnoreCaseAndBlanks) {
+  struct Case {
+    const char* text;
+    std::map<QString, QString> expected;
+  } cases[] = {
+      {"PROVIDER=SQLOLEDB;Server=srv01;Database =Main;UId=sa;Pwd=secret;",
+       {{"PROVIDER", "SQLOLEDB"},
+        {"SERVER", "srv01"},
+        {"DATABASE", "Main"},
+        {"UID", "sa"},
+        {"PWD", "secret"}}},
+      {" provider = SQLOLEDB.1 ;  database=  Stock ;;",
+       {{"PROVIDER", "SQLOLEDB.1"}, {"DATABASE", "Stock"}}},
+      {"Provider=SQLOLEDB;Pwd=\"a;b=c\";UId=u",
+       {{"PROVIDER", "SQLOLEDB"}, {"PWD", "a;b=c"}, {"UID", "u"}}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ado::ParseConnectionString(c.text), c.expected) << c.text;
+}
+
+TEST(ConnectionString, OnlySqlOledbIsAvailable) {
+  struct Case {
+    const char* text;
+    ado::ProviderKind kind;
+  } cases[] = {
+      {"PROVIDER=SQLOLEDB;Server=s;Database =d;", ado::ProviderKind::SqlServer},
+      {"provider=sqloledb.1;Database=d", ado::ProviderKind::SqlServer},
+      {"Provider=OraOLEDB.Oracle.1;Data Source=x;User Id=u;Password=p;",
+       ado::ProviderKind::Unavailable},
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\x.mdb", ado::ProviderKind::Unavailable},
+      {"DSN=stock; UID=u; PWD=p", ado::ProviderKind::Unavailable},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ado::ProviderOf(ado::ParseConnectionString(c.text)), c.kind) << c.text;
+}
+
+TEST(Connection, OpensTheDatabaseFileIgnoringCase) {
+  Home h;
+  h.Make("Main", kSchema);
+  Connection c;
+  const QString text = "PROVIDER=SQLOLEDB;Server=srv;Database =MAIN;UId=sa;Pwd=x;";
+  c.Open(text, "other", "pwd");
+  EXPECT_EQ(c.State(), ado::adStateOpen);
+  EXPECT_EQ(c.ConnectionString(), text);
+  EXPECT_EQ(c.DefaultDatabase(), "MAIN");
+  EXPECT_EQ(c.Errors().Count(), 0);
+}
+
+TEST(Connection, OpenAndCloseStates) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  EXPECT_EQ(RaisedNumber([&] { c->Open(); }), ado::kAdoObjectOpen);
+  EXPECT_EQ(c->State(), ado::adStateOpen);  // the failed second Open leaves it usable
+  c->Close();
+  EXPECT_EQ(c->State(), ado::adStateClosed);
+  EXPECT_EQ(RaisedNumber([&] { c->Close(); }), ado::kAdoObjectClosed);
+  EXPECT_EQ(RaisedNumber([&] { c->Execute("SELECT 1"); }), ado::kAdoConnectionInvalid);
+  EXPECT_EQ(RaisedNumber([&] { c->ConnectionString("x"); }), 0);
+  c->ConnectionString("PROVIDER=SQLOLEDB;Server=SRV;Database =Main;");
+  c->Open();  // the string set while closed
+  EXPECT_EQ(Scalar(*c, "SELECT 7"), 7);
+  EXPECT_EQ(RaisedNumber([&] { c->ConnectionString("x"); }), ado::kAdoObjectOpen);
+}
+
+TEST(Connection, MissingDatabaseFailsWithoutCreatingIt) {
+  Home h;
+  h.Make("Main", kSchema);
+  for (const char* text :
+       {"PROVIDER=SQLOLEDB;Server=SRV;Database =Nope;",
+        "PROVIDER=SQLOLEDB;Server=OTHER;Database =Main;",
+        "PROVIDER=SQLOLEDB;Server=SRV;Database =../SRV/Main;",
+        "PROVIDER=SQLOLEDB;Server=..;Database =Main;", "PROVIDER=SQLOLEDB;Server=SRV;"}) {
+    Connection c;
+    try {
+      c.Open(text);
+      ADD_FAILURE() << "opened " << text;
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.Number(), ado::kErrUnspecified) << text;
+      ASSERT_EQ(c.Errors().Count(), 1) << text;
+      EXPECT_EQ(c.Errors().Item(0).NativeError, ado::kNativeCannotOpenDatabase);
+      EXPECT_EQ(c.Errors().Item(0).SQLState, "42000");
+      EXPECT_EQ(e.Description(), c.Errors().Item(0).Description);
+    }
+    EXPECT_EQ(c.State(), ado::adStateClosed);
+  }
+  EXPECT_FALSE(QFileInfo::exists(h.home.file("datos/SRV/Nope.db")));
+}
+
+TEST(Connection, OtherProvidersAreNotAvailable) {
+  Home h;
+  for (const char* text : {"Provider=OraOLEDB.Oracle.1;Data Source=x;User Id=u;Password=p;",
+                           "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\datos\\x.mdb",
+                           "DSN=stock; UID=u; PWD=p"}) {
+    Connection c;
+    try {
+      c.Open(text);
+      ADD_FAILURE() << "opened " << text;
+    } catch (const rt::Error& e) {
+      EXPECT_EQ(e.Number(), ado::kAdoProviderNotFound);
+      EXPECT_EQ(e.Description(), "provider not available on this system");
+    }
+    EXPECT_EQ(c.Errors().Count(), 0);
+    EXPECT_EQ(c.State(), ado::adStateClosed);
+  }
+}
+
+TEST(Connection, ExecuteReturnsRowsOrAClosedRecordset) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  long n = -1;
+  auto rs = c->Execute(
+      "INSERT INTO t VALUES ('a', 1);INSERT INTO t VALUES ('b', 2);"
+      "UPDATE t SET v = v + 10",
+      &n);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(rs->State(), ado::adStateClosed);
+  rs = c->Execute("SELECT k, v FROM t WHERE v > 100", &n);
+  EXPECT_EQ(rs->State(), ado::adStateOpen);
+  EXPECT_TRUE(rs->BOF() && rs->EOF_());
+  rs = c->Execute("SELECT k, v FROM t ORDER BY k");
+  EXPECT_EQ(rs->RecordCount(), 2);
+  EXPECT_EQ(rs->Fields("V").Value().ToLong(), 11);
+}
+
+// The batch of the transaction executor: BEGIN and the statements separated by CR only, the
+// COMMIT or ROLLBACK in a later call.
+TEST(Connection, TransactionOpenedByTextSpansExecuteCalls) {
+  for (const char* end : {"COMMIT TRANSACTION", "ROLLBACK TRANSACTION"}) {
+    Home h;
+    h.Make("Main", kSchema);
+    auto c = h.Open();
+    auto other = h.Open();
+    c->Execute(
+        "BEGIN TRANSACTION \r\r\rINSERT INTO t (k, v) VALUES ('a', 1)\r"
+        "INSERT INTO t (k, v) VALUES ('b', 2)\r");
+    EXPECT_TRUE(c->InTransaction());
+    EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t"), 2);
+    EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM t"), 0);  // not committed yet
+    c->Execute(end);
+    EXPECT_FALSE(c->InTransaction());
+    const bool committed = QString(end).startsWith("COMMIT");
+    EXPECT_EQ(Scalar(*other, "SELECT count(*) FROM t"), committed ? 2 : 0) << end;
+  }
+}
+
+TEST(Connection, FailedBatchRollsBackWhole) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  c->Execute("INSERT INTO t VALUES ('dup', 0)");
+  EXPECT_NE(RaisedNumber([&] {
+              c->Execute(
+                  "BEGIN TRANSACTION \rINSERT INTO t VALUES ('x', 1)\r"
+                  "INSERT INTO t VALUES ('dup', 2)\rINSERT INTO t VALUES ('y', 3)\r");
+            }),
+            0);
+  EXPECT_TRUE(c->InTransaction());  // left open for the caller's ROLLBACK
+  c->Execute("ROLLBACK TRANSACTION");
+  EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t"), 1);
+}
+
+TEST(Connection, TransactionNestingAndMismatchAsTheServerCountsThem) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  c->Execute("BEGIN TRANSACTION");
+  c->Execute("BEGIN TRAN");
+  c->Execute("INSERT INTO t VALUES ('a', 1)");
+  c->Execute("COMMIT TRAN");
+  EXPECT_TRUE(c->InTransaction());  // the inner COMMIT only lowers the count
+  c->Execute("COMMIT TRANSACTION");
+  EXPECT_FALSE(c->InTransaction());
+
+  for (auto [text, native] : {std::pair{"COMMIT TRANSACTION", ado::kNativeCommitNoTran},
+                              std::pair{"ROLLBACK TRANSACTION", ado::kNativeRollbackNoTran}}) {
+    EXPECT_EQ(RaisedNumber([&] { c->Execute(text); }), ado::kErrCommand);
+    ASSERT_GE(c->Errors().Count(), 1);
+    EXPECT_EQ(c->Errors().Item(0).NativeError, native);
+  }
+
+  EXPECT_EQ(c->BeginTrans(), 1);
+  c->Execute("INSERT INTO t VALUES ('b', 2)");
+  c->RollbackTrans();
+  EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t"), 1);
+  c->BeginTrans();
+  c->Execute("INSERT INTO t VALUES ('c', 3)");
+  c->CommitTrans();
+  EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t"), 2);
+  EXPECT_NE(RaisedNumber([&] { c->CommitTrans(); }), 0);
+}
+
+TEST(Connection, BeginTransactionTakesTheWriteLockAtOnce) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto a = h.Open();
+  auto b = h.Open();
+  b->CommandTimeout(1);
+  a->Execute("BEGIN TRANSACTION");
+  // A deferred BEGIN would let this write through until A's first write.
+  EXPECT_EQ(RaisedNumber([&] { b->Execute("INSERT INTO t VALUES ('b', 1)"); }),
+            ado::kErrUnspecified);
+  ASSERT_GE(b->Errors().Count(), 1);
+  EXPECT_EQ(b->Errors().Item(0).NativeError, ado::kNativeBusy);
+  a->Execute("COMMIT TRANSACTION");
+  b->Execute("BEGIN TRANSACTION");  // free again
+  b->Execute("ROLLBACK TRANSACTION");
+}
+
+TEST(Connection, PropertiesValidateAndKeepValues) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  c->CursorLocation(ado::adUseClient);
+  c->CommandTimeout(90);
+  c->IsolationLevel(ado::adXactReadUncommitted);
+  EXPECT_EQ(c->CursorLocation(), ado::adUseClient);
+  EXPECT_EQ(c->CommandTimeout(), 90);
+  EXPECT_EQ(c->IsolationLevel(), ado::adXactReadUncommitted);
+  EXPECT_EQ(RaisedNumber([&] { c->CommandTimeout(-1); }), ado::kAdoInvalidArgument);
+  EXPECT_EQ(RaisedNumber([&] { c->CursorLocation(7); }), ado::kAdoInvalidArgument);
+}
+
+TEST(Connection, DefaultDatabaseSwitchesFilesOfTheSameServer) {
+  Home h;
+  h.Make("Main", kSchema);
+  h.Make("VE_Stats",
+         "CREATE TABLE TA_CONFIGURACION (CLAVE TEXT, VALOR TEXT);"
+         "INSERT INTO TA_CONFIGURACION VALUES ('TimeOut', '30');");
+  auto c = h.Open();
+  c->DefaultDatabase("main");  // the same database: nothing happens
+  c->DefaultDatabase("ve_stats");
+  EXPECT_EQ(c->DefaultDatabase(), "ve_stats");
+  EXPECT_EQ(Scalar(*c, "SELECT VALOR FROM TA_CONFIGURACION"), 30);
+
+  EXPECT_EQ(RaisedNumber([&] { c->DefaultDatabase("Missing"); }), ado::kErrUnspecified);
+  EXPECT_EQ(c->Errors().Item(0).NativeError, ado::kNativeCannotOpenDatabase);
+  EXPECT_EQ(c->DefaultDatabase(), "ve_stats");  // still on the previous one
+  EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM TA_CONFIGURACION"), 1);
+}
+
+TEST(Connection, OpenSchemaListsTablesAndColumns) {
+  Home h;
+  h.Make("Main",
+         "CREATE TABLE TA_USUARIOS (Nombre NVARCHAR(30) NOT NULL, Administrador "
+         "INTEGER DEFAULT 0, Saldo NUMERIC(18,4));"
+         "CREATE VIEW SS_V_TA_DEPOSITO AS SELECT Nombre FROM TA_USUARIOS;");
+  auto c = h.Open();
+  auto rs = c->OpenSchema(ado::adSchemaTables);
+  ASSERT_EQ(rs->RecordCount(), 2);
+  EXPECT_EQ(rs->Fields("TABLE_NAME").Value().ToString(), "SS_V_TA_DEPOSITO");
+  EXPECT_EQ(rs->Fields("TABLE_TYPE").Value().ToString(), "VIEW");
+  rs->MoveNext();
+  EXPECT_EQ(rs->Fields("TABLE_NAME").Value().ToString(), "TA_USUARIOS");
+  EXPECT_EQ(rs->Fields("TABLE_TYPE").Value().ToString(), "TABLE");
+
+  rs = c->OpenSchema(ado::adSchemaTables, {{}, {}, rt::Variant("ta_usuarios"), {}});
+  EXPECT_EQ(rs->RecordCount(), 1);
+  rs = c->OpenSchema(ado::adSchemaTables, {{}, {}, rt::Variant("NOPE"), {}});
+  EXPECT_TRUE(rs->EOF_());
+
+  rs = c->OpenSchema(ado::adSchemaColumns, {{}, {}, rt::Variant("Ta_Usuarios"), {}});
+  QStringList names;
+  for (; !rs->EOF_(); rs->MoveNext()) names << rs->Fields("COLUMN_NAME").Value().ToString();
+  EXPECT_EQ(names, QStringList({"Nombre", "Administrador", "Saldo"}));
+  rs->MoveFirst();
+  EXPECT_EQ(rs->Fields("DATA_TYPE").Value().ToLong(), ado::adVarWChar);
+  EXPECT_EQ(rs->Fields("CHARACTER_MAXIMUM_LENGTH").Value().ToLong(), 30);
+  EXPECT_FALSE(rs->Fields("IS_NULLABLE").Value().ToBool());
+  rs->MoveLast();
+  EXPECT_EQ(rs->Fields("DATA_TYPE").Value().ToLong(), ado::adNumeric);
+  EXPECT_EQ(rs->Fields("NUMERIC_SCALE").Value().ToLong(), 4);
+}
