@@ -3,6 +3,8 @@
 function(tf_module name dir)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE cpps CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  # Sources named *_main.cpp are programs of their own, not part of the library.
+  list(FILTER cpps EXCLUDE REGEX "_main\\.cpp$")
   if(NOT cpps)
     return()
   endif()
