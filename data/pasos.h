@@ -1,0 +1,20 @@
+#pragma once
+// A step runner whose handler may send the run to any step: the failing one again, the next
+// one, an earlier one, or out of the procedure.
+
+#include <functional>
+#include <vector>
+
+#include "platform/runtime/err.h"
+
+namespace datos {
+
+// Returns the index of the step to run next after `failing` raised, or -1 to leave.
+using DestinoError = std::function<int(const rt::Error& e, int failing)>;
+
+// Runs the steps from the first; a step may set `salir` to end the run after it. Err() holds
+// the last error seen. Returns true when the run passed the last step.
+bool CorrerPasos(const std::vector<std::function<void()>>& steps, const DestinoError& onError,
+                 const bool& salir);
+
+}  // namespace datos

@@ -1,0 +1,5 @@
+#include "data/sesion.h"
+
+QString gUsuarioSesion;
+QString gClaveSesion;
+bool gSSConfidencialidad = false;
