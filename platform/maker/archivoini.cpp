@@ -42,9 +42,4 @@ QString ArchivoIni::LeerIni(const QString& file, const QString& group, const QSt
   return value;
 }
 
-ArchivoIni& gArchivoIni() {
-  static ArchivoIni a;
-  return a;
-}
-
 }  // namespace maker

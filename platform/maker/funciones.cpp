@@ -1,12 +1,14 @@
 #include "platform/maker/funciones.h"
 
 #include <QByteArray>
-
 #include <cmath>
 #include <limits>
 
+#include "platform/maker/kverr.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/numbers.h"
+#include "platform/ui/host.h"
 
 namespace maker {
 
@@ -68,7 +70,9 @@ bool Funciones::EsNumerico(const QString& text) const {
   return rt::ParseNumber(text).has_value();
 }
 
-QString Funciones::CampoATexto(const rt::Variant& v) const { return v.Text(); }
+QString Funciones::CampoATexto(const rt::Variant& v) const {
+  return v.Text();
+}
 
 int Funciones::CantidadPalabras(const QString& text) const {
   int words = 0;
@@ -94,6 +98,13 @@ QString Funciones::Reemplazar(const QString& text, const QString& find,
   if (find.isEmpty()) return text;
   QString out = text;
   return out.replace(find, replacement, Qt::CaseSensitive);
+}
+
+QString Funciones::ReemplazarTexto(const QString& text, const QString& find,
+                                   const QString& replacement) const {
+  if (find.isEmpty()) return text;
+  QString out = text;
+  return out.replace(find, replacement, Qt::CaseInsensitive);
 }
 
 QString Funciones::FormatearCodigo(const QString& code, int width) const {
@@ -142,9 +153,32 @@ QString Funciones::AgregarBarra(const QString& folder) const {
   return folder + QLatin1Char('/');
 }
 
-Funciones& gFunciones() {
-  static Funciones f;
-  return f;
+int Funciones::TratarError(const rt::ErrObject& err, const rt::Variant&,
+                           const QString& label) const {
+  if (err.Number == 0) return 0;
+  const QString message = QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
+                              .arg(err.Number)
+                              .arg(TrimBlanks(err.Description));
+  const QString routine = label.isEmpty() ? QString() : QStringLiteral(" - ") + label;
+  const QString title = err.Source + routine + QStringLiteral(" Aviso al operador!!!");
+  int answer = 0;
+  // The box is the whole point of the routine; a host that fails counts as Abort.
+  if (!rt::Try([&] {
+        answer =
+            ui::CurrentHost().MsgBox(message, ui::Mb::AbortRetryIgnore | ui::Mb::Critical, title);
+      }))
+    answer = ui::Mb::Abort;
+  rt::Try([&] {
+    AgregarLineaKverr(RutaKverrPorDefecto(), LineaKverr(rt::Now(), routine, message, answer));
+  });
+  return answer;
+}
+
+int Funciones::TratarError(const rt::Error& err, const rt::Variant& omitted,
+                           const QString& label) const {
+  rt::ErrObject e;
+  e.Set(err);
+  return TratarError(e, omitted, label);
 }
 
 }  // namespace maker

@@ -4,10 +4,10 @@
 // behave the same.
 
 #include <QString>
-
 #include <cstdint>
 
 #include "platform/runtime/currency.h"
+#include "platform/runtime/err.h"
 #include "platform/runtime/variant.h"
 
 namespace maker {
@@ -37,10 +37,10 @@ class Funciones {
   QString QuitarCaracteres(const QString& text, const QString& characters) const;
   // Every occurrence of `find` replaced, left to right, exact comparison.
   QString Reemplazar(const QString& text, const QString& find, const QString& replacement) const;
+  // The same, finding `find` without regard to case: it rewrites names in statements (table
+  // names), which the server reads in any case.
   QString ReemplazarTexto(const QString& text, const QString& find,
-                          const QString& replacement) const {
-    return Reemplazar(text, find, replacement);
-  }
+                          const QString& replacement) const;
 
   // The code as its column stores it: a code of digits only is right-aligned with blanks to the
   // width ("1" at 4 is "   1"); any other code is trimmed. Nothing is ever cut. Without a width
@@ -56,11 +56,22 @@ class Funciones {
   // The folder ending in the separator.
   QString AgregarBarra(const QString& folder) const;
 
+  // The central error routine of the forms: an Abort/Retry/Ignore box with the critical icon
+  // ("Ha ocurrido el Siguiente Error (n) description", titled with the error's source, " - "
+  // and the label when given, and " Aviso al operador!!!"), then one KVERR.LOG line in the
+  // program folder. Returns the answer: 3 leave, 4 run the failing statement again, 5 go on.
+  // An error number 0 shows and writes nothing and returns 0. Never raises.
+  int TratarError(const rt::ErrObject& err, const rt::Variant& omitted = {},
+                  const QString& label = {}) const;
+  int TratarError(const rt::Error& err, const rt::Variant& omitted = {},
+                  const QString& label = {}) const;
+
   // Forms need no preparation here; kept so callers read as they always have.
   template <typename Form>
   void PrepararFormulario(Form&, int = 0) const {}
 };
 
+// The shared instance, created on first use (see globales.h).
 Funciones& gFunciones();
 
 }  // namespace maker

@@ -23,9 +23,4 @@ long Sistema::AbrirDocumento(long, const QString&, const QString& document, cons
   return result;
 }
 
-Sistema& gSistema() {
-  static Sistema s;
-  return s;
-}
-
 }  // namespace maker

@@ -1,0 +1,67 @@
+#include "platform/maker/ventanaespera.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace maker {
+
+namespace {
+FabricaVistaEspera& Fabrica() {
+  static FabricaVistaEspera f;
+  return f;
+}
+}  // namespace
+
+void InstalarFabricaVistaEspera(FabricaVistaEspera fabrica) {
+  Fabrica() = std::move(fabrica);
+}
+
+std::optional<std::pair<int, int>> ProgresoDeLinea(const QString& line) {
+  static const QRegularExpression re(QStringLiteral("(\\d+)\\s+de\\s+(\\d+)"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  const auto m = re.match(line);
+  if (!m.hasMatch()) return std::nullopt;
+  bool okI = false, okN = false;
+  const int i = m.captured(1).toInt(&okI);
+  const int n = m.captured(2).toInt(&okN);
+  if (!okI || !okN || n <= 0) return std::nullopt;
+  return std::make_pair(std::clamp(i, 0, n), n);
+}
+
+VentanaEspera::VentanaEspera() = default;
+
+VentanaEspera::~VentanaEspera() {
+  if (abierta_ && vista_) vista_->Cerrar();
+}
+
+void VentanaEspera::Mostrar(const QString& caption, long) {
+  llamadas_.push_back(QStringLiteral("Mostrar|") + caption);
+  if (!abierta_) estado_ = EstadoEspera{};
+  estado_.titulo = caption;
+  abierta_ = true;
+  if (!vista_ && Fabrica()) vista_ = Fabrica()();
+  if (vista_) vista_->Mostrar(estado_);
+}
+
+void VentanaEspera::Actualizar(long, const QString& line1, const QString& line2,
+                               const QString& line3) {
+  llamadas_.push_back(QStringLiteral("Actualizar|%1|%2|%3").arg(line1, line2, line3));
+  if (!abierta_) return;
+  estado_.lineas[0] = line1;
+  estado_.lineas[1] = line2;
+  estado_.lineas[2] = line3;
+  estado_.progreso.reset();
+  for (const QString& l : estado_.lineas) {
+    if ((estado_.progreso = ProgresoDeLinea(l))) break;
+  }
+  if (vista_) vista_->Actualizar(estado_);
+}
+
+void VentanaEspera::Cerrar() {
+  llamadas_.push_back(QStringLiteral("Cerrar"));
+  if (!abierta_) return;
+  abierta_ = false;
+  if (vista_) vista_->Cerrar();
+}
+
+}  // namespace maker

@@ -1,0 +1,75 @@
+#pragma once
+// VentanaEspera: the modeless status window shown during long work. Mostrar opens it with a
+// caption; Actualizar replaces its three lines and repaints at once (callers run it inside
+// loops on the interface thread); a line carrying "i de n" also sets a progress bar. Cerrar is
+// harmless when nothing is open. The window itself is drawn by a view that the program
+// installs (the Qt one); without a view the object only keeps and records its state, which is
+// what tests read.
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace maker {
+
+// What the window shows.
+struct EstadoEspera {
+  QString titulo;
+  QString lineas[3];
+  // The progress bar: value and maximum, from the first line holding "i de n" (n > 0).
+  std::optional<std::pair<int, int>> progreso;
+};
+
+// The progress of a line: "Procesando 3 de 10" gives {3, 10}; the value is kept within 0..n.
+// Nothing when the line holds no "i de n" with n > 0.
+std::optional<std::pair<int, int>> ProgresoDeLinea(const QString& line);
+
+class VistaEspera {
+ public:
+  virtual ~VistaEspera() = default;
+  // Opens the window (or brings it up again) with the state.
+  virtual void Mostrar(const EstadoEspera& estado) = 0;
+  // Shows the new state and repaints before returning.
+  virtual void Actualizar(const EstadoEspera& estado) = 0;
+  virtual void Cerrar() = 0;
+};
+
+// Makes the view of a status window; installed by the program at start-up (nullptr: none).
+using FabricaVistaEspera = std::function<std::unique_ptr<VistaEspera>()>;
+void InstalarFabricaVistaEspera(FabricaVistaEspera fabrica);
+
+class VentanaEspera {
+ public:
+  VentanaEspera();
+  ~VentanaEspera();
+  VentanaEspera(const VentanaEspera&) = delete;
+  VentanaEspera& operator=(const VentanaEspera&) = delete;
+
+  // Opens the window with this caption; its lines start empty. Called while open it only
+  // changes the caption. The owner argument is not used.
+  void Mostrar(const QString& caption, long owner = 0);
+  // Replaces the three lines (the missing ones become empty). While closed the call is only
+  // recorded: it does not open a window.
+  void Actualizar(long owner, const QString& line1, const QString& line2 = {},
+                  const QString& line3 = {});
+  // Closes the window; nothing happens when none is open.
+  void Cerrar();
+
+  bool Abierta() const { return abierta_; }
+  const EstadoEspera& Estado() const { return estado_; }
+
+  // Every call, in order, for tests: "Mostrar|caption", "Actualizar|l1|l2|l3", "Cerrar".
+  const std::vector<QString>& Llamadas() const { return llamadas_; }
+
+ private:
+  EstadoEspera estado_;
+  bool abierta_ = false;
+  std::unique_ptr<VistaEspera> vista_;
+  std::vector<QString> llamadas_;
+};
+
+VentanaEspera& gVentanaEspera();
+
+}  // namespace maker
