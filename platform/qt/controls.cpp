@@ -1,0 +1,669 @@
+// Bindings of the simple controls: text box, combo box, list box, label, command button,
+// frame, picture box, image, scroll bar, tab strip, image list.
+
+#include "platform/ui/controls.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include "platform/qt/binding.h"
+#include "platform/qt/convert.h"
+#include "platform/qt/formwindow.h"
+#include "platform/qt/itemviews.h"
+#include "platform/ui/tabstrip.h"
+
+namespace qtb {
+
+namespace {
+
+Qt::Alignment TextAlignment(int a) {
+  switch (a) {
+    case 1:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+  }
+}
+
+QPixmap LoadPicture(const QString& path) {
+  return path.isEmpty() ? QPixmap() : QPixmap(path);
+}
+
+// Clicks and double clicks on widgets that have no click signal of their own.
+class ClickFilter : public QObject {
+ public:
+  ClickFilter(QObject* parent, std::function<void()> click, std::function<void()> dbl)
+      : QObject(parent), click_(std::move(click)), dbl_(std::move(dbl)) {}
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (e->type() == QEvent::MouseButtonRelease && w) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() == Qt::LeftButton && w->rect().contains(m->position().toPoint())) click_();
+    } else if (e->type() == QEvent::MouseButtonDblClick) {
+      dbl_();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> click_, dbl_;
+};
+
+// ---- TextBox --------------------------------------------------------------------------------
+
+class TextBoxBinding : public Binding {
+ public:
+  TextBoxBinding(FormWindow* w, ui::TextBox& tb) : Binding(w, tb), tb_(tb) {
+    edit_ = new QLineEdit(w);
+    SetWidget(edit_);
+    // MaxLength limits typing only, which the control object enforces; Qt's maxLength would
+    // also cut texts set by code.
+    QObject::connect(edit_, &QLineEdit::cursorPositionChanged, Ctx(), [this] { ReportCaret(); });
+    QObject::connect(edit_, &QLineEdit::selectionChanged, Ctx(), [this] { ReportCaret(); });
+    QObject::connect(edit_, &QLineEdit::textEdited, Ctx(), [this](const QString& t) { Edited(t); });
+  }
+
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (!control_) return;
+    Syncing([&] {
+      SyncStyle();
+      SyncText();
+    });
+  }
+
+ protected:
+  bool EditsText() const override { return true; }
+  void PasteClipboard() override { tb_.OperatorPaste(QGuiApplication::clipboard()->text()); }
+
+  void OnChange(const ui::Change& c) override {
+    switch (c.prop) {
+      case ui::Prop::Text:
+      case ui::Prop::Selection:
+        SyncText();
+        break;
+      case ui::Prop::Style:
+        SyncStyle();
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void SyncStyle() {
+    edit_->setEchoMode(tb_.PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    edit_->setReadOnly(tb_.Locked());
+    edit_->setAlignment(TextAlignment(tb_.Alignment()));
+  }
+  void SyncText() {
+    if (edit_->text() != tb_.Text()) edit_->setText(tb_.Text());
+    const int start = tb_.SelStart(), len = tb_.SelLength();
+    if (len > 0) {
+      edit_->setSelection(start, len);
+    } else {
+      edit_->setCursorPosition(start);
+    }
+  }
+  void ReportCaret() {
+    if (IsSyncing() || !control_) return;
+    int start = edit_->cursorPosition(), len = 0;
+    if (edit_->hasSelectedText()) {
+      start = edit_->selectionStart();
+      len = int(edit_->selectedText().size());
+    }
+    if (start == tb_.SelStart() && len == tb_.SelLength()) return;
+    Guarded([&] { tb_.OperatorSelect(start, len); });
+  }
+  // A change the widget made on its own (context-menu paste, undo, drag and drop): it goes
+  // through the control as a paste over the whole text, so MaxLength and Change apply.
+  void Edited(const QString& text) {
+    if (IsSyncing() || !control_) return;
+    const int caret = edit_->cursorPosition();
+    Guarded([&] {
+      tb_.OperatorSelect(0, int(tb_.Text().size()));
+      tb_.OperatorPaste(text);
+      if (control_) tb_.OperatorSelect(std::min(caret, int(tb_.Text().size())), 0);
+    });
+    if (control_) Syncing([&] { SyncText(); });
+  }
+
+  ui::TextBox& tb_;
+  QLineEdit* edit_;
+};
+
+// ---- ComboBox -------------------------------------------------------------------------------
+
+class ComboBoxBinding : public Binding {
+ public:
+  ComboBoxBinding(FormWindow* w, ui::ComboBox& cb) : Binding(w, cb), cb_(cb) {
+    combo_ = new QComboBox(w);
+    combo_->setInsertPolicy(QComboBox::NoInsert);
+    SetWidget(combo_);
+    QObject::connect(combo_, &QComboBox::activated, Ctx(), [this](int i) {
+      if (IsSyncing() || !control_) return;
+      Guarded([&] { cb_.OperatorChoose(i); });
+      if (control_) Syncing([&] { SyncText(); });
+    });
+  }
+
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (!control_) return;
+    Syncing([&] {
+      SyncStyle();
+      SyncItems();
+      SyncText();
+    });
+  }
+
+ protected:
+  bool EditsText() const override { return cb_.Style() != 2; }
+  void PasteClipboard() override { cb_.OperatorPaste(QGuiApplication::clipboard()->text()); }
+
+  void OnChange(const ui::Change& c) override {
+    switch (c.prop) {
+      case ui::Prop::Items:
+        SyncItems();
+        SyncText();
+        break;
+      case ui::Prop::Text:
+      case ui::Prop::Selection:
+        SyncText();
+        break;
+      case ui::Prop::Style:
+        SyncStyle();
+        SyncText();
+        break;
+      default:
+        break;
+    }
+  }
+
+ private:
+  void SyncStyle() {
+    const bool editable = cb_.Style() != 2;
+    if (editable == combo_->isEditable()) return;
+    combo_->setEditable(editable);
+    if (QLineEdit* le = combo_->lineEdit()) {
+      Route(le);
+      QObject::connect(le, &QLineEdit::cursorPositionChanged, Ctx(), [this] { ReportCaret(); });
+      QObject::connect(le, &QLineEdit::textEdited, Ctx(), [this](const QString& t) { Edited(t); });
+    }
+  }
+  void SyncItems() {
+    combo_->clear();
+    combo_->addItems(cb_.All());
+  }
+  void SyncText() {
+    if (combo_->currentIndex() != cb_.ListIndex()) combo_->setCurrentIndex(cb_.ListIndex());
+    if (QLineEdit* le = combo_->lineEdit()) {
+      if (le->text() != cb_.Text()) le->setText(cb_.Text());
+      if (cb_.SelLength() > 0) {
+        le->setSelection(cb_.SelStart(), cb_.SelLength());
+      } else {
+        le->setCursorPosition(cb_.SelStart());
+      }
+    }
+  }
+  void ReportCaret() {
+    QLineEdit* le = combo_->lineEdit();
+    if (IsSyncing() || !control_ || !le) return;
+    int start = le->cursorPosition(), len = 0;
+    if (le->hasSelectedText()) {
+      start = le->selectionStart();
+      len = int(le->selectedText().size());
+    }
+    if (start == cb_.SelStart() && len == cb_.SelLength()) return;
+    Guarded([&] { cb_.OperatorSelect(start, len); });
+  }
+  void Edited(const QString& text) {
+    if (IsSyncing() || !control_) return;
+    Guarded([&] {
+      cb_.OperatorSelect(0, int(cb_.Text().size()));
+      cb_.OperatorPaste(text);
+    });
+    if (control_) Syncing([&] { SyncText(); });
+  }
+
+  ui::ComboBox& cb_;
+  QComboBox* combo_;
+};
+
+// ---- ListBox --------------------------------------------------------------------------------
+
+class ListBoxBinding : public Binding {
+ protected:
+  bool NativeKeys() const override { return false; }  // the list moves its own selection
+
+ public:
+  ListBoxBinding(FormWindow* w, ui::ListBox& lb) : Binding(w, lb), lb_(lb) {
+    list_ = new QListWidget(w);
+    list_->setUniformItemSizes(true);
+    SetWidget(list_);
+    // The selection follows the control object: presses go to it, not to the view.
+    list_->viewport()->installEventFilter(new PressFilter(Ctx(), this));
+  }
+
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (!control_) return;
+    Syncing([&] {
+      SyncItems();
+      SyncSelection();
+    });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Items) {
+      SyncItems();
+      SyncSelection();
+    } else if (c.prop == ui::Prop::Selection || c.prop == ui::Prop::TopRow) {
+      SyncSelection();
+    }
+  }
+
+ private:
+  class PressFilter : public QObject {
+   public:
+    PressFilter(QObject* parent, ListBoxBinding* b) : QObject(parent), b_(b) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (!b_->control_) return false;
+      if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+        return false;
+      auto* m = static_cast<QMouseEvent*>(e);
+      const int row = b_->list_->indexAt(m->position().toPoint()).row();
+      if (m->button() != Qt::LeftButton || row < 0) return false;
+      b_->list_->setFocus(Qt::MouseFocusReason);
+      if (!b_->control_) return true;
+      Guarded([&] {
+        if (e->type() == QEvent::MouseButtonPress) {
+          b_->lb_.OperatorClickItem(row);
+        } else {
+          b_->lb_.OperatorDblClickItem(row);
+        }
+      });
+      return true;
+    }
+
+   private:
+    ListBoxBinding* b_;
+  };
+
+  void SyncItems() {
+    list_->clear();
+    list_->addItems(lb_.All());
+  }
+  void SyncSelection() {
+    const int i = lb_.ListIndex();
+    if (i < 0) {
+      list_->setCurrentRow(-1);
+      list_->clearSelection();
+    } else if (list_->currentRow() != i) {
+      list_->setCurrentRow(i);
+    }
+    if (lb_.TopIndex() >= 0 && lb_.TopIndex() < list_->count())
+      list_->scrollToItem(list_->item(lb_.TopIndex()), QAbstractItemView::PositionAtTop);
+    if (i >= 0) list_->scrollToItem(list_->item(i));
+  }
+
+  ui::ListBox& lb_;
+  QListWidget* list_;
+};
+
+// ---- Label ----------------------------------------------------------------------------------
+
+class LabelBinding : public Binding {
+ public:
+  LabelBinding(FormWindow* w, ui::Label& l) : Binding(w, l), label_(l) {
+    qlabel_ = new QLabel(w);
+    SetWidget(qlabel_);
+    qlabel_->installEventFilter(new ClickFilter(
+        Ctx(),
+        [this] {
+          if (control_) Guarded([&] { label_.OperatorClick(); });
+        },
+        [this] {
+          if (control_) Guarded([&] { label_.OperatorDblClick(); });
+        }));
+  }
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_) Syncing([&] { Sync(); });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style || c.prop == ui::Prop::BackColor)
+      Sync();
+  }
+  void Sync() {
+    qlabel_->setText(ui::StripAccelerator(label_.Caption()));
+    qlabel_->setWordWrap(label_.WordWrap());
+    Qt::Alignment a = label_.Alignment() == 1   ? Qt::AlignRight
+                      : label_.Alignment() == 2 ? Qt::AlignHCenter
+                                                : Qt::AlignLeft;
+    qlabel_->setAlignment(a | Qt::AlignTop);
+    qlabel_->setAutoFillBackground(label_.BackStyle() == 1);
+    qlabel_->setFrameStyle(label_.BorderStyle() == 1 ? QFrame::Panel | QFrame::Sunken
+                                                     : QFrame::NoFrame);
+    if (label_.AutoSize()) qlabel_->adjustSize();
+  }
+
+ private:
+  ui::Label& label_;
+  QLabel* qlabel_;
+};
+
+// ---- CommandButton --------------------------------------------------------------------------
+
+class ButtonBinding : public Binding {
+ public:
+  ButtonBinding(FormWindow* w, ui::CommandButton& b) : Binding(w, b), button_(b) {
+    push_ = new QPushButton(w);
+    push_->setAutoDefault(false);
+    SetWidget(push_);
+    // Space and Enter reach the control object as keys; only mouse clicks come from here.
+    QObject::connect(push_, &QPushButton::clicked, Ctx(), [this] {
+      if (!IsSyncing() && control_) Guarded([&] { button_.OperatorClick(); });
+    });
+  }
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_) Syncing([&] { Sync(); });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
+  }
+  void Sync() {
+    push_->setText(button_.Caption());  // Qt reads "&" as the accelerator, as the original
+    push_->setDefault(button_.Default());
+  }
+
+ private:
+  ui::CommandButton& button_;
+  QPushButton* push_;
+};
+
+// ---- Frame ----------------------------------------------------------------------------------
+
+class FrameBinding : public Binding {
+ public:
+  FrameBinding(FormWindow* w, ui::Frame& f) : Binding(w, f), frame_(f) {
+    box_ = new QGroupBox(w);
+    box_->setAutoFillBackground(true);
+    SetWidget(box_);
+    box_->installEventFilter(new ClickFilter(
+        Ctx(),
+        [this] {
+          if (control_) Guarded([&] { frame_.OperatorClick(); });
+        },
+        [this] {
+          if (control_) Guarded([&] { frame_.OperatorDblClick(); });
+        }));
+  }
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_) Syncing([&] { Sync(); });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
+  }
+  void Sync() {
+    box_->setTitle(frame_.Caption());
+    box_->setFlat(frame_.BorderStyle() == 0);
+  }
+
+ private:
+  ui::Frame& frame_;
+  QGroupBox* box_;
+};
+
+// ---- PictureBox and Image -------------------------------------------------------------------
+
+class PictureBinding : public Binding {
+ public:
+  PictureBinding(FormWindow* w, ui::Control& c) : Binding(w, c) {
+    label_ = new QLabel(w);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetWidget(label_);
+    label_->installEventFilter(new ClickFilter(
+        Ctx(),
+        [this] {
+          if (control_) Guarded([&] { control_->OperatorClick(); });
+        },
+        [this] {
+          if (control_) Guarded([&] { control_->OperatorDblClick(); });
+        }));
+  }
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_) Syncing([&] { Sync(); });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Picture || c.prop == ui::Prop::Style || c.prop == ui::Prop::Geometry)
+      Sync();
+  }
+  void Sync() {
+    QPixmap pix;
+    if (control_->Kind() == ui::Kind::PictureBox) {
+      auto& p = static_cast<ui::PictureBox&>(*control_);
+      pix = LoadPicture(p.GetPicture());
+      label_->setAutoFillBackground(true);
+      label_->setFrameStyle(p.BorderStyle() == 1 ? QFrame::Panel | QFrame::Sunken
+                                                 : QFrame::NoFrame);
+    } else {
+      auto& im = static_cast<ui::Image&>(*control_);
+      pix = LoadPicture(im.GetPicture());
+      label_->setScaledContents(im.Stretch());
+    }
+    label_->setPixmap(pix);
+  }
+
+ private:
+  QLabel* label_;
+};
+
+// ---- HScrollBar -----------------------------------------------------------------------------
+
+class ScrollBarBinding : public Binding {
+ public:
+  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s) : Binding(w, s), bar_(s) {
+    sb_ = new QScrollBar(Qt::Horizontal, w);
+    SetWidget(sb_);
+    QObject::connect(sb_, &QScrollBar::sliderMoved, Ctx(), [this](int v) {
+      if (!IsSyncing() && control_) Guarded([&] { bar_.OperatorScroll(v); });
+    });
+    QObject::connect(sb_, &QScrollBar::valueChanged, Ctx(), [this](int v) {
+      if (IsSyncing() || !control_ || sb_->isSliderDown()) return;
+      Guarded([&] { bar_.OperatorSetValue(v); });
+    });
+    QObject::connect(sb_, &QScrollBar::sliderReleased, Ctx(), [this] {
+      if (!IsSyncing() && control_) Guarded([&] { bar_.OperatorSetValue(sb_->value()); });
+    });
+  }
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_) Syncing([&] { Sync(); });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Value || c.prop == ui::Prop::Style) Sync();
+  }
+  void Sync() {
+    sb_->setRange(std::min(bar_.Min(), bar_.Max()), std::max(bar_.Min(), bar_.Max()));
+    sb_->setInvertedAppearance(bar_.Min() > bar_.Max());
+    sb_->setSingleStep(bar_.SmallChange());
+    sb_->setPageStep(bar_.LargeChange());
+    if (!sb_->isSliderDown()) sb_->setValue(bar_.Value());
+  }
+
+ private:
+  ui::HScrollBar& bar_;
+  QScrollBar* sb_;
+};
+
+// ---- TabStrip -------------------------------------------------------------------------------
+
+// The strip's controls are children of the strip widget, at twips relative to its corner, and
+// show only while their tab is current. Qt's own disabled tabs would move the current tab
+// away from a disabled one, so every Qt tab stays enabled: a disabled tab is only greyed, and
+// clicks go to the control object, which refuses them.
+class TabStripBinding : public Binding {
+ public:
+  TabStripBinding(FormWindow* w, ui::TabStrip& s) : Binding(w, s), strip_(s) {
+    page_ = new QWidget(w);
+    page_->setAutoFillBackground(true);
+    panel_ = new QFrame(page_);
+    panel_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    bar_ = new QTabBar(page_);
+    bar_->setDrawBase(false);
+    bar_->setExpanding(false);
+    page_->setFocusProxy(bar_);
+    SetWidget(page_);
+    Route(bar_);
+    bar_->installEventFilter(new TabPressFilter(Ctx(), this));
+    QObject::connect(bar_, &QTabBar::currentChanged, Ctx(), [this](int i) {
+      // Keyboard or wheel moved Qt's tab: ask the control object, then show what it decided.
+      if (IsSyncing() || !control_) return;
+      Guarded([&] { strip_.OperatorClickTab(i); });
+      if (control_) Syncing([&] { SyncCurrent(); });
+    });
+  }
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_)
+      Syncing([&] {
+        SyncTabs();
+        SyncCurrent();
+      });
+  }
+
+ protected:
+  void OnChange(const ui::Change& c) override {
+    if (c.prop == ui::Prop::Tabs) {
+      SyncTabs();
+      SyncCurrent();
+    } else if (c.prop == ui::Prop::CurrentTab) {
+      SyncCurrent();
+    } else if (c.prop == ui::Prop::Geometry) {
+      Layout();
+    }
+  }
+
+ private:
+  class TabPressFilter : public QObject {
+   public:
+    TabPressFilter(QObject* parent, TabStripBinding* b) : QObject(parent), b_(b) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() != QEvent::MouseButtonPress || !b_->control_) return false;
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() != Qt::LeftButton) return true;
+      const int i = b_->bar_->tabAt(m->position().toPoint());
+      if (i < 0) return true;
+      Guarded([&] { b_->strip_.OperatorClickTab(i); });
+      if (b_->control_) b_->Syncing([&] { b_->SyncCurrent(); });
+      return true;
+    }
+
+   private:
+    TabStripBinding* b_;
+  };
+
+  void SyncTabs() {
+    while (bar_->count() > strip_.TabCount()) bar_->removeTab(bar_->count() - 1);
+    while (bar_->count() < strip_.TabCount()) bar_->addTab(QString());
+    const QColor greyed = ColorFromLong(static_cast<ui::Color>(0x80000011));  // grey text
+    for (int i = 0; i < strip_.TabCount(); ++i) {
+      bar_->setTabText(i, strip_.TabCaption(i));
+      bar_->setTabTextColor(i, strip_.TabEnabled(i) ? QColor() : greyed);
+    }
+    Layout();
+  }
+  // The tabs on top, the page's panel below them, behind the controls.
+  void Layout() {
+    const int h = bar_->sizeHint().height();
+    bar_->setGeometry(0, 0, page_->width(), h);
+    panel_->setGeometry(0, h - 1, page_->width(), std::max(0, page_->height() - h + 1));
+    panel_->lower();
+  }
+  void SyncCurrent() {
+    if (bar_->currentIndex() != strip_.CurrentTab()) bar_->setCurrentIndex(strip_.CurrentTab());
+    // Controls of the tab that was left hide, those of the new one show.
+    for (ui::Control* c : strip_.ParentForm()->Controls()) {
+      if (c->Container() != &strip_) continue;
+      if (Binding* b = window_->BindingOf(c)) b->SyncVisible();
+    }
+  }
+
+  ui::TabStrip& strip_;
+  QWidget* page_;
+  QFrame* panel_;
+  QTabBar* bar_;
+};
+
+// ---- ImageList ------------------------------------------------------------------------------
+
+// An image list draws nothing; trees read its pictures.
+class ImageListBinding : public Binding {
+ public:
+  ImageListBinding(FormWindow* w, ui::Control& c) : Binding(w, c) {}
+};
+
+}  // namespace
+
+std::unique_ptr<Binding> MakeBinding(FormWindow* w, ui::Control& c) {
+  switch (c.Kind()) {
+    case ui::Kind::TextBox:
+      return std::make_unique<TextBoxBinding>(w, static_cast<ui::TextBox&>(c));
+    case ui::Kind::ComboBox:
+      return std::make_unique<ComboBoxBinding>(w, static_cast<ui::ComboBox&>(c));
+    case ui::Kind::ListBox:
+      return std::make_unique<ListBoxBinding>(w, static_cast<ui::ListBox&>(c));
+    case ui::Kind::Label:
+      return std::make_unique<LabelBinding>(w, static_cast<ui::Label&>(c));
+    case ui::Kind::CommandButton:
+      return std::make_unique<ButtonBinding>(w, static_cast<ui::CommandButton&>(c));
+    case ui::Kind::Frame:
+      return std::make_unique<FrameBinding>(w, static_cast<ui::Frame&>(c));
+    case ui::Kind::PictureBox:
+    case ui::Kind::Image:
+      return std::make_unique<PictureBinding>(w, c);
+    case ui::Kind::HScrollBar:
+      return std::make_unique<ScrollBarBinding>(w, static_cast<ui::HScrollBar&>(c));
+    case ui::Kind::TabStrip:
+      return std::make_unique<TabStripBinding>(w, static_cast<ui::TabStrip&>(c));
+    case ui::Kind::FlexGrid:
+      return MakeFlexGridBinding(w, static_cast<ui::FlexGrid&>(c));
+    case ui::Kind::ListView:
+      return MakeListViewBinding(w, static_cast<ui::ListView&>(c));
+    case ui::Kind::TreeView:
+      return MakeTreeViewBinding(w, static_cast<ui::TreeView&>(c));
+    case ui::Kind::ImageList:
+    case ui::Kind::Form:
+      return std::make_unique<ImageListBinding>(w, c);
+  }
+  return std::make_unique<ImageListBinding>(w, c);
+}
+
+}  // namespace qtb
