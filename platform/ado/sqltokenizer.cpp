@@ -8,13 +8,47 @@ bool IsSpace(QChar c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v';
 }
 
+bool IsAsciiAlnum(char16_t u) {
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+}
+
 bool IsWordStart(QChar c) {
+  if (c.unicode() < 128) {
+    const char16_t u = c.unicode();
+    return (IsAsciiAlnum(u) && !(u >= u'0' && u <= u'9')) || u == u'_' || u == u'@' || u == u'#';
+  }
   return c.isLetter() || c == u'_' || c == u'@' || c == u'#';
 }
 
 bool IsWordPart(QChar c) {
+  if (c.unicode() < 128) {
+    const char16_t u = c.unicode();
+    return IsAsciiAlnum(u) || u == u'_' || u == u'@' || u == u'#' || u == u'$';
+  }
   return c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'$' ||
          c.category() == QChar::Mark_NonSpacing;
+}
+
+bool IsOperatorChar(QChar c) {
+  switch (c.unicode()) {
+    case u'+':
+    case u'-':
+    case u'*':
+    case u'/':
+    case u'%':
+    case u'=':
+    case u'<':
+    case u'>':
+    case u'!':
+    case u'|':
+    case u'&':
+    case u'^':
+    case u'~':
+    case u':':
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsDigit(QChar c) {
@@ -27,14 +61,25 @@ QString UpperWord(const SqlToken& t) {
   return t.text.toUpper();
 }
 
-std::vector<SqlToken> TokenizeSql(const QString& s) {
+std::vector<SqlToken> TokenizeSql(const QString& text) {
   std::vector<SqlToken> out;
+  const std::vector<SqlSpan> spans = ScanSql(text);
+  out.reserve(spans.size());
+  for (const SqlSpan& t : spans) {
+    out.push_back(SqlToken{t.kind, text.mid(t.pos, t.len), t.national, t.closed});
+  }
+  return out;
+}
+
+std::vector<SqlSpan> ScanSql(QStringView s) {
+  std::vector<SqlSpan> out;
+  out.reserve(size_t(s.size() / 4 + 4));
   const qsizetype n = s.size();
   qsizetype i = 0;
   auto at = [&](qsizetype k) { return k < n ? s[k] : QChar(); };
   auto push = [&](SqlTokenKind kind, qsizetype from, qsizetype to, bool national = false,
                   bool closed = true) {
-    out.push_back(SqlToken{kind, s.mid(from, to - from), national, closed});
+    out.push_back(SqlSpan{kind, from, to - from, national, closed});
   };
   // A quoted run from `start` whose body begins at `body`; `q` closes it and doubles inside.
   auto quoted = [&](SqlTokenKind kind, qsizetype start, qsizetype body, QChar q, bool national) {
@@ -94,7 +139,9 @@ std::vector<SqlToken> TokenizeSql(const QString& s) {
       qsizetype k = i;
       if (c == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) {
         k = i + 2;
-        while (k < n && (IsDigit(s[k]) || QStringLiteral("abcdefABCDEF").contains(s[k]))) ++k;
+        while (k < n &&
+               (IsDigit(s[k]) || (s[k] >= u'a' && s[k] <= u'f') || (s[k] >= u'A' && s[k] <= u'F')))
+          ++k;
       } else {
         while (k < n && IsDigit(s[k])) ++k;
         if (at(k) == u'.') {
@@ -130,12 +177,13 @@ std::vector<SqlToken> TokenizeSql(const QString& s) {
     } else if (c == u'.') {
       push(SqlTokenKind::Dot, i, i + 1);
       ++i;
-    } else if (QStringLiteral("+-*/%=<>!|&^~:").contains(c)) {
-      static const char* const kTwo[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "::"};
+    } else if (IsOperatorChar(c)) {
+      static const char16_t* const kTwo[] = {u"<=", u">=", u"<>", u"!=",
+                                             u"!<", u"!>", u"||", u"::"};
       qsizetype len = 1;
-      const QString two = s.mid(i, 2);
-      for (const char* t : kTwo) {
-        if (two == QLatin1String(t)) len = 2;
+      const QChar next = at(i + 1);
+      for (const char16_t* t : kTwo) {
+        if (c == QChar(t[0]) && next == QChar(t[1])) len = 2;
       }
       push(SqlTokenKind::Operator, i, i + len);
       i += len;

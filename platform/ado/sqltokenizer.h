@@ -30,6 +30,18 @@ struct SqlToken {
   bool closed = true;     // false for a literal, name or comment left open at the end of text
 };
 
+// A token as a span of the text it was read from: what TokenizeSql gives, without copying texts.
+struct SqlSpan {
+  SqlTokenKind kind;
+  qsizetype pos;  // first character in the text
+  qsizetype len;
+  bool national = false;
+  bool closed = true;
+};
+
+// Splits text into spans that cover it in order.
+std::vector<SqlSpan> ScanSql(QStringView text);
+
 // Splits text into tokens whose texts, concatenated, give the text back.
 std::vector<SqlToken> TokenizeSql(const QString& text);
 

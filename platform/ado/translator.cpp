@@ -25,9 +25,28 @@ struct Node {
 
 bool IsExpressionKeyword(const QString& up);
 
+// Upper case without the general Unicode tables for the usual ASCII words; a word already in
+// upper case is shared, not copied.
+QString UpperText(const QString& text) {
+  bool lower = false;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if (u >= 128) return text.toUpper();
+    lower = lower || (u >= u'a' && u <= u'z');
+  }
+  if (!lower) return text;
+  QString up(text.size(), Qt::Uninitialized);
+  QChar* out = up.data();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    out[i] = QChar(u >= u'a' && u <= u'z' ? char16_t(u - u'a' + u'A') : u);
+  }
+  return up;
+}
+
 Node WordNode(SqlToken t) {
   Node n{std::move(t), false, true, {}, {}};
-  n.up = n.tok.text.toUpper();
+  n.up = UpperText(n.tok.text);
   n.keyword = IsExpressionKeyword(n.up);
   return n;
 }
@@ -181,6 +200,7 @@ const QString& Upper(const Node& n) {
 
 // Words that end or separate expressions; any other word is taken for a name.
 bool IsExpressionKeyword(const QString& up) {
+  if (up.size() < 2 || up.size() > 10) return false;  // the lengths of the words below
   static const QSet<QString> words = {
       QStringLiteral("SELECT"),    QStringLiteral("FROM"),      QStringLiteral("WHERE"),
       QStringLiteral("AND"),       QStringLiteral("OR"),        QStringLiteral("NOT"),
@@ -849,9 +869,11 @@ std::optional<QString> TransactionStatement(const Nodes& v) {
 
 // False when no rewrite can apply, so the statement goes through as written (most inserts of a
 // save); a cheap scan that errs on the side of the full rewrite.
-bool MayNeedRewrite(const std::vector<SqlToken>& toks) {
-  const SqlToken* prev = nullptr;
-  for (const SqlToken& t : toks) {
+bool MayNeedRewrite(QStringView src, const SqlSpan* b, const SqlSpan* e) {
+  const SqlSpan* prev = nullptr;
+  auto text = [&](const SqlSpan& t) { return src.mid(t.pos, t.len); };
+  for (const SqlSpan* p = b; p != e; ++p) {
+    const SqlSpan& t = *p;
     switch (t.kind) {
       case K::Space:
         continue;
@@ -859,23 +881,26 @@ bool MayNeedRewrite(const std::vector<SqlToken>& toks) {
         return true;
       case K::String:
         if (t.national) return true;
-        if (prev && prev->kind == K::Operator && prev->text != u"||" && prev->text != u"*" &&
-            prev->text != u"/") {
-          return true;
+        if (prev && prev->kind == K::Operator) {
+          const QStringView op = text(*prev);
+          if (op != u"||" && op != u"*" && op != u"/") return true;
         }
         break;
       case K::QuotedName:
-        if (t.text.startsWith(u'[')) return true;
+        if (src[t.pos] == u'[') return true;
         break;
-      case K::Word:
-        if (IsOneOf(t.text, {u"TOP", u"ISNULL", u"SUBSTRING", u"LEN", u"CONVERT", u"DBO", u"OR",
-                             u"BEGIN", u"COMMIT", u"ROLLBACK", u"INDEX"}) ||
-            IsHintWord(t.text)) {
+      case K::Word: {
+        const QStringView w = text(t);
+        if (IsOneOf(w, {u"TOP", u"ISNULL", u"SUBSTRING", u"LEN", u"CONVERT", u"DBO", u"OR",
+                        u"BEGIN", u"COMMIT", u"ROLLBACK", u"INDEX"}) ||
+            IsHintWord(w)) {
           return true;
         }
         break;
-      case K::Operator:
-        if (t.text == u"+" || t.text == u"-") {
+      }
+      case K::Operator: {
+        const QStringView op = text(t);
+        if (op == u"+" || op == u"-") {
           if (prev &&
               (prev->kind == K::Word || prev->kind == K::QuotedName || prev->kind == K::Number ||
                prev->kind == K::String || prev->kind == K::Close)) {
@@ -885,6 +910,7 @@ bool MayNeedRewrite(const std::vector<SqlToken>& toks) {
           return true;  // 'x' = ...
         }
         break;
+      }
       default:
         break;
     }
@@ -893,11 +919,37 @@ bool MayNeedRewrite(const std::vector<SqlToken>& toks) {
   return false;
 }
 
-QString TranslateTokens(const std::vector<SqlToken>& toks) {
-  if (!MayNeedRewrite(toks)) {
-    QString out;
-    for (const SqlToken& t : toks) out += t.text;
-    return out.trimmed();
+// A span's text; one-character ASCII tokens (blanks, commas, parentheses, operators) share one
+// string each instead of each allocating its own.
+QString SpanText(const QString& src, const SqlSpan& t) {
+  if (t.len == 1 && src[t.pos].unicode() < 128) {
+    static const std::vector<QString> single = [] {
+      std::vector<QString> v(128);
+      for (char16_t c = 0; c < 128; ++c) v[c] = QString(QChar(c));
+      return v;
+    }();
+    return single[src[t.pos].unicode()];
+  }
+  return src.mid(t.pos, t.len);
+}
+
+// One statement's spans [b, e) of `src` rewritten. Text with nothing to rewrite is copied in one
+// piece; only the rest is built into a tree.
+QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
+  if (b == e) return {};
+  if (!MayNeedRewrite(src, b, e)) {
+    const SqlSpan* first = b;
+    while (first != e && first->kind == K::Space) ++first;
+    const SqlSpan* last = e;
+    while (last != first && (last - 1)->kind == K::Space) --last;
+    if (first == last) return {};
+    const qsizetype from = first->pos;
+    return src.mid(from, (last - 1)->pos + (last - 1)->len - from).trimmed();
+  }
+  std::vector<SqlToken> toks;
+  toks.reserve(size_t(e - b));
+  for (const SqlSpan* p = b; p != e; ++p) {
+    toks.push_back(SqlToken{p->kind, SpanText(src, *p), p->national, p->closed});
   }
   Nodes v = Build(toks);
   if (std::optional<QString> t = TransactionStatement(v)) return *t;
@@ -905,15 +957,59 @@ QString TranslateTokens(const std::vector<SqlToken>& toks) {
   const bool definition =
       w[0] == u"ALTER" || w[0] == u"DROP" || (w[0] == u"CREATE" && w[1] != u"VIEW");
   TransformLevel(v, !definition);
-  return Render(v).trimmed();
+  QString out;
+  out.reserve((e - 1)->pos + (e - 1)->len - b->pos + 64);
+  RenderTo(v, out);
+  return std::move(out).trimmed();
 }
 
 // ---- Splitting a batch ----------------------------------------------------------------------
 
+// A word in upper case when it may be a keyword (ASCII, at most 15 letters), kept without
+// allocating; other words read as "?", which is no keyword.
+class Keyword {
+ public:
+  Keyword() = default;
+  explicit Keyword(QStringView word) {
+    if (word.size() > qsizetype(sizeof(buf_) / sizeof(buf_[0]))) {
+      Mark();
+      return;
+    }
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      char16_t c = word[i].unicode();
+      if (c >= 128) {
+        Mark();
+        return;
+      }
+      if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+      buf_[i] = c;
+    }
+    n_ = int(word.size());
+  }
+  QStringView view() const { return QStringView(buf_, n_); }
+  bool isEmpty() const { return n_ == 0; }
+
+ private:
+  void Mark() {
+    buf_[0] = u'?';
+    n_ = 1;
+  }
+  char16_t buf_[15] = {};
+  int n_ = 0;
+};
+
+bool operator==(const Keyword& k, QStringView s) {
+  return k.view() == s;
+}
+
+bool In(const Keyword& k, std::initializer_list<QStringView> words) {
+  return In(k.view(), words);
+}
+
 struct SplitState {
   bool any = false;
-  QString first, second, third;
-  QString prevWord;  // the previous significant token when it is a word, else empty
+  Keyword first, second, third;
+  Keyword prevWord;  // the previous significant token when it is a word, else empty
   bool prevDot = false;
   bool selectSeen = false;  // at depth 0
   bool valuesSeen = false;
@@ -922,9 +1018,9 @@ struct SplitState {
   int block = 0;  // BEGIN/CASE ... END depth inside a trigger body
 };
 
-bool StartsStatement(const QString& kw, const SplitState& st) {
+bool StartsStatement(const Keyword& kw, const SplitState& st) {
   if (st.trigger || st.prevDot) return false;
-  const QString& p = st.prevWord;
+  const Keyword& p = st.prevWord;
   const bool insertHead = st.first == u"INSERT" && !st.valuesSeen && !st.selectSeen;
   if (kw == u"INSERT" || kw == u"DELETE" || kw == u"UPDATE") {
     return !In(p, {u"ON", u"OF", u"FOR", u"AFTER", u"BEFORE", u"DO", u"THEN"});
@@ -942,34 +1038,39 @@ bool StartsStatement(const QString& kw, const SplitState& st) {
     return true;
   }
   if (kw == u"BEGIN" || kw == u"COMMIT" || kw == u"ROLLBACK") {
-    return p != u"CONFLICT" && p != u"OR" && p != u"ON";
+    return !(p == u"CONFLICT") && !(p == u"OR") && !(p == u"ON");
   }
-  if (kw == u"DROP") return st.first != u"ALTER";
+  if (kw == u"DROP") return !(st.first == u"ALTER");
   if (kw == u"EXEC" || kw == u"EXECUTE") return !insertHead;
   if (kw == u"IF") return !In(p, {u"TABLE", u"VIEW", u"INDEX", u"TRIGGER"});
   return kw == u"DECLARE" || kw == u"CREATE" || kw == u"ALTER";
 }
 
-std::vector<std::vector<SqlToken>> SplitStatements(const std::vector<SqlToken>& toks) {
-  std::vector<std::vector<SqlToken>> out;
-  std::vector<SqlToken> cur;
+// The statements of a batch as [begin, end) ranges of its spans (separating semicolons left out).
+std::vector<std::pair<size_t, size_t>> SplitStatements(QStringView src,
+                                                       const std::vector<SqlSpan>& toks) {
+  std::vector<std::pair<size_t, size_t>> out;
+  size_t begin = 0;
   SplitState st;
   int depth = 0;
-  auto flush = [&] {
-    if (st.any) out.push_back(std::move(cur));
-    cur.clear();
+  auto flush = [&](size_t end) {
+    if (st.any) out.emplace_back(begin, end);
     st = SplitState{};
     depth = 0;
   };
-  for (const SqlToken& t : toks) {
+  for (size_t i = 0; i < toks.size(); ++i) {
+    const SqlSpan& t = toks[i];
     const bool sig = t.kind != K::Space && t.kind != K::Comment;
     if (t.kind == K::Semicolon && depth == 0 && st.block == 0) {
-      flush();
+      flush(i);
+      begin = i + 1;
       continue;
     }
-    QString kw = t.kind == K::Word ? t.text.toUpper() : QString();
-    if (!kw.isEmpty() && depth == 0 && st.any && StartsStatement(kw, st)) flush();
-    cur.push_back(t);
+    const Keyword kw = t.kind == K::Word ? Keyword(src.mid(t.pos, t.len)) : Keyword();
+    if (!kw.isEmpty() && depth == 0 && st.any && StartsStatement(kw, st)) {
+      flush(i);
+      begin = i;
+    }
     if (!sig) continue;
     if (t.kind == K::Open) ++depth;
     if (t.kind == K::Close && depth > 0) --depth;
@@ -998,20 +1099,24 @@ std::vector<std::vector<SqlToken>> SplitStatements(const std::vector<SqlToken>& 
     st.prevDot = t.kind == K::Dot;
     st.any = true;
   }
-  flush();
+  flush(toks.size());
   return out;
 }
 
 }  // namespace
 
 QString TranslateStatement(const QString& sqlServerStatement) {
-  return TranslateTokens(TokenizeSql(sqlServerStatement));
+  const std::vector<SqlSpan> spans = ScanSql(sqlServerStatement);
+  return TranslateSpans(sqlServerStatement, spans.data(), spans.data() + spans.size());
 }
 
 std::vector<QString> TranslateBatch(const QString& sqlServerText) {
   std::vector<QString> out;
-  for (const std::vector<SqlToken>& statement : SplitStatements(TokenizeSql(sqlServerText))) {
-    QString s = TranslateTokens(statement);
+  const std::vector<SqlSpan> spans = ScanSql(sqlServerText);
+  const auto ranges = SplitStatements(sqlServerText, spans);
+  out.reserve(ranges.size());
+  for (const auto& [b, e] : ranges) {
+    QString s = TranslateSpans(sqlServerText, spans.data() + b, spans.data() + e);
     if (!s.isEmpty()) out.push_back(std::move(s));
   }
   return out;

@@ -1,0 +1,704 @@
+// The statements the system sends, filled with sample values as its code builds them (text
+// quoted with apostrophes doubled, ISO dates, table hints, TOP, ISNULL, CONVERT, CR-separated
+// batches), run through ado::Connection on a database made from the reference schema. Each
+// returns the rows the server would return on a small fixture.
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
+#include <memory>
+
+#include "db/fixture.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/err.h"
+#include "support/testutil.h"
+
+namespace {
+
+using ado::Connection;
+using ado::Recordset;
+
+// A small warehouse: two documents, a few positions with reservations and balances, settings,
+// users whose names differ only in case, and an apostrophe in a user name.
+const char* kFixture = R"SQL(BEGIN;
+INSERT INTO TA_CONFIGURACION VALUES ('LAYOUT_NIVEL1', 'DATOS', '2', NULL, 0);
+INSERT INTO TA_CONFIGURACION VALUES ('LAYOUT_NIVEL2', 'DATOS', '3', 'x', 0);
+INSERT INTO TA_CONFIGURACION VALUES ('FECHA HASTA', 'DATOS', '2026-12-31', NULL, 0);
+INSERT INTO TA_CONFIGURACION VALUES ('TIMEOUT', 'BaseDeDatos', '0', NULL, 0);
+INSERT INTO TA_USUARIOS VALUES ('juan', 'enc1', 'ZEKO', 0, 'UN01', 1, 'a,b');
+INSERT INTO TA_USUARIOS VALUES ('JUAN', 'enc2', 'TORVEX', 0, 'UN02', NULL, NULL);
+INSERT INTO TA_USUARIOS VALUES ('admin', 'enc3', 'qz417mr', 1, 'UN01', 0, NULL);
+INSERT INTO TA_USUARIOS VALUES ('O''Neil', 'enc4', 'ZEKO', 0, 'UN02', 0, NULL);
+INSERT INTO V_TA_UnidadNegocio VALUES ('UN01', 'Quarnel SA', '30-1', '0001');
+INSERT INTO TA_TAREAS VALUES ('juan', 'T1');
+INSERT INTO TA_TAREAS VALUES ('juan', 'T2');
+INSERT INTO TA_MENU VALUES ('T1', 'transferencias.exe', 'Transferencias');
+INSERT INTO TA_MENU VALUES ('T2', 'otro.exe', 'Otro');
+INSERT INTO Control_Acceso VALUES (1, 'PC1', 'juan', 'frmA', 'T1', '2026-12-12 08:00:00', 'Juan', NULL);
+INSERT INTO Control_Acceso VALUES (2, 'PC2', 'admin', 'frmA', 'T1', '2026-12-11 08:00:00', 'Admin',
+                                   '2026-12-11 18:00:00');
+INSERT INTO V_TA_DEPOSITO VALUES ('0001', 'Central', 'UN01');
+INSERT INTO V_TA_DEPOSITO VALUES ('0002', 'Norte', 'UN01');
+INSERT INTO V_TA_DEPOSITO VALUES ('0003', 'Sur', 'UN02');
+INSERT INTO V_TA_MotivoStock VALUES ('AJ01', 'Ajuste');
+INSERT INTO V_TA_MotivoStock VALUES ('RE01', 'Reubicacion');
+INSERT INTO V_TA_FAMILIAS VALUES ('01', 'Bebidas');
+INSERT INTO V_TA_FAMILIAS VALUES ('0101', 'Gaseosas');
+INSERT INTO V_TA_FAMILIAS VALUES ('0102', 'Aguas');
+INSERT INTO V_TA_FAMILIAS VALUES ('02', 'Limpieza');
+INSERT INTO v_ta_tipoarticulo VALUES ('T1', 'Marca Uno');
+INSERT INTO V_MA_ARTICULOS VALUES ('ART1', 'Cola', '1.5 l', 'UN', '0101', 'T1', NULL, 1, 0, 0, 0);
+INSERT INTO V_MA_ARTICULOS VALUES ('ART2', 'Agua', '2 l', 'CAJ', '0102', NULL, 'R1', 0, 0, 1, 0);
+INSERT INTO V_MA_ARTICULOS VALUES ('0ART', 'Viejo', NULL, 'UN', NULL, NULL, NULL, NULL, NULL, NULL, 1);
+INSERT INTO S_TA_EQUIV VALUES ('ART1', 'CAJ', 'UN', 12);
+INSERT INTO S_TA_EQUIV VALUES ('ART2', 'CAJ', 'UN', 6);
+INSERT INTO MA_POSICIONES VALUES ('0001', 'A01', 'Pasillo A 1', 1, 'UN', 1, 100, 0, 'ART1', NULL, NULL, NULL);
+INSERT INTO MA_POSICIONES VALUES ('0001', 'A02', 'Pasillo A 2', 2, 'UN', 1, 50, 0, NULL, '0101', NULL, NULL);
+INSERT INTO MA_POSICIONES VALUES ('0001', 'A03', 'Pasillo A 3', 3, NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL);
+INSERT INTO MA_POSICIONES VALUES ('0001', 'B01', 'Pasillo B 1', 4, 'CAJ', 0, 20, 0, NULL, NULL, 'T1', NULL);
+INSERT INTO MA_POSICIONES VALUES ('0001', 'B02', 'Pasillo B 2', 5, 'CAJ', 1, NULL, 0, NULL, NULL, NULL, 'R1');
+INSERT INTO MA_POSICIONES VALUES ('0001', 'A', 'Pasillo A', 0, NULL, 1, NULL, 1, NULL, NULL, NULL, NULL);
+INSERT INTO MA_POSICIONES VALUES ('0002', 'A01', 'Norte 1', 1, 'UN', 1, 10, 0, NULL, NULL, NULL, NULL);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A01', 'ART1', 'L1', 'UN', 10, 'UN', 10);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A01', 'ART1', 'L2', 'UN', 5, 'UN', 5);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A02', 'ART1', NULL, 'UN', 3, 'UN', 3);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A03', 'ART2', NULL, 'CAJ', 0, 'UN', 0);
+INSERT INTO ac_saldoslayout VALUES ('0002', 'A01', 'ART1', 'L1', 'UN', 7, 'UN', 7);
+INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, IDUNIDADBASE,
+  CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO, ANULADO, IDMOTIVOSTOCK) VALUES
+  ('2026-12-10', 'TRP', '0001', '00000041', 'A', 'ART1', 'UN', -5, 'L1', '0001', 'A01', 'juan', 0, 'AJ01'),
+  ('2026-12-10', 'TRP', '0001', '00000041', 'A', 'ART1', 'UN', 5, 'L1', '0001', 'A02', 'juan', 0, 'AJ01'),
+  ('2026-12-11', 'TRP', '0001', '00000042', 'X', 'ART2', 'CAJ', -2, NULL, '0001', 'A03', 'juan', 0, 'RE01'),
+  ('2026-12-11', 'TRP', '0001', '00000042', 'X', 'ART2', 'CAJ', 2, NULL, '0001', 'B01', 'juan', 0, 'RE01'),
+  ('2026-12-11', 'TRP', '0001', '9', 'A', 'ART2', 'CAJ', 1, NULL, '0001', 'B01', 'juan', 0, 'RE01'),
+  ('2026-12-11', 'AJU', '0001', '00000099', 'A', 'ART2', 'CAJ', 1, NULL, '0001', 'B01', 'juan', 0, 'AJ01');
+INSERT INTO Stk_Quarnel_Sin_Asignar VALUES ('0001', 'AJ01', '2026-12-01');
+INSERT INTO MA_CUENTAS VALUES ('1.1', 'Caja');
+COMMIT;
+)SQL";
+
+// A value as the expected rows write it: NULL, True/False, numbers in the shortest form, dates
+// between # (so a date is told from text), text as it is.
+QString Cell(const rt::Variant& v) {
+  switch (v.Type()) {
+    case rt::VarType::Null:
+      return QStringLiteral("NULL");
+    case rt::VarType::Empty:
+      return QStringLiteral("EMPTY");
+    case rt::VarType::Boolean:
+      return v.ToBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case rt::VarType::String:
+      return *v.As<QString>();
+    case rt::VarType::Date: {
+      const QDateTime d = v.ToDate();
+      return u'#' +
+             d.toString(d.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
+                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+             u'#';
+    }
+    default:
+      return QString::number(v.ToDouble(), 'g', 15);
+  }
+}
+
+// Rows of an open recordset, fields joined by "|", rows by "\n". `fields` names the fields to
+// read (by name, in any case, as the system reads them); empty reads all in order.
+QString Rows(Recordset& rs, const QString& fields = {}) {
+  if (rs.State() == ado::adStateClosed) return QStringLiteral("<closed>");
+  const QStringList names = fields.split(u' ', Qt::SkipEmptyParts);
+  QStringList rows;
+  if (!rs.EOF_()) rs.MoveFirst();
+  while (!rs.EOF_()) {
+    QStringList cells;
+    if (names.isEmpty()) {
+      for (long i = 0; i < rs.Fields().Count(); ++i) cells << Cell(rs.Fields(i).Value());
+    } else {
+      for (const QString& n : names) cells << Cell(rs.Fields(n).Value());
+    }
+    rows << cells.join(u'|');
+    rs.MoveNext();
+  }
+  return rows.join(u'\n');
+}
+
+QString Sorted(const QString& rows) {
+  QStringList list = rows.split(u'\n');
+  list.sort();
+  return list.join(u'\n');
+}
+
+// A database from the reference schema holding the fixture, and a connection to it.
+class Corpus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ado::SetDataRoot(home_.path());
+    ado::faults::Reset();
+    Fresh("Quarnel");
+  }
+
+  // Creates database `name` with the fixture and connects to it.
+  void Fresh(const QString& name) {
+    dbschema::Fixture f(home_.path(), "SRV", name);
+    ASSERT_TRUE(f.ok()) << f.error();
+    ASSERT_TRUE(f.Exec(kFixture)) << f.error();
+    f.Close();
+    cnn_ = std::make_shared<Connection>();
+    cnn_->CursorLocation(ado::adUseClient);
+    cnn_->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =" + name + ";UId=sa;Pwd=x;");
+  }
+  void TearDown() override {
+    cnn_.reset();
+    ado::SetDataRoot({});
+  }
+
+  // Opens as AbrirRecordset does (forward-only, read-only unless told) and reads the rows.
+  QString Query(const QString& sql, const QString& fields = {}, int cursor = ado::adOpenForwardOnly,
+                int lock = ado::adLockReadOnly) {
+    Recordset rs;
+    rs.Open(sql, cnn_, cursor, lock, -1);
+    return Rows(rs, fields);
+  }
+
+  testutil::TempHome home_;
+  std::shared_ptr<Connection> cnn_;
+};
+
+struct ReadCase {
+  const char* name;
+  const char* sql;
+  const char* fields;  // empty: every field in order
+  const char* rows;
+  bool anyOrder = false;  // the statement has no ORDER BY
+};
+
+const ReadCase kReads[] = {
+    // Existence tests and single-row reads.
+    {"exists, text",
+     "SELECT TOP 1  * FROM V_TA_DEPOSITO with(nolock)  WHERE LTRIM(RTRIM(IdDeposito)) ='0001'",
+     "IdDeposito Descripcion", "0001|Central"},
+    {"exists, text in another case",
+     "SELECT TOP 1  * FROM V_TA_MotivoStock with(nolock)  WHERE LTRIM(RTRIM(IDMOTIVOSTOCK)) "
+     "='aj01'",
+     "IdMotivoStock Descripcion", "AJ01|Ajuste"},
+    {"exists, bit columns read as Boolean",
+     "SELECT TOP 1  * FROM V_MA_ARTICULOS with(nolock)  WHERE LTRIM(RTRIM(IdArticulo)) ='ART1'",
+     "IdArticulo UsaLote Perecedero Presentacion", "ART1|True|False|1.5 l"},
+    {"exists, no row",
+     "SELECT TOP 1  * FROM V_MA_ARTICULOS with(nolock)  WHERE LTRIM(RTRIM(IdArticulo)) ='ZZZ'", "",
+     ""},
+    {"exists, business unit",
+     "SELECT TOP 1  * FROM v_ta_unidadNegocio with(nolock)  WHERE LTRIM(RTRIM(codigo)) ='UN01'",
+     "razon_social Cuit PDV", "Quarnel SA|30-1|0001"},
+    {"exists, synonym",
+     "SELECT TOP 1  * FROM SS_V_TA_DEPOSITO with(nolock)  WHERE LTRIM(RTRIM(IdDeposito)) ='0002'",
+     "IdDeposito", "0002"},
+    {"exists, number (Str leaves a blank)",
+     "SELECT TOP 1 * FROM MA_POSICIONES with(nolock)  WHERE ORDENINGRESO =  3", "IdPosicion",
+     "A03"},
+    {"exists, condition",
+     "SELECT TOP 1 * FROM MA_POSICIONES with(nolock)  WHERE IdDeposito = '0002' AND TITULO = 0",
+     "IdDeposito IdPosicion", "0002|A01"},
+    {"exists without TOP",
+     "SELECT * FROM V_TA_MotivoStock with(nolock)   WHERE IdMotivoStock ='RE01'", "",
+     "RE01|Reubicacion"},
+    {"exists without TOP, condition",
+     "SELECT * FROM V_TA_DEPOSITO with(nolock)  WHERE UnidadNegocio = 'un01'", "IdDeposito",
+     "0001\n0002", true},
+    {"row of a table, trimmed",
+     "SELECT TOP 1 * FROM ta_usuarios with(nolock)  WHERE LTRIM(RTRIM(nombre)) ='admin' ",
+     "Administrador", "1"},
+    {"row of a table, with a condition",
+     "SELECT TOP 1 * FROM ta_usuarios with(nolock)  WHERE LTRIM(RTRIM(nombre)) ='juan'  AND "
+     "SISTEMA = 'TORVEX'",
+     "Nombre UNegocio", "JUAN|UN02"},
+    {"row of a table, untrimmed value with trailing blanks",
+     "SELECT TOP 1 * FROM TA_USUARIOS with(nolock)  WHERE Nombre ='Juan  '  AND SISTEMA = 'zeko'",
+     "Nombre UNegocio", "juan|UN01"},
+    {"row of a table, number",
+     "SELECT TOP 1 * FROM MA_POSICIONES with(nolock)  WHERE CAPACIDAD =  50", "IdPosicion", "A02"},
+    {"maximum", "SELECT MAX(ORDENINGRESO) AS MAYOR FROM MA_POSICIONES", "Mayor", "5"},
+    {"maximum code not starting with 0",
+     "SELECT MAX(IdArticulo) AS MAYOR FROM V_MA_ARTICULOS WHERE "
+     "substring(ltrim(idarticulo),1,1)<>'0'",
+     "MAYOR", "ART2"},
+    {"minimum",
+     "SELECT MIN(IdArticulo) AS MENOR FROM V_MA_ARTICULOS  with(nolock)  WHERE SUSPENDIDO = 0",
+     "menor", "ART1"},
+
+    // Settings, users and tasks.
+    {"setting",
+     "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'layout_nivel2'",
+     "Valor ValorAux", "3|x"},
+    {"setting of a group",
+     "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'TimeOut' AND "
+     "GRUPO ='BaseDeDatos'",
+     "Valor ValorAux", "0|NULL"},
+    {"setting, upper-cased statement",
+     "SELECT VALOR, VALORAUX FROM TA_CONFIGURACION WITH(NOLOCK)  WHERE CLAVE = 'FECHA HASTA'",
+     "Valor", "2026-12-31"},
+    {"missing setting",
+     "SELECT VALOR, valoraux FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'NO_EXISTE'", "",
+     ""},
+    {"user row", "Select * from ta_usuarios  with(nolock)  where Nombre = 'JUAN'",
+     "Nombre SISTEMA Password verproforma clasepusa",
+     "juan|ZEKO|enc1|True|a,b\nJUAN|TORVEX|enc2|NULL|NULL", true},
+    {"user of two systems",
+     "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'juan' AND (SISTEMA = 'qz417mr' OR SISTEMA = "
+     "'ZEKO')",
+     "Nombre SISTEMA", "juan|ZEKO"},
+    {"user of one system", "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'juan' AND SISTEMA = 'TORVEX'",
+     "Nombre SISTEMA", "JUAN|TORVEX"},
+    {"user with an apostrophe", "Select * from ta_usuarios  with(nolock)  where Nombre = 'O''Neil'",
+     "Nombre UNegocio", "O'Neil|UN02"},
+    {"task of the user",
+     "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso, TA_MENU.Clave , TA_MENU.Nombre  FROM TA_TAREAS  "
+     "with(nolock) INNER JOIN TA_MENU ON TA_TAREAS.TAREA = TA_MENU.Clave  WHERE "
+     "(TA_TAREAS.USUARIO = 'juan ') AND (TA_MENU.Proceso LIKE '%TRANSFERENCIAS%')",
+     "Usuario Proceso Clave Nombre", "juan|transferencias.exe|T1|Transferencias"},
+    {"first session row", "Select TOP 1 * from Control_Acceso  with(nolock) ", "Id Ingreso EGRESO",
+     "1|#2026-12-12 08:00:00#|NULL"},
+
+    // Main window.
+    {"form recordset", "SELECT TOP 1 * FROM Stk_Quarnel_Sin_Asignar",
+     "IdDeposito IdMotivoStock Fecha", "0001|AJ01|#2026-12-01#"},
+    {"default warehouse of the user",
+     "Select top 1 v_ta_deposito.iddeposito, v_ta_deposito.DESCRIPCION from v_ta_deposito inner "
+     "join ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio where "
+     "ta_usuarios.nombre='O''Neil'",
+     "IdDeposito Descripcion", "0003|Sur"},
+    {"highest document number, numeric order",
+     "SELECT TOP 1 CONVERT(INT,NUMERO) AS NUMERO FROM V_MV_STOCK_QUARNEL WHERE TC='TRP' ORDER BY "
+     "NUMERO DESC",
+     "Numero", "42"},
+    {"document by key",
+     "Select * from v_mv_stock_quarnel where sucursal='0001' and numero='00000042' and letra='x' "
+     "and tc='TRP'",
+     "Id IdArticulo Cantidad NroLote IdComprobante Fecha",
+     "3|ART2|-2|NULL|000100000042X|#2026-12-11#\n4|ART2|2|NULL|000100000042X|#2026-12-11#", true},
+    {"position of the warehouse",
+     "SELECT * FROM MA_POSICIONES WHERE IDDEPOSITO='0001' AND IDPOSICION='a01'",
+     "IdPosicion HABILITADO CAPACIDAD TITULO", "A01|True|100|False"},
+    {"lookup: warehouses of the user",
+     "Select v_ta_deposito.descripcion,  v_ta_deposito.iddeposito from v_ta_deposito inner join "
+     "ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio where "
+     "ta_usuarios.nombre='admin' order by descripcion",
+     "", "Central|0001\nNorte|0002"},
+    {"lookup: positions",
+     "Select descripcion,  idposicion, idunidad, capacidad from ma_posiciones where "
+     "iddeposito='0002' order by idposicion",
+     "", "Norte 1|A01|UN|10"},
+    {"lookup: motives",
+     "SELECT IDMOTIVOSTOCK,DESCRIPCION FROM V_TA_MotivoStock ORDER BY DESCRIPCION", "",
+     "AJ01|Ajuste\nRE01|Reubicacion"},
+
+    // Units and the position proposal.
+    {"unit of an article (padded code)",
+     "SELECT IDUNIDAD FROM V_MA_ARTICULOS WHERE IDARTICULO = 'ART1                     '", "",
+     "UN"},
+    {"equivalence",
+     "SELECT * FROM  S_TA_EQUIV  with(nolock)  WHERE IdArticulo = 'ART1                     ' AND "
+     "IDUNIDAD = 'CAJ ' AND IDUNIDAD_EQUIV = 'UN  '",
+     "Coeficiente", "12"},
+    {"equivalence, reverse direction absent",
+     "SELECT * FROM  S_TA_EQUIV  with(nolock)  WHERE IdArticulo = 'ART1                     ' AND "
+     "IDUNIDAD = 'UN  ' AND IDUNIDAD_EQUIV = 'CAJ '",
+     "", ""},
+    {"base unit",
+     "SELECT IDUNIDAD FROM V_MA_ARTICULOS  with(nolock)  WHERE IdArticulo = "
+     "'art2                     '",
+     "", "CAJ"},
+    {"reserved for the article (the join repeats the position per balance row)",
+     "SELECT ma_posiciones.idposicion  FROM ma_posiciones  left join  ac_saldoslayout on  "
+     "ma_posiciones.IdDeposito = ac_saldoslayout.IdDeposito and ma_posiciones.idposicion= "
+     "ac_saldoslayout.idposicion where  ma_posiciones.IdArticulo = 'ART1                     '  "
+     "AND "
+     "ma_posiciones.idDeposito = '0001' AND MA_POSICIONES.TITULO=0  order by "
+     "ma_posiciones.ordeningreso, ma_posiciones.idposicion",
+     "IdPosicion", "A01\nA01"},
+    {"reserved for the family",
+     "SELECT ma_posiciones.idposicion  FROM ma_posiciones  left join  ac_saldoslayout on  "
+     "ma_posiciones.IdDeposito = ac_saldoslayout.IdDeposito and ma_posiciones.idposicion= "
+     "ac_saldoslayout.idposicion where  ma_posiciones.IdFamilia = '0101'  AND "
+     "ma_posiciones.idDeposito = '0001' AND MA_POSICIONES.TITULO=0  order by "
+     "ma_posiciones.ordeningreso, ma_posiciones.idposicion",
+     "", "A02"},
+    {"reserved for the type",
+     "SELECT ma_posiciones.idposicion  FROM ma_posiciones  left join  ac_saldoslayout on  "
+     "ma_posiciones.IdDeposito = ac_saldoslayout.IdDeposito and ma_posiciones.idposicion= "
+     "ac_saldoslayout.idposicion where  ma_posiciones.IdTipo = 't1'  AND "
+     "ma_posiciones.idDeposito = '0001' AND MA_POSICIONES.TITULO=0  order by "
+     "ma_posiciones.ordeningreso, ma_posiciones.idposicion",
+     "", "B01"},
+    {"reserved for the category",
+     "SELECT ma_posiciones.idposicion  FROM ma_posiciones  left join  ac_saldoslayout on  "
+     "ma_posiciones.IdDeposito = ac_saldoslayout.IdDeposito and ma_posiciones.idposicion= "
+     "ac_saldoslayout.idposicion where  ma_posiciones.IdRubro= 'R1'  AND "
+     "ma_posiciones.idDeposito = '0001' AND MA_POSICIONES.TITULO=0  order by "
+     "ma_posiciones.ordeningreso, ma_posiciones.idposicion",
+     "", "B02"},
+    {"free positions",
+     "SELECT iddeposito,idposicion, idunidad ,capacidad  FROM  ma_posiciones where  idDeposito = "
+     "'0001' and idarticulo is null and idtipo is null and idrubro is null and idfamilia is null "
+     "AND MA_POSICIONES.TITULO=0 order by ordeningreso, idposicion",
+     "", "0001|A03|NULL|NULL"},
+    {"proposed positions with their balances",
+     "SELECT MA_POSICIONES.idposicion,MA_POSICIONES.descripcion, "
+     "MA_POSICIONES.ORDENINGRESO,isnull(MA_POSICIONES.idunidad,'') as "
+     "idunidad,MA_POSICIONES.habilitado, isnull(MA_POSICIONES.CAPACIDAD,0)as capacidad,  "
+     "isnull((  select sum(saldoPOSICION) from ac_saldoslayout   where iddeposito='0001'   and "
+     "idposicion=MA_POSICIONES.idposicion  ),0)As SaldoPosicion  From MA_POSICIONES  WHERE "
+     "MA_POSICIONES.IDDEPOSITO='0001'  AND MA_POSICIONES.TITULO=0  AND(MA_POSICIONES.IDPOSICION "
+     "='A01' OR MA_POSICIONES.IDPOSICION ='a03' OR MA_POSICIONES.IDPOSICION ='B01' OR "
+     "MA_POSICIONES.IDPOSICION ='')  ORDER BY ma_posiciones.ordeningreso,ma_posiciones.idposicion",
+     "",
+     "A01|Pasillo A 1|1|UN|True|100|15\nA03|Pasillo A 3|3||NULL|0|0\nB01|Pasillo B "
+     "1|4|CAJ|False|20|0"},
+
+    // Transfer detail: origin positions, lots, articles of a position, a document's rows.
+    {"positions holding the article (joined on the position code alone)",
+     "SELECT MA_POSICIONES.IDPOSICION,MA_POSICIONES.DESCRIPCION,MA_POSICIONES.idunidad, "
+     "ISNULL(sum(ac_saldoslayout.saldoposicion),0) as cantidad FROM   AC_SALDOSLAYOUT INNER JOIN "
+     "MA_POSICIONES ON AC_SALDOSLAYOUT.IDPOSICION =MA_POSICIONES.IDPOSICION   WHERE "
+     "AC_SALDOSLAYOUT.IDARTICULO='ART1                     '   AND SALDOPOSICION>0  and "
+     "ac_saldoslayout.iddeposito='0001' GROUP BY "
+     "MA_POSICIONES.IDPOSICION,MA_POSICIONES.DESCRIPCION "
+     ",MA_POSICIONES.idunidad",
+     "", "A01|Norte 1|UN|15\nA01|Pasillo A 1|UN|15\nA02|Pasillo A 2|UN|3", true},
+    {"lots in a position",
+     "SELECT ISNULL(nrolote,'')AS NROLOTE ,idunidadposicion, ISNULL(sum(saldoposicion),0) as "
+     "cantidad FROM   AC_SALDOSLAYOUT   WHERE IDARTICULO='ART1                     '   AND "
+     "IDPOSICION='A01'   AND SALDOPOSICION>0  and ac_saldoslayout.iddeposito='0001' GROUP BY "
+     "IDARTICULO,IDPOSICION,NROLOTE,idunidadposicion",
+     "NroLote IdUnidadPosicion Cantidad", "L1|UN|10\nL2|UN|5", true},
+    {"articles under a position",
+     "SELECT "
+     "AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,v_ma_articulos.descripcion, "
+     "ISNULL(sum(saldoposicion),0) as cantidad FROM   AC_SALDOSLAYOUT inner join v_ma_articulos on "
+     " "
+     "AC_SALDOSLAYOUT.idarticulo=v_ma_articulos.idarticulo   WHERE IDPOSICION like 'a0%'   AND "
+     "SALDOPOSICION>0  and ac_saldoslayout.iddeposito='0001' GROUP BY "
+     "AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,v_ma_articulos.descripcion",
+     "", "ART1|UN|Cola|18", true},
+    {"rows of a document",
+     "SELECT V_MV_STOCK_QUARNEL.idarticulo,isnull(V_MV_STOCK_QUARNEL.nrolote,'') as nrolote, "
+     "V_MV_STOCK_QUARNEL.cantidad, isnull(V_MV_STOCK_QUARNEL.idposicion,'') as "
+     "idposicion,V_MV_STOCK_QUARNEL.id, isnull(v_ma_articulos.descripcion,'')as descripcion, "
+     "isnull(v_ma_articulos.presentacion,'') as "
+     "presentacion,isnull(v_ta_tipoarticulo.descripcion,'') as marca FROM V_MV_STOCK_QUARNEL "
+     "inner join v_ma_articulos on V_MV_STOCK_QUARNEL.idarticulo=v_ma_articulos.idarticulo  left "
+     "join v_ta_tipoarticulo on v_ma_articulos.idtipo =v_ta_tipoarticulo.idtipo  WHERE TC='TRP' "
+     "AND SUCURSAL='0001' AND NUMERO='00000042' AND LETRA='X' order by V_MV_STOCK_QUARNEL.id ",
+     "", "ART2||-2|A03|3|Agua|2 l|\nART2||2|B01|4|Agua|2 l|"},
+    {"rows of a document with lot and brand",
+     "SELECT V_MV_STOCK_QUARNEL.idarticulo,isnull(V_MV_STOCK_QUARNEL.nrolote,'') as nrolote, "
+     "V_MV_STOCK_QUARNEL.cantidad, isnull(V_MV_STOCK_QUARNEL.idposicion,'') as "
+     "idposicion,V_MV_STOCK_QUARNEL.id, isnull(v_ma_articulos.descripcion,'')as descripcion, "
+     "isnull(v_ma_articulos.presentacion,'') as "
+     "presentacion,isnull(v_ta_tipoarticulo.descripcion,'') as marca FROM V_MV_STOCK_QUARNEL "
+     "inner join v_ma_articulos on V_MV_STOCK_QUARNEL.idarticulo=v_ma_articulos.idarticulo  left "
+     "join v_ta_tipoarticulo on v_ma_articulos.idtipo =v_ta_tipoarticulo.idtipo  WHERE TC='TRP' "
+     "AND SUCURSAL='0001' AND NUMERO='00000041' AND LETRA='A' order by V_MV_STOCK_QUARNEL.id ",
+     "", "ART1|L1|-5|A01|1|Cola|1.5 l|Marca Uno\nART1|L1|5|A02|2|Cola|1.5 l|Marca Uno"},
+    {"position tree",
+     "SELECT IdPosicion,Descripcion FROM MA_POSICiones where iddeposito='0001' ORDER BY IdPosicion",
+     "IdPosicion", "A\nA01\nA02\nA03\nB01\nB02"},
+    {"balances under an origin",
+     "SELECT * from ac_saldoslayout where  iddeposito='0001' and idarticulo='ART1                  "
+     "   ' "
+     "and idposicion like 'A0%'",
+     "IdPosicion NroLote saldoPOSICION", "A01|L1|10\nA01|L2|5\nA02|NULL|3", true},
+
+    // Lookup dialogs.
+    {"lookup from definitions",
+     "SELECT TOP 1000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock)  WHERE SUSPENDIDO "
+     "= "
+     "0 ORDER BY DESCRIPCION",
+     "", "Agua|ART2\nCola|ART1"},
+    {"lookup from definitions without search column",
+     "SELECT TOP 1000 Descripcion,IdMotivoStock FROM V_TA_MotivoStock with(nolock) ", "",
+     "Ajuste|AJ01\nReubicacion|RE01", true},
+    {"lookup column probe", "select top 1 * from MA_CUENTAS", "", "1.1|Caja"},
+    {"lookup generated", "SELECT TOP 1000 DESCRIPCION,CODIGO FROM MA_CUENTAS  ORDER BY DESCRIPCION",
+     "", "Caja|1.1"},
+    {"family tree",
+     "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM "
+     "v_ta_familias a   Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
+     "Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia DESC) AS [relative] FROM "
+     "dbo.V_TA_FAMILIAS "
+     "b Where IdFamilia<>'' ORDER BY IdFamilia",
+     "IdFamilia Descripcion Relative",
+     "01|Bebidas|NULL\n0101|Gaseosas|01\n0102|Aguas|01\n02|Limpieza|NULL"},
+};
+
+TEST_F(Corpus, ReadsReturnTheServersRows) {
+  for (const ReadCase& c : kReads) {
+    SCOPED_TRACE(c.name);
+    QString got;
+    try {
+      got = Query(c.sql, c.fields);
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << "raised " << e.Number() << " " << e.Description();
+      continue;
+    }
+    if (c.anyOrder) {
+      EXPECT_EQ(Sorted(got), Sorted(c.rows));
+    } else {
+      EXPECT_EQ(got, QString::fromUtf8(c.rows));
+    }
+  }
+}
+
+TEST_F(Corpus, ServerDateIsADate) {
+  rt::ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 5)));
+  EXPECT_EQ(Query("select  getDate() as fecha", "Fecha"), "#2026-12-12 14:03:05#");
+}
+
+// A CargarPosiciones statement for more positions than SQLite's expression depth allows as ORs.
+TEST_F(Corpus, ProposalForManyPositionsRuns) {
+  QString chain;
+  for (int i = 0; i < 1500; ++i) {
+    chain += QStringLiteral("MA_POSICIONES.IDPOSICION ='Z%1' OR ").arg(i);
+  }
+  const QString sql =
+      "SELECT MA_POSICIONES.idposicion, isnull(MA_POSICIONES.CAPACIDAD,0)as capacidad From "
+      "MA_POSICIONES  WHERE MA_POSICIONES.IDDEPOSITO='0001'  AND MA_POSICIONES.TITULO=0  AND(" +
+      chain +
+      "MA_POSICIONES.IDPOSICION ='b02' OR MA_POSICIONES.IDPOSICION ='')  ORDER BY "
+      "ma_posiciones.ordeningreso,ma_posiciones.idposicion";
+  EXPECT_EQ(Query(sql), "B02|0");
+}
+
+struct WriteCase {
+  const char* name;
+  const char* sql;
+  long affected;
+  const char* check;  // a query whose rows show the change
+  const char* rows;
+};
+
+const WriteCase kWrites[] = {
+    {"new column with a default",
+     "ALTER TABLE dbo.V_MA_ARTICULOS ADD Color VARCHAR(20) Null  CONSTRAINT "
+     "DF_V_MA_ARTICULOS_Color DEFAULT ('Rojo')",
+     0, "SELECT IdArticulo, Color FROM V_MA_ARTICULOS ORDER BY IdArticulo",
+     "0ART|Rojo\nART1|Rojo\nART2|Rojo"},
+    {"new required column",
+     "ALTER TABLE dbo.TA_MENU ADD Orden INT Not Null  CONSTRAINT DF_TA_MENU_Orden DEFAULT (0)", 0,
+     "SELECT Clave, Orden FROM TA_MENU ORDER BY Clave", "T1|0\nT2|0"},
+    {"new column without default", "ALTER TABLE dbo.TA_MENU ADD Nota VARCHAR(10) Null ", 0,
+     "SELECT Clave, Nota FROM TA_MENU ORDER BY Clave", "T1|NULL\nT2|NULL"},
+    {"session exit",
+     "UPDATE CONTROL_ACCESO  SET EGRESO = '2026-12-12 18:30:00' WHERE EGRESO IS NULL AND  ID = 1",
+     1, "SELECT Id, EGRESO FROM Control_Acceso ORDER BY Id",
+     "1|#2026-12-12 18:30:00#\n2|#2026-12-11 18:00:00#"},
+    {"audit row",
+     " INSERT INTO V_MV_CPTEACCIONES "
+     "(TC,IdComprobante,IdComplemento,Tipo_accion,FECHAHORA,Usuario,PC,SYSTEMUSER,Proceso,"
+     "ProcesoLote,Cuenta) VALUES ('TRP','000100000042X',0,'B','2026-12-12 14:03:00','O''Neil',"
+     "'PC1','Borrado de O''Neil','transferencias.exe','','')",
+     1, "SELECT * FROM V_MV_CPTEACCIONES",
+     "TRP|000100000042X|0|B|#2026-12-12 14:03:00#|O'Neil|PC1|Borrado de "
+     "O'Neil|transferencias.exe||"},
+    {"settings update",
+     "UPDATE TA_CONFIGURACION SET VALOR = '5',valoraux = 'y'  WHERE CLAVE = 'layout_nivel1' AND "
+     "GRUPO = 'DATOS'",
+     1,
+     "SELECT CLAVE, VALOR, valoraux FROM TA_CONFIGURACION WHERE CLAVE LIKE 'LAYOUT%' ORDER BY "
+     "CLAVE",
+     "LAYOUT_NIVEL1|5|y\nLAYOUT_NIVEL2|3|x"},
+    {"update with a condition list",
+     "UPDATE MA_POSICIONES SET HABILITADO = 0  WHERE IdDeposito = '0001' AND (IdPosicion='a01' OR "
+     "IdPosicion='A02')",
+     2, "SELECT IdPosicion FROM MA_POSICIONES WHERE HABILITADO = 0 ORDER BY IdDeposito, IdPosicion",
+     "A01\nA02\nB01"},
+    {"missing stock note",
+     "INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) "
+     "values('2026-12-12 14:03:00','ART1                     ','Cola','juan')",
+     1, "SELECT FechaHora, RTRIM(IdArticulo), Descripcion, Usuario FROM V_MV_FALTANTES",
+     "#2026-12-12 14:03:00#|ART1|Cola|juan"},
+    {"movement row",
+     " INSERT INTO V_MV_STOCK_QUARNEL "
+     "(FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,IDDEPOSITO,"
+     "IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values('2026-12-12','TRP','0001','00000043','A',"
+     "'ART1                     ','UN  ',-1.5,NULL,'0001','A01','juan',0 ,'AJ01')",
+     1,
+     "SELECT id, IDCOMPROBANTE, CANTIDAD, NROLOTE, ANULADO FROM V_MV_STOCK_QUARNEL WHERE "
+     "IDCOMPROBANTE = '000100000043a'",
+     "7|000100000043A|-1.5|NULL|0"},
+    {"document delete",
+     " delete from V_MV_STOCK_QUARNEL  WHERE TC='TRP' AND IDCOMPROBANTE='000100000042X'", 2,
+     "SELECT id FROM V_MV_STOCK_QUARNEL ORDER BY id", "1\n2\n5\n6"},
+};
+
+TEST_F(Corpus, WritesChangeTheRowsTheyName) {
+  int n = 0;
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.name);
+    Fresh(QStringLiteral("W%1").arg(++n));  // a fresh database per statement
+    long affected = -1;
+    try {
+      cnn_->Execute(c.sql, &affected);
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << "raised " << e.Number() << " " << e.Description();
+      continue;
+    }
+    EXPECT_EQ(affected, c.affected);
+    EXPECT_EQ(Query(c.check), QString::fromUtf8(c.rows));
+  }
+}
+
+// ---- Batches ----------------------------------------------------------------------------------
+
+const char* kInsertRow =
+    " INSERT INTO V_MV_STOCK_QUARNEL "
+    "(FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,IDDEPOSITO,"
+    "IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values('2026-12-12','TRP','0001','00000042','X',"
+    "'ART1                     ','UN  ',%1,'L1','0001','%2','juan',0 ,'RE01')";
+
+QString InsertRow(const QString& quantity, const QString& position) {
+  return QString::fromUtf8(kInsertRow).arg(quantity, position);
+}
+
+const char* kDocument42 =
+    "SELECT RTRIM(IDARTICULO), CANTIDAD, IDPOSICION FROM V_MV_STOCK_QUARNEL WHERE "
+    "IDCOMPROBANTE='000100000042X' ORDER BY id";
+
+TEST_F(Corpus, SaveBatchCommitsWhole) {
+  // A save of document 42: its old rows go, the new ones come, in one transaction.
+  const QString batch =
+      "BEGIN TRANSACTION \r\r\r delete from V_MV_STOCK_QUARNEL  WHERE TC='TRP' "
+      "AND IDCOMPROBANTE='000100000042X'\r" +
+      InsertRow("-3", "A01") + "\r" + InsertRow("3", "B02") + "\r";
+  long affected = 0;
+  cnn_->Execute(batch, &affected);
+  EXPECT_EQ(affected, 4);
+  EXPECT_TRUE(cnn_->InTransaction());
+  EXPECT_EQ(cnn_->Errors().Count(), 0);
+  cnn_->Execute("COMMIT TRANSACTION");
+  EXPECT_FALSE(cnn_->InTransaction());
+
+  // Another connection sees the whole of it.
+  auto other = std::make_shared<Connection>();
+  other->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =Quarnel;UId=sa;Pwd=x;");
+  Recordset rs;
+  rs.Open(kDocument42, other);
+  EXPECT_EQ(Rows(rs), "ART1|-3|A01\nART1|3|B02");
+}
+
+TEST_F(Corpus, SessionEntryBatchThenItsRow) {
+  const QString batch =
+      "BEGIN TRANSACTION \r\r\rINSERT INTO Control_Acceso "
+      "(Maquina,Usuario,Formulario,Tarea,Ingreso,NombreUsuario) VALUES "
+      "('PC9','juan','frmQUARNEL_TRANSFERENCIAS','T1','2026-12-12 14:03:00','Juan')\r";
+  cnn_->Execute(batch);
+  cnn_->Execute("COMMIT TRANSACTION");
+  EXPECT_EQ(Query("SELECT Id, Maquina, EGRESO FROM Control_Acceso WHERE Maquina = 'pc9'"),
+            "3|PC9|NULL");
+}
+
+TEST_F(Corpus, BatchWithAFailingStatementLeavesNothing) {
+  // The delete and the first insert succeed; the second insert breaks a NOT NULL column.
+  const QString batch =
+      "BEGIN TRANSACTION \r\r\r delete from V_MV_STOCK_QUARNEL  WHERE TC='TRP' AND "
+      "IDCOMPROBANTE='000100000042X'\r" +
+      InsertRow("-3", "A01") + "\r" + InsertRow("NULL", "B02") + "\r";
+  const QString before = Query(kDocument42);
+  long number = 0;
+  try {
+    cnn_->Execute(batch);
+  } catch (const rt::Error& e) {
+    number = e.Number();
+  }
+  EXPECT_NE(number, 0);
+  ASSERT_GE(cnn_->Errors().Count(), 1);
+  EXPECT_EQ(cnn_->Errors().Item(0).NativeError, 515);
+  EXPECT_TRUE(cnn_->InTransaction());  // left open for the caller to roll back
+
+  cnn_->Execute("ROLLBACK TRANSACTION");
+  EXPECT_FALSE(cnn_->InTransaction());
+  EXPECT_EQ(Query(kDocument42), before);
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL"), "6");
+}
+
+TEST_F(Corpus, DuplicateKeyInABatchIsReportedAs2627AndRollsBack) {
+  const QString batch =
+      "BEGIN TRANSACTION \r\r\rINSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES "
+      "('T3','x.exe','Tres')\rINSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES ('t1 "
+      "','y.exe','Dup')\r";
+  EXPECT_THROW(cnn_->Execute(batch), rt::Error);
+  ASSERT_GE(cnn_->Errors().Count(), 1);
+  EXPECT_EQ(cnn_->Errors().Item(0).NativeError, 2627);
+  cnn_->Execute("ROLLBACK TRANSACTION");
+  EXPECT_EQ(Query("SELECT Clave FROM TA_MENU ORDER BY Clave"), "T1\nT2");
+}
+
+// ---- Updatable recordsets ---------------------------------------------------------------------
+
+TEST_F(Corpus, ErrorRowAddedThroughTheRecordset) {
+  Recordset rs;
+  rs.Open("select  top 1 * from AUX_ERR  with(nolock) ", cnn_, ado::adOpenDynamic,
+          ado::adLockOptimistic);
+  EXPECT_TRUE(rs.BOF() && rs.EOF_());
+  rs.AddNew();
+  rs.Fields("Proceso").Value("EjecutarTransaccion");
+  rs.Fields("Fecha").Value(rt::Variant(QDateTime(QDate(2026, 12, 12), QTime(14, 3))));
+  rs.Fields("Error").Value(rt::Variant(int32_t(2627)));
+  rs.Fields("Descripcion").Value("Violation of PRIMARY KEY constraint 'O''Neil'");
+  rs.Fields("sql").Value("BEGIN TRANSACTION \r\r\rINSERT INTO T VALUES ('a')\r");
+  rs.Fields("PC").Value("PC1");
+  rs.Fields("Usuario").Value("juan");
+  rs.Update();
+  rs.Close();
+  EXPECT_EQ(Query("SELECT Proceso, Fecha, Error, Descripcion, PC, Usuario FROM AUX_ERR"),
+            "EjecutarTransaccion|#2026-12-12 14:03:00#|2627|Violation of PRIMARY KEY constraint "
+            "'O''Neil'|PC1|juan");
+  EXPECT_EQ(Query("SELECT sql FROM AUX_ERR"),
+            "BEGIN TRANSACTION \r\r\rINSERT INTO T VALUES ('a')\r");
+}
+
+TEST_F(Corpus, SettingsWrittenThroughTheRecordset) {
+  const char* existing =
+      "SELECT * FROM TA_CONFIGURACION with(nolock)  WHERE CLAVE = 'TimeOut' AND GRUPO = "
+      "'BaseDeDatos'";
+  const char* missing =
+      "SELECT * FROM ta_configuracion with(nolock) WHERE CLAVE='TIT_LAYOUT_NIVEL_1'";
+  {
+    // A key that is there: MoveFirst, then the new value.
+    Recordset rs;
+    rs.Open(existing, cnn_, ado::adOpenDynamic, ado::adLockOptimistic);
+    ASSERT_FALSE(rs.EOF_());
+    rs.MoveFirst();
+    rs.Fields("Valor").Value("90");
+    rs.Update();
+  }
+  {
+    // A key that is not: AddNew with every field the writer sets.
+    Recordset rs;
+    rs.Open(missing, cnn_, ado::adOpenDynamic, ado::adLockOptimistic);
+    ASSERT_TRUE(rs.BOF() && rs.EOF_());
+    rs.AddNew();
+    rs.Fields("Grupo").Value("DATOS");
+    rs.Fields("Clave").Value("TIT_LAYOUT_NIVEL_1");
+    rs.Fields("Valor").Value("Pasillo");
+    rs.Fields("PoliticaNegocio").Value(false);
+    rs.Update();
+  }
+  EXPECT_EQ(
+      Query("SELECT CLAVE, GRUPO, VALOR, PoliticaNegocio FROM TA_CONFIGURACION WHERE CLAVE IN "
+            "('TIMEOUT', 'TIT_LAYOUT_NIVEL_1') ORDER BY CLAVE"),
+      "TIMEOUT|BaseDeDatos|90|False\nTIT_LAYOUT_NIVEL_1|DATOS|Pasillo|False");
+  {
+    // And removed again.
+    Recordset rs;
+    rs.Open(missing, cnn_, ado::adOpenDynamic, ado::adLockOptimistic);
+    ASSERT_FALSE(rs.EOF_());
+    rs.Delete();
+  }
+  EXPECT_EQ(Query(missing), "");
+}
+
+}  // namespace
