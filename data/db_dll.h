@@ -97,11 +97,116 @@ class DB_Dll {
   // Puts a stand-in in place of the ADO connection (nullptr goes back to it).
   void UsarEnlace(std::unique_ptr<EnlaceConexion> link);
 
-  // ---- Look-ups used by the administrator check ----
-  bool ExisteTablaDB(const QString& Tabla);
+  // ---- Queries, recordsets and execution ----
+  // Opens LRCS on the statement over Conexionactiva (gCnn when null). The caller's SentenciaSQL
+  // is replaced by its synonym-rewritten form, even when the open then fails. A lost connection
+  // is re-opened (the operator may end the program); any other error goes to
+  // TratamientoErrores ("AbrirRecordset"), after which LRCS may be closed.
+  void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
+                      const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,
+                      int LockType, long Options, bool ConvOracle = true);
+  // Closes the recordset when it is open; a pending edit is cancelled first.
+  void CierraRecordset(ado::Recordset& LrcsTemp);
+  void CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp);
+
+  // Whether a row of Tabla has Campo equal to ValorBuscado (or satisfies Condicion when it is
+  // not empty). Tipodato: 8 text (compared trimmed), 7 date, 3/4/5 number, anything else
+  // written as given. With LRCS, it is left open on the row found (forward-only read-only when
+  // SoloLectura). Errors: an "Aviso al Operador" box (Abort/Retry/Ignore); Abort gives False.
+  bool ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                     ado::Recordset* LRCS = nullptr, const rt::Variant& Tipodato = rt::Variant(),
+                     const QString& Condicion = QString(), bool SoloLectura = false);
+  // The same test on all matching rows of the session connection, without trimming, synonyms
+  // or Oracle rewriting.
+  bool ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                       ado::Recordset* LRCS = nullptr, const rt::Variant& Tipodato = rt::Variant(),
+                       const QString& Condicion = QString(), bool SoloLectura = false);
+  // The text of CampoDevuelto in the first row where Campo equals ValorBuscado (" AND "
+  // Condicion when not blank); "" when no row matches. Tipodato "'" counts as 8. IgnoraError
+  // turns every error into "" without a message.
   QString DatosTabla(const QString& Tabla, const QString& ValorBuscado,
-                     const QString& CampoDevuelto, const QString& Campo, int Tipodato,
-                     const QString& Condicion, bool UsaTrim, bool IgnoraError);
+                     const QString& CampoDevuelto, const QString& Campo,
+                     const rt::Variant& Tipodato, const QString& Condicion, bool UsaTrim,
+                     bool IgnoraError);
+
+  // Runs a statement on the instance's connection. The caller's text loses every "@Admin_"
+  // (statements that both CREATE and DROP get synonyms instead when they have none). Shows
+  // nothing: the provider's errors stay in gBaseDatos' connection error list, except a
+  // truncation notice (native 8152) of a statement without BEGIN/COMMIT/ROLLBACK TRAN, which
+  // is cleared. A lost connection is re-opened and the statement run again. Returns false when
+  // the statement failed (Err() holds the error), including a failure whose list was cleared.
+  bool EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected = nullptr,
+                          std::shared_ptr<ado::Recordset>* LRCS = nullptr);
+  // The same without the lost-connection protocol; failures other than the usual provider
+  // ones are shown in an "Aviso al operador!!!" box. Returns false when the statement failed.
+  bool EjecutaConsultaRSQL(QString& SentenciaSQL, long* RecordsAffected = nullptr,
+                           std::shared_ptr<ado::Recordset>* LRCS = nullptr);
+  // Kept for callers of the class's interface; they do nothing.
+  void QConsulta(const rt::Variant& TB, const rt::Variant& Rsp, const rt::Variant& Cl1,
+                 const rt::Variant& Cl2, const rt::Variant& CmpDisplay,
+                 const rt::Variant& SQLWHERE) {}
+  void QGridConsulta(const rt::Variant& Sentencia, const rt::Variant& CampoDevuelto1,
+                     const rt::Variant& gCnnString, const rt::Variant& CampoDevuelto2,
+                     const rt::Variant& CampoDevuelto3) {}
+
+  // ---- SQL values and field types ----
+  // The SQL literal of a value. Tipo "@": a number (Null is 0) with "." as decimal point, no
+  // quotes; raises 13 for text that is no number, 6 beyond the currency range. Tipo "'": the
+  // text between apostrophes, inner apostrophes doubled. Any other Tipo: the text as it is.
+  // Null (not "@") gives NULL; a date always gives a quoted ISO literal.
+  rt::Variant SQLValue(rt::Variant Valor, const QString& Tipo);
+  rt::Variant SQLValue2(rt::Variant Valor, const QString& Tipo);
+  // ADO DataTypeEnum classification of a field type code.
+  bool adodate(const rt::Variant& Qtype) const;
+  bool ADOText(const rt::Variant& Qtype) const;
+  bool ADONumeric(const rt::Variant& Qtype) const;
+  bool ADOCurrency(const rt::Variant& Qtype) const;
+  bool ADOBoolean(const rt::Variant& Qtype) const;
+  // "'" for date and text codes, "" for the others.
+  QString ADOComilla(const rt::Variant& Qtype) const;
+
+  // ---- Object names ----
+  // "a.b": a when rnPart is 0, else b; with two or more full stops, StripOwner(rsName) (which
+  // also changes rsName).
+  QString stSTF(QString& rsName, int16_t rnPart);
+  // "[" + name + "]" for a name with a blank that has no bracket yet.
+  QString AddBrackets(const QString& rObjName) const;
+  // The name before "->" less its last character; raises 5 when the name starts with "->".
+  QString StripConnect(const QString& rsTblName) const;
+  // The name without its first and last characters when it starts with "[".
+  QString StripBrackets(const QString& rsObjName) const;
+  // Everything after the first full stop; rsTblName is set to the result.
+  QString StripOwner(QString& rsTblName) const;
+  // The folder of a path ("" without a folder); never raises.
+  QString StripFileName(const QString& rsFileName) const;
+
+  // ---- Schema ----
+  // Adds a column (ALTER TABLE dbo.Tabla ADD ...) through EjecutaConsultaSQL; a failure goes to
+  // gBaseDatos' TratamientoErrores ("errAddField").
+  void AddField(const QString& Tabla, const QString& Campo, const QString& Tipo, bool PermiteNulos,
+                const std::optional<rt::Variant>& ValorDefault = std::nullopt);
+  // Whether the connection has a table or view of that name (trimmed, any case).
+  bool ExisteTablaDB(const QString& Tabla);
+  // Whether the table has the column; always true on an Oracle session.
+  bool ExisteCampoDB(const QString& Tabla, const QString& Campo);
+  // Adds the column when the table exists without it and Agregar; always true.
+  bool VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar, const QString& Tipo,
+                  bool PermiteNulos, const std::optional<rt::Variant>& ValorDefault);
+
+  // ---- Single values ----
+  // MAX of the column (WHERE Condicion when not blank): its text when Tipo is 7, else its
+  // leading number; Empty without a row. On V_MA_ARTICULOS an article code starting with "0" is
+  // never the maximum: Condicion (the caller's variable when given) is extended to exclude
+  // them. Errors reach the caller.
+  rt::Variant BuscaMaximo(const QString& QueTabla, const QString& QueCampo,
+                          const rt::Variant& Tipo = rt::Variant(), QString* Condicion = nullptr);
+  // MIN of the column, as a leading number; Empty without a row. Errors reach the caller.
+  rt::Variant BuscaMinimo(const QString& QueTabla, const QString& QueCampo,
+                          const rt::Variant& Tipo = rt::Variant(),
+                          const std::optional<QString>& Condicion = std::nullopt);
+  // MAX of the column as a leading number (0 for an empty table); Empty without a row.
+  rt::Variant BuscaUltimoCodigo(const QString& QueTabla, const QString& QueCampo,
+                                const QString& Tipo, const QString& Condicion);
 
   // ---- SQL rewriting ----
   // Confidential synonyms for a user who is not an administrator; "@Admin_" asks for the real
@@ -137,6 +242,20 @@ class DB_Dll {
   QString TextoFallaConexion(const ado::Error& e) const;
   bool ElegirArchivoAccess();
 
+  // The lost-connection protocol. The two shapes differ in how they count failed re-opens.
+  enum class Forma { A, B };
+  // Re-opens the connection after a lost one. True: run the failed step again; false: go on
+  // to the operation's ordinary error handling. Ends the program when the operator says No.
+  bool ReconectarTrasPerdida(Forma forma, int16_t& contador);
+  // The session connection's first error is a lost connection (native 11).
+  static bool SesionPerdida();
+  // Opens LRCS as AbrirRecordset does, letting every error reach the caller.
+  void AbrirSinManejo(QString& SentenciaSQL, ado::Recordset& LRCS,
+                      const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,
+                      int LockType, long Options, bool ConvOracle);
+  bool OracleEnConexion();
+  rt::Variant ValorSQL(const rt::Variant& Valor, const QString& Tipo);
+
   maker::Funciones funciones_;
   std::unique_ptr<EnlaceConexion> enlace_;
   std::unique_ptr<EnlaceConexion> enlaceAdo_;
@@ -152,3 +271,14 @@ extern AutoNew<DB_Dll> gBaseDatosAux;           // never connected by this syste
 QString TextoErrorOperador(long number, const QString& description);
 // The routine part of their title and log line: " - " + routine, or nothing.
 QString ParteRutina(const std::optional<QString>& rutina);
+
+// Whether a statement opens, commits or rolls back a transaction: BEGIN, COMMIT or ROLLBACK
+// followed by TRAN (any case). A name that merely contains the letters does not count.
+bool MencionaTransaccion(const QString& sql);
+// A text as an SQL string literal: between apostrophes, inner apostrophes doubled.
+QString TextoSQL(const QString& text);
+// The statement DatosTabla runs.
+QString SentenciaDatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                            const rt::Variant& Tipodato, const QString& Condicion, bool UsaTrim);
+// The question asked when the session's connection stays lost.
+QString TextoConexionPerdida();

@@ -1,78 +1,218 @@
-// The two look-ups the administrator check makes: whether a table exists and one value of a
-// row.
+// Reading by key: whether a row exists, and one column of the first matching row.
 
 #include "data/db_dll.h"
+#include "data/pasos.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/locale.h"
 #include "platform/runtime/numbers.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 
 namespace {
 
-QString Literal(const QString& text) {
-  return rt::Replace(text, QStringLiteral("'"), QStringLiteral("''"));
+// The type code of a Tipodato: 8 text, 7 date, 3/4/5 number; -1 for anything else. A single
+// apostrophe counts as text where `comillaEsTexto`.
+long CodigoTipo(const rt::Variant& tipo, bool comillaEsTexto) {
+  if (tipo.IsString() && tipo.ToString() == QLatin1String("'")) return comillaEsTexto ? 8 : -1;
+  if (tipo.IsEmpty() || tipo.IsNull() || tipo.IsObject() || !tipo.IsNumeric()) return -1;
+  long codigo = -1;
+  rt::Try([&] { codigo = long(tipo.ToDouble()); });
+  return codigo;
+}
+
+bool EsNumero(long codigo) {
+  return codigo == 3 || codigo == 4 || codigo == 5;
+}
+
+// A date typed as text, as an ISO literal; text that reads as no date is quoted as it is.
+QString LiteralFecha(const QString& valor) {
+  const QString v = rt::Trim(valor);
+  if (const auto fecha = rt::ParseDate(v))
+    return QStringLiteral("'") + rt::DateSqlAuto(*fecha) + QStringLiteral("'");
+  return TextoSQL(v);
+}
+
+// The leading number of the text, written with a full stop whatever the locale.
+QString LiteralNumero(const QString& valor) {
+  return rt::Trim(rt::FormatGeneral(rt::Val(valor), rt::Locale::Point()));
+}
+
+// The statement of the existence tests. `todas` is the form that reads every matching row and
+// compares text untrimmed.
+QString SentenciaExiste(bool todas, const QString& Tabla, const QString& ValorBuscado,
+                        const QString& Campo, long tipo, const QString& Condicion) {
+  const QString select =
+      todas ? QStringLiteral("SELECT * FROM ") : QStringLiteral("SELECT TOP 1 * FROM ");
+  if (!Condicion.isEmpty()) {
+    const bool tieneWhere = rt::InStr(Condicion, QStringLiteral(" WHERE "), rt::Compare::Text) > 0;
+    return select + Tabla +
+           (todas ? QStringLiteral(" with(nolock)  ") : QStringLiteral(" with(nolock) ")) +
+           (tieneWhere ? QStringLiteral(" ") : QStringLiteral(" WHERE ")) + Condicion;
+  }
+  const QString where =
+      todas ? QStringLiteral(" with(nolock)   WHERE ") : QStringLiteral(" with(nolock)  WHERE ");
+  if (tipo == 8) {
+    if (todas)
+      return select + Tabla + where + Campo + QStringLiteral(" =") + TextoSQL(ValorBuscado);
+    return QStringLiteral("SELECT TOP 1  * FROM ") + Tabla + where +
+           QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =") +
+           TextoSQL(rt::Trim(ValorBuscado));
+  }
+  if (tipo == 7)
+    return select + Tabla + where + Campo + QStringLiteral(" = ") + LiteralFecha(ValorBuscado) +
+           QStringLiteral(" ");
+  if (EsNumero(tipo))
+    return select + Tabla + where + Campo + QStringLiteral(" = ") + LiteralNumero(ValorBuscado);
+  return select + Tabla + where + Campo + QStringLiteral(" = ") + ValorBuscado;
 }
 
 }  // namespace
 
-bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
-  bool existe = false;
-  const std::vector<rt::Step> pasos = {[&] {
-    auto rs = gCnn->OpenSchema(ado::adSchemaTables);
-    const QString buscada = rt::Trim(Tabla);
-    while (rs->State() == ado::adStateOpen && !rs->EOF_()) {
-      if (rt::TextEquals(rt::Trim(rs->Fields(QStringLiteral("TABLE_NAME")).Value().Text()),
-                         buscada)) {
-        existe = true;
-        break;
-      }
-      rs->MoveNext();
-    }
-  }};
-  rt::RunSteps(pasos, [&](const rt::Error& e) {
-    return TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos"));
-  });
-  return existe;
+bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                           ado::Recordset* LRCS, const rt::Variant& Tipodato,
+                           const QString& Condicion, bool SoloLectura) {
+  QString sql;
+  bool resultado = false;
+  int16_t contador = 0;
+  std::shared_ptr<ado::Recordset> temporal;
+  const bool salir = false;
+  const std::vector<std::function<void()>> pasos = {
+      [&] {
+        sql = SentenciaExiste(false, Tabla, ValorBuscado, Campo, CodigoTipo(Tipodato, false),
+                              Condicion);
+      },
+      [&] { sql = SS_TSinonimos(sql); },
+      [&] {
+        if (LRCS && LRCS->State() == ado::adStateOpen) LRCS->Close();
+      },
+      [&] {
+        if (LRCS) {
+          LRCS->Open(sql, gCnn, SoloLectura ? int(ado::adOpenForwardOnly) : LRCS->CursorType(),
+                     SoloLectura ? int(ado::adLockReadOnly) : LRCS->LockType(), -1);
+        } else {
+          temporal = std::make_shared<ado::Recordset>();
+          temporal->Open(ORACLE_Dicc(sql), gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        }
+      },
+      [&] { resultado = LRCS ? !LRCS->BOF() : !temporal->BOF(); },
+      [&] {
+        if (temporal && temporal->State() == ado::adStateOpen) temporal->Close();
+        temporal.reset();
+      },
+  };
+  const bool completo = datos::CorrerPasos(
+      pasos,
+      [&](const rt::Error& e, int failing) -> int {
+        if (SesionPerdida() && ReconectarTrasPerdida(Forma::A, contador)) return failing;
+        const int answer = ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
+        if (answer == rt::kRetry) return failing;
+        if (answer == rt::kNext) return failing + 1;
+        return -1;
+      },
+      salir);
+  return completo && resultado;
+}
+
+bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
+                             const QString& Campo, ado::Recordset* LRCS,
+                             const rt::Variant& Tipodato, const QString& Condicion,
+                             bool SoloLectura) {
+  QString sql;
+  bool resultado = false;
+  int16_t contador = 0;
+  std::shared_ptr<ado::Recordset> temporal;
+  const bool salir = false;
+  const std::shared_ptr<ado::Connection> sesion = gBaseDatos->gCnn.Get();
+  const std::vector<std::function<void()>> pasos = {
+      [&] {
+        sql = SentenciaExiste(true, Tabla, ValorBuscado, Campo, CodigoTipo(Tipodato, false),
+                              Condicion);
+      },
+      [&] {
+        if (LRCS && LRCS->State() == ado::adStateOpen) LRCS->Close();
+      },
+      [&] {
+        if (LRCS) {
+          LRCS->Open(sql, sesion, SoloLectura ? int(ado::adOpenForwardOnly) : LRCS->CursorType(),
+                     SoloLectura ? int(ado::adLockReadOnly) : LRCS->LockType(), -1);
+        } else {
+          temporal = std::make_shared<ado::Recordset>();
+          temporal->Open(sql, sesion, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        }
+      },
+      [&] { resultado = LRCS ? !LRCS->BOF() : !temporal->BOF(); },
+      [&] {
+        if (temporal && temporal->State() == ado::adStateOpen) temporal->Close();
+        temporal.reset();
+      },
+  };
+  const bool completo = datos::CorrerPasos(
+      pasos,
+      [&](const rt::Error& e, int failing) -> int {
+        if (SesionPerdida() && ReconectarTrasPerdida(Forma::A, contador)) return failing;
+        const int answer = ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
+        if (answer == rt::kRetry) return failing;
+        if (answer == rt::kNext) return failing + 1;
+        return -1;
+      },
+      salir);
+  return completo && resultado;
+}
+
+QString SentenciaDatosTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                            const rt::Variant& Tipodato, const QString& Condicion, bool UsaTrim) {
+  const long tipo = CodigoTipo(Tipodato, true);
+  const QString k = rt::Trim(Condicion).isEmpty() ? Condicion : QStringLiteral(" AND ") + Condicion;
+  const QString inicio =
+      QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE ");
+  if (tipo == 8 && UsaTrim)
+    return inicio + QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) =") +
+           TextoSQL(rt::Trim(ValorBuscado)) + QStringLiteral(" ") + k;
+  if (tipo == 8)
+    return inicio + Campo + QStringLiteral(" =") + TextoSQL(ValorBuscado) + QStringLiteral(" ") + k;
+  if (tipo == 7)
+    return inicio + Campo + QStringLiteral(" = ") + LiteralFecha(ValorBuscado) +
+           QStringLiteral(" ") + k;
+  if (EsNumero(tipo))
+    return inicio + Campo + QStringLiteral(" = ") + LiteralNumero(ValorBuscado) + k;
+  return inicio + Campo + QStringLiteral(" = ") + ValorBuscado + k;
 }
 
 QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado,
-                           const QString& CampoDevuelto, const QString& Campo, int Tipodato,
-                           const QString& Condicion, bool UsaTrim, bool IgnoraError) {
-  QString sql =
-      QStringLiteral("SELECT TOP 1 * FROM ") + Tabla + QStringLiteral(" with(nolock)  WHERE ");
-  if (Tipodato == 7) {
-    sql += Campo + QStringLiteral(" = #") + rt::Trim(ValorBuscado) + QStringLiteral("# ");
-  } else if (Tipodato == 3 || Tipodato == 4 || Tipodato == 5) {
-    sql += Campo + QStringLiteral(" = ") + rt::Trim(QString::number(rt::Val(ValorBuscado)));
-  } else if (UsaTrim) {
-    sql += QStringLiteral("LTRIM(RTRIM(") + Campo + QStringLiteral(")) ='") +
-           Literal(rt::Trim(ValorBuscado)) + QStringLiteral("' ");
-  } else {
-    sql += Campo + QStringLiteral(" ='") + Literal(ValorBuscado) + QStringLiteral("' ");
-  }
-  if (!rt::Trim(Condicion).isEmpty()) sql += QStringLiteral(" AND ") + Condicion;
-  sql = SS_TSinonimos(sql);
-
+                           const QString& CampoDevuelto, const QString& Campo,
+                           const rt::Variant& Tipodato, const QString& Condicion, bool UsaTrim,
+                           bool IgnoraError) {
+  QString sql;
   QString valor;
+  int16_t contador = 0;
+  bool salir = false;
   auto rs = std::make_shared<ado::Recordset>();
-  const std::vector<rt::Step> pasos = {
+  const std::vector<std::function<void()>> pasos = {
+      [&] { sql = SentenciaDatosTabla(Tabla, ValorBuscado, Campo, Tipodato, Condicion, UsaTrim); },
       [&] {
-        if (rs->State() == ado::adStateOpen) rs->Close();
-        rs->Open(EsOracle() ? ORACLE_Dicc(sql) : sql, gCnn, ado::adOpenForwardOnly,
-                 ado::adLockReadOnly, -1);
+        AbrirSinManejo(sql, *rs, gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly, -1, true);
       },
+      [&] { salir = !gOpenFlag; },
       [&] {
-        if (!gOpenFlag) return;
-        if (rs->State() == ado::adStateOpen && !rs->BOF())
-          valor = funciones_.CampoATexto(rs->Fields(CampoDevuelto).Value());
+        if (!rs->EOF_()) valor = funciones_.CampoATexto(rs->Fields(CampoDevuelto).Value());
       },
       [&] {
         if (rs->State() == ado::adStateOpen) rs->Close();
       },
   };
-  const bool completo = rt::RunSteps(pasos, [&](const rt::Error& e) -> int {
-    if (IgnoraError) return rt::kLeave;
-    return ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
-  });
-  if (!completo && IgnoraError) return QString();
+  datos::CorrerPasos(
+      pasos,
+      [&](const rt::Error& e, int failing) -> int {
+        if (IgnoraError) {
+          valor.clear();
+          return -1;
+        }
+        if (SesionPerdida() && ReconectarTrasPerdida(Forma::B, contador)) return failing;
+        const int answer = ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
+        if (answer == rt::kRetry) return failing;
+        if (answer == rt::kNext) return failing + 1;
+        return -1;
+      },
+      salir);
   return gOpenFlag ? valor : QString();
 }

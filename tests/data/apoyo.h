@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "data/db_dll.h"
@@ -15,6 +17,7 @@
 #include "platform/ado/provider.h"
 #include "platform/runtime/app.h"
 #include "platform/ui/scripted_host.h"
+#include "db/fixture.h"
 #include "support/testutil.h"
 
 // The program folder is a fresh temporary one; the host answers from its queues.
@@ -191,4 +194,50 @@ class EnlaceGrabador : public EnlaceConexion {
  private:
   bool abierta_ = false;
   QString cadena_;
+};
+
+// A session open on the database EMP of server folder SRV, with a few rows of the reference
+// schema, as the start-up leaves it (gOpenFlag True). Ending the program throws ProgramEnded.
+class SesionAbierta : public EntornoDatos {
+ protected:
+  void SetUp() override {
+    EntornoDatos::SetUp();
+    rt::SetTerminator(&terminador);
+    emp = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP");
+    ASSERT_TRUE(emp->ok()) << emp->error().toStdString();
+    ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "ana"}, {"Administrador", 0}}));
+    ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "o'neil"}, {"Administrador", 1}}));
+    ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "  luis "}, {"Administrador", QVariant()}}));
+    ASSERT_TRUE(emp->Insert("V_TA_DEPOSITO", {{"IdDeposito", "D1"}, {"Descripcion", "Central"}}));
+    ASSERT_TRUE(emp->Insert("V_MV_FALTANTES", {{"FechaHora", QDate(2026, 12, 12)},
+                                               {"IdArticulo", "A1"}}));
+    ASSERT_TRUE(emp->Insert("MA_POSICIONES", {{"IdDeposito", "D1"},
+                                              {"IdPosicion", "P1"},
+                                              {"ORDENINGRESO", 5},
+                                              {"CAPACIDAD", 2.5}}));
+    ASSERT_TRUE(emp->Insert("MA_POSICIONES", {{"IdDeposito", "D1"},
+                                              {"IdPosicion", "P2"},
+                                              {"ORDENINGRESO", 12},
+                                              {"CAPACIDAD", 10}}));
+    emp->Close();
+    DB_Dll& db = *gBaseDatos;
+    db.gServidor = QStringLiteral("SRV");
+    db.gDBName = db.gUsuario = db.gUserPassWord = QStringLiteral("EMP");
+    db.OpenServerADODB(false, 3, {}, false, true);
+    ASSERT_TRUE(db.gOpenFlag);
+  }
+  void TearDown() override {
+    EntornoDatos::TearDown();
+    rt::SetTerminator(nullptr);
+  }
+  // A count read straight from the database.
+  long Contar(const QString& sql) {
+    ado::Connection cnn;
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database =EMP;"));
+    auto rs = cnn.Execute(sql);
+    return rs->Fields(0).Value().ToLong();
+  }
+
+  rt::ThrowingTerminator terminador;
+  std::unique_ptr<dbschema::Fixture> emp;
 };
