@@ -1,0 +1,217 @@
+#include "app/transacciones.h"
+
+#include <optional>
+
+#include "app/errores.h"
+#include "app/registro.h"
+#include "data/db_dll.h"
+#include "platform/maker/globales.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/host.h"
+
+std::vector<CampoValor> gListaCampos;
+QStringList gSentencias;
+
+namespace {
+
+constexpr rt::Compare kText = rt::Compare::Text;
+const QString kCR = QStringLiteral("\r");
+
+// The outcome of one call on the session connection: its errors, or the error it raised when
+// the connection listed none.
+struct Resultado {
+  bool fallo = false;
+  long numero = 0;
+  QString texto;        // one "n : description" CRLF line per error (the last of several left out)
+  QString descripcion;  // the first error's description
+};
+
+QString Linea(long numero, const QString& descripcion) {
+  return QString::number(numero) + QStringLiteral(" : ") + descripcion + QStringLiteral("\r\n");
+}
+
+Resultado Ejecutar(const QString& sentencia) {
+  ado::Errors& errores = gBaseDatos->Enlace().Errors();
+  errores.Clear();
+  QString texto = sentencia;
+  bool ok = false;
+  std::optional<rt::Error> levantado;
+  try {
+    ok = gBaseDatos->EjecutaConsultaSQL(texto);
+    if (!ok) levantado = rt::Error(rt::Err().Number, rt::Err().Description, rt::Err().Source);
+  } catch (const rt::Error& e) {
+    levantado = e;
+  } catch (const std::exception& e) {
+    levantado = rt::ToError(e);
+  }
+  Resultado r;
+  const long n = errores.Count();
+  if (n > 0) {
+    r.fallo = true;
+    r.numero = errores.Item(0).NativeError;
+    r.descripcion = errores.Item(0).Description;
+    const long hasta = n == 1 ? 0 : n - 2;
+    for (long i = 0; i <= hasta; ++i)
+      r.texto += Linea(errores.Item(i).NativeError, errores.Item(i).Description);
+  } else if (levantado) {
+    r.fallo = true;
+    r.numero = levantado->Number();
+    r.descripcion = levantado->Description();
+    r.texto = Linea(r.numero, r.descripcion);
+  }
+  errores.Clear();
+  return r;
+}
+
+// The elements of a pair list, each through `parte`, joined by ",". An erased list raises 9.
+template <class F>
+QString Unir(const std::vector<CampoValor>& lista, F parte) {
+  if (lista.empty()) rt::Raise(rt::kErrSubscript);
+  QStringList partes;
+  for (const CampoValor& c : lista) partes << parte(c);
+  return partes.join(QLatin1Char(','));
+}
+
+}  // namespace
+
+void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
+                         bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
+                         QString& textoError, bool mostrarMensaje) {
+  fallo = false;
+  QString lote_;
+  long n = 0;
+  QString e;
+  Resultado r;
+  rt::RunSteps({
+                   [&] {
+                     lote_.clear();
+                     for (const QString& s : sentencias)
+                       if (!rt::Trim(s).isEmpty()) lote_ += kCR + s;
+                   },
+                   [&] {
+                     if (lote_.isEmpty()) return;
+                     lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+                     lote = lote_;
+                     r = Ejecutar(lote_);
+                     // A batch that went through is committed; a COMMIT that fails fails the batch.
+                     if (!r.fallo) r = Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
+                   },
+                   [&] {
+                     if (lote_.isEmpty() || !r.fallo) return;
+                     fallo = true;
+                     n = r.numero;
+                     e = r.texto;
+                     textoError = e;
+                     if ((silenciarDuplicado && n == ado::kNativeDuplicateKey) ||
+                         (silenciarRestriccion && n == ado::kNativeConstraint)) {
+                       textoError = r.descripcion;
+                       e.clear();
+                     }
+                     Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+                   },
+                   [&] {
+                     if (!fallo) return;
+                     // The error row needs a usable connection; without one there is nothing to
+                     // write.
+                     if (gBaseDatos->Enlace().State() == ado::adStateOpen) {
+                       QString proceso = rt::App::EXEName();
+                       RegistrarError(lote_, proceso, n, e);
+                     }
+                   },
+                   [&] {
+                     if (fallo && !rt::Trim(e).isEmpty() && mostrarMensaje)
+                       ui::MsgBox(e, 16, QStringLiteral("Aviso al Operador!"));
+                   },
+                   [&] {
+                     if (!lote_.isEmpty()) nroError = n;
+                   },
+               },
+               [](const rt::Error& err) {
+                 return MostrarErrorOperador(err, std::nullopt,
+                                             QStringLiteral("GActualizarDatoScript"));
+               });
+}
+
+void EjecutarTransaccion(const QStringList& sentencias, bool& fallo) {
+  long nroError = 0;
+  QString lote, textoError;
+  EjecutarTransaccion(sentencias, fallo, nroError, false, false, lote, textoError, true);
+}
+
+QString ArmarCondicionLista(const QString& Campo, const QString& Operador,
+                            const QStringList& Valores, const QString& Conector,
+                            const QString& Comilla, const rt::Variant& IncluirNulos,
+                            bool OmitirVacios) {
+  try {
+    if (Valores.isEmpty()) rt::Raise(rt::kErrSubscript);
+    QString r = Campo + Operador + Comilla + Valores.at(0) + Comilla;
+    for (qsizetype i = 1; i < Valores.size(); ++i) {
+      if (OmitirVacios && rt::Trim(Valores.at(i)).isEmpty()) continue;
+      r += Conector + Campo + Operador + Comilla + Valores.at(i) + Comilla;
+    }
+    if (IncluirNulos.ToBool()) r += Conector + Campo + QStringLiteral(" is null ");
+    return r;
+  } catch (const std::exception&) {
+    return QStringLiteral("1=1");
+  }
+}
+
+QString AdaptarSentenciaOracle(const QString& Sentencia) {
+  if (rt::InStr(gBaseDatos->gConnString, QStringLiteral("oracle"), kText) == 0) return Sentencia;
+  if (maker::gFunciones().CantidadPalabras(Sentencia) < 2) {
+    return rt::UCase(Sentencia) == QStringLiteral("LEN") ? QStringLiteral("LENGTH") : Sentencia;
+  }
+  if (rt::InStr(Sentencia, QStringLiteral("top "), kText) == 0) return Sentencia;
+  const int p = rt::InStr(Sentencia, QStringLiteral("top"), kText);
+  const QString a = rt::Left(Sentencia, p - 1);
+  const QString x = rt::Mid(Sentencia, p + 3);
+  const int asterisco = rt::InStr(x, QStringLiteral("*"));
+  // No "*" after the limit: an invalid argument, as Left with a negative length.
+  const QString n = rt::Left(x, asterisco - 1);
+  const QString z = rt::Mid(x, asterisco + 1);
+  return a + QStringLiteral(" * ") + z + QStringLiteral(" WHERE ROWNUM <= ") + n;
+}
+
+void AgregarCampoValor(const QString& Campo, QString& Valor, const QString& Tipo, bool Nueva) {
+  if (Nueva) {
+    gListaCampos.assign(1, CampoValor{});
+  } else {
+    if (gListaCampos.empty()) rt::Raise(rt::kErrSubscript);
+    gListaCampos.push_back(CampoValor{});
+  }
+  Valor.remove(QLatin1Char('\''));
+  CampoValor& ultimo = gListaCampos.back();
+  ultimo.Campo = Campo;
+  ultimo.Valor = rt::UCase(Valor) == QStringLiteral("NULL")
+                     ? QStringLiteral("Null")
+                     : gBaseDatos->SQLValue(rt::Variant(Valor), Tipo).ToString();
+}
+
+void ArmarSentenciaGrabacion(std::vector<CampoValor>& Lista, QStringList& sentencias,
+                             const QString& Tabla, bool EsUpdate, QString& Condicion,
+                             bool ConservarLista) {
+  QString sentencia;
+  if (EsUpdate) {
+    const QString pares =
+        Unir(Lista, [](const CampoValor& c) { return c.Campo + QStringLiteral(" = ") + c.Valor; });
+    if (rt::InStr(Condicion, QStringLiteral("WHERE"), kText) == 0)
+      Condicion = QStringLiteral(" WHERE ") + Condicion;
+    sentencia = QStringLiteral("UPDATE ") + Tabla + QStringLiteral(" SET ") + pares +
+                QStringLiteral(" ") + Condicion;
+  } else {
+    sentencia = QStringLiteral("INSERT INTO ") + Tabla + QStringLiteral(" ") + QStringLiteral("(") +
+                Unir(Lista, [](const CampoValor& c) { return c.Campo; }) + QStringLiteral(")") +
+                QStringLiteral(" VALUES (") +
+                Unir(Lista, [](const CampoValor& c) { return c.Valor; }) + QStringLiteral(")");
+  }
+  sentencias << sentencia << QString();
+  if (!ConservarLista) Lista.assign(1, CampoValor{});
+}
+
+void ArmarValoresInsert(QString& Texto, std::vector<CampoValor>& Lista, bool Vaciar) {
+  Texto += QStringLiteral("(") + Unir(Lista, [](const CampoValor& c) { return c.Campo; }) +
+           QStringLiteral(")") + QStringLiteral(" VALUES (") +
+           Unir(Lista, [](const CampoValor& c) { return c.Valor; }) + QStringLiteral(")");
+  if (Vaciar) Lista.clear();
+}
