@@ -11,7 +11,7 @@ ClockFn& Installed() {
   return fn;
 }
 
-// Any value the clock gives is brought to the convention: naive, UTC spec, whole seconds.
+// Any value the clock gives is brought to the convention: naive, UTC time zone flag, whole seconds.
 QDateTime Naive(const QDateTime& d) {
   const QTime t = d.time();
   return QDateTime(d.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);

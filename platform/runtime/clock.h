@@ -1,6 +1,6 @@
 #pragma once
 // The local clock, injectable so that tests see a fixed time. Values are naive wall-clock
-// date-times held with the Qt::UTC spec (see DateValue in variant.h).
+// date-times held with the Qt::UTC time zone flag (see DateValue in variant.h).
 
 #include <QDateTime>
 #include <functional>

@@ -17,7 +17,7 @@ std::optional<QDateTime> ParseDate(const QString& text, const Locale& l = Locale
 QString FormatDateGeneral(const QDateTime& d, const Locale& l = Locale::Current());
 
 // More of the same family. Every QDateTime made here is naive wall-clock time with the
-// Qt::UTC spec; a time alone lies on the zero date, 30/12/1899.
+// Qt::UTC time zone flag; a time alone lies on the zero date, 30/12/1899.
 //
 // ParseDate accepts, after trimming blanks: the short date in the locale's day/month/year
 // order with "/", "-" or "." between the parts (a two-digit year is 1930..2029), the same
@@ -29,7 +29,7 @@ QDateTime CDate(const QString& text, const Locale& l = Locale::Current());
 
 // The zero date of the language's dates: a time alone lies on it.
 QDate ZeroDate();
-// A date at 00:00:00, naive (Qt::UTC spec).
+// A date at 00:00:00, naive (Qt::UTC time zone flag).
 QDateTime DateOnly(const QDate& d);
 
 // The body of an ISO 8601 SQL literal, the only way dates go into SQL: "2026-12-12" and
