@@ -210,14 +210,8 @@ void DB_Dll::ReintentaConectar() {
     if (e.Number() == rt::kErrObjectClosed) return failing + 1;
     gOpenFlag = false;
     if (e.Number() == ado::kErrUnspecified) return -1;
-    switch (TratamientoErrores(e, std::nullopt, QStringLiteral("AbrirRecordset"))) {
-      case rt::kRetry:
-        return failing;
-      case rt::kNext:
-        return failing + 1;
-      default:
-        return -1;
-    }
+    return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("AbrirRecordset")),
+                          failing);
   };
   datos::CorrerPasos(pasos, alFallar, salir);
   if (tiempoAnterior >= 0) rt::Try([&] { Enlace().CommandTimeout(tiempoAnterior); });

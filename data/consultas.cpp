@@ -16,18 +16,6 @@ bool Contiene(const QString& s, const QString& find) {
   return rt::InStr(s, find, kText) > 0;
 }
 
-// Where an operator's answer to an error box sends the run.
-int Destino(int answer, int failing) {
-  switch (answer) {
-    case rt::kRetry:
-      return failing;
-    case rt::kNext:
-      return failing + 1;
-    default:
-      return -1;
-  }
-}
-
 // The caller's statement without "@Admin_", or with synonyms for a script that both creates
 // and drops objects and asks for no real object.
 QString PrefijoYSinonimos(const DB_Dll& db, const QString& s) {
@@ -126,8 +114,8 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
             (e.Number() == ado::kErrUnspecified || e.Number() == ado::kAdoConnectionInvalid) &&
             Enlace().Errors().Count() > 0;
         if (perdida && ReconectarTrasPerdida(Forma::B, contador)) return failing;
-        return Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("AbrirRecordset")),
-                       failing);
+        return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("AbrirRecordset")),
+                              failing);
       },
       salir);
 }
@@ -148,8 +136,8 @@ void DB_Dll::CierraRecordset(ado::Recordset& LrcsTemp) {
           });
           return -1;
         }
-        return Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("CierraRecordset")),
-                       failing);
+        return datos::Destino(
+            TratamientoErrores(e, std::nullopt, QStringLiteral("CierraRecordset")), failing);
       },
       salir);
 }

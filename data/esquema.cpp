@@ -7,12 +7,6 @@
 
 namespace {
 
-int Destino(int answer, int failing) {
-  if (answer == rt::kRetry) return failing;
-  if (answer == rt::kNext) return failing + 1;
-  return -1;
-}
-
 // Whether a schema rowset has a row whose `columna`, trimmed, equals `nombre` trimmed.
 // A rowset that could not be opened has no such row.
 bool RecorrerBuscando(ado::Recordset* rs, const QString& columna, const QString& nombre) {
@@ -68,7 +62,7 @@ void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString&
   datos::CorrerPasos(
       pasos,
       [&](const rt::Error& e, int failing) {
-        return Destino(
+        return datos::Destino(
             gBaseDatos->TratamientoErrores(e, std::nullopt, QStringLiteral("errAddField")),
             failing);
       },
@@ -86,8 +80,8 @@ bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
   const bool completo = datos::CorrerPasos(
       pasos,
       [&](const rt::Error& e, int failing) {
-        return Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")),
-                       failing);
+        return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")),
+                              failing);
       },
       salir);
   return completo && existe;
@@ -112,8 +106,8 @@ bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
   const bool completo = datos::CorrerPasos(
       pasos,
       [&](const rt::Error& e, int failing) {
-        return Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")),
-                       failing);
+        return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")),
+                              failing);
       },
       salir);
   return completo && existe;

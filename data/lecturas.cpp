@@ -20,6 +20,12 @@ long CodigoTipo(const rt::Variant& tipo, bool comillaEsTexto) {
   return codigo;
 }
 
+// Asks the operator about the error (Abort/Retry/Ignore) and sends the run where the answer says.
+int PreguntarDestino(const rt::Error& e, int failing) {
+  return datos::Destino(ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador")),
+                        failing);
+}
+
 bool EsNumero(long codigo) {
   return codigo == 3 || codigo == 4 || codigo == 5;
 }
@@ -104,10 +110,7 @@ bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, co
       pasos,
       [&](const rt::Error& e, int failing) -> int {
         if (SesionPerdida() && ReconectarTrasPerdida(Forma::A, contador)) return failing;
-        const int answer = ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
-        if (answer == rt::kRetry) return failing;
-        if (answer == rt::kNext) return failing + 1;
-        return -1;
+        return PreguntarDestino(e, failing);
       },
       salir);
   return completo && resultado;
@@ -150,10 +153,7 @@ bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
       pasos,
       [&](const rt::Error& e, int failing) -> int {
         if (SesionPerdida() && ReconectarTrasPerdida(Forma::A, contador)) return failing;
-        const int answer = ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
-        if (answer == rt::kRetry) return failing;
-        if (answer == rt::kNext) return failing + 1;
-        return -1;
+        return PreguntarDestino(e, failing);
       },
       salir);
   return completo && resultado;
@@ -208,10 +208,7 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado,
           return -1;
         }
         if (SesionPerdida() && ReconectarTrasPerdida(Forma::B, contador)) return failing;
-        const int answer = ui::MsgBox(e.Description(), 18, QStringLiteral("Aviso al Operador"));
-        if (answer == rt::kRetry) return failing;
-        if (answer == rt::kNext) return failing + 1;
-        return -1;
+        return PreguntarDestino(e, failing);
       },
       salir);
   return gOpenFlag ? valor : QString();

@@ -2,6 +2,17 @@
 
 namespace datos {
 
+int Destino(int answer, int failing) {
+  switch (answer) {
+    case rt::kRetry:
+      return failing;
+    case rt::kNext:
+      return failing + 1;
+    default:
+      return -1;
+  }
+}
+
 bool CorrerPasos(const std::vector<std::function<void()>>& steps, const DestinoError& onError,
                  const bool& salir) {
   int i = 0;

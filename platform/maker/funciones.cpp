@@ -8,6 +8,7 @@
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/numbers.h"
+#include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 
 namespace maker {
@@ -18,13 +19,6 @@ bool IsBlank(const QString& s) {
   for (QChar c : s)
     if (c != QLatin1Char(' ')) return false;
   return true;
-}
-
-QString TrimBlanks(const QString& s) {
-  int b = 0, e = s.size();
-  while (b < e && s[b] == QLatin1Char(' ')) ++b;
-  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-  return s.mid(b, e - b);
 }
 
 // Key stream of the cipher: a small linear congruential sequence seeded by the position.
@@ -108,7 +102,7 @@ QString Funciones::ReemplazarTexto(const QString& text, const QString& find,
 }
 
 QString Funciones::FormatearCodigo(const QString& code, int width) const {
-  QString t = TrimBlanks(code);
+  QString t = rt::Trim(code);
   if (width <= 0 || t.isEmpty()) return t;
   for (QChar c : t)
     if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
@@ -158,7 +152,7 @@ int Funciones::TratarError(const rt::ErrObject& err, const rt::Variant&,
   if (err.Number == 0) return 0;
   const QString message = QStringLiteral("Ha ocurrido el Siguiente Error (%1) %2")
                               .arg(err.Number)
-                              .arg(TrimBlanks(err.Description));
+                              .arg(rt::Trim(err.Description));
   const QString routine = label.isEmpty() ? QString() : QStringLiteral(" - ") + label;
   const QString title = err.Source + routine + QStringLiteral(" Aviso al operador!!!");
   int answer = 0;

@@ -3,17 +3,9 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/strings.h"
 
 namespace maker {
-
-namespace {
-QString TrimBlanks(const QString& s) {
-  int b = 0, e = s.size();
-  while (b < e && s[b] == QLatin1Char(' ')) ++b;
-  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-  return s.mid(b, e - b);
-}
-}  // namespace
 
 QString PalabraRespuesta(int answer) {
   switch (answer) {
@@ -30,7 +22,7 @@ QString PalabraRespuesta(int answer) {
 QString LineaKverr(const QDateTime& when, const QString& routinePart, const QString& message,
                    int answer) {
   return when.toString(QStringLiteral("MM-dd-yyyy HH:mm:ss")) + QStringLiteral(" Rutina: ") +
-         TrimBlanks(routinePart) + QStringLiteral(" Mensaje ") + TrimBlanks(message) +
+         rt::Trim(routinePart) + QStringLiteral(" Mensaje ") + rt::Trim(message) +
          QStringLiteral(" Respondió : ") + PalabraRespuesta(answer);
 }
 

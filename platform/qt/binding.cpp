@@ -229,13 +229,7 @@ void Binding::SyncColors() {
 
 void Binding::SyncFont() {
   if (!control_ || !widget_) return;
-  const ui::Font& f = control_->Font();
-  QFont font(f.Name);
-  if (f.Size > 0) font.setPointSizeF(f.Size);
-  font.setBold(f.Bold);
-  font.setItalic(f.Italic);
-  font.setUnderline(f.Underline);
-  widget_->setFont(font);
+  widget_->setFont(QtFont(control_->Font()));
 }
 
 void Binding::FocusWidget() {

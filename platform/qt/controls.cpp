@@ -61,6 +61,30 @@ class ClickFilter : public QObject {
   std::function<void()> click_, dbl_;
 };
 
+// A binding whose whole widget is brought up to date by one Sync.
+class SimpleBinding : public Binding {
+ public:
+  using Binding::Binding;
+  void SyncAll() override {
+    Binding::SyncAll();
+    if (control_) Syncing([&] { Sync(); });
+  }
+
+ protected:
+  virtual void Sync() = 0;
+  // Mouse clicks and double clicks on `widget`, which has no click signal, reach the control.
+  void ForwardClicks(QWidget* widget) {
+    widget->installEventFilter(new ClickFilter(
+        Ctx(),
+        [this] {
+          if (control_) Guarded([&] { control_->OperatorClick(); });
+        },
+        [this] {
+          if (control_) Guarded([&] { control_->OperatorDblClick(); });
+        }));
+  }
+};
+
 // ---- TextBox --------------------------------------------------------------------------------
 
 class TextBoxBinding : public Binding {
@@ -326,23 +350,12 @@ class ListBoxBinding : public Binding {
 
 // ---- Label ----------------------------------------------------------------------------------
 
-class LabelBinding : public Binding {
+class LabelBinding : public SimpleBinding {
  public:
-  LabelBinding(FormWindow* w, ui::Label& l) : Binding(w, l), label_(l) {
+  LabelBinding(FormWindow* w, ui::Label& l) : SimpleBinding(w, l), label_(l) {
     qlabel_ = new QLabel(w);
     SetWidget(qlabel_);
-    qlabel_->installEventFilter(new ClickFilter(
-        Ctx(),
-        [this] {
-          if (control_) Guarded([&] { label_.OperatorClick(); });
-        },
-        [this] {
-          if (control_) Guarded([&] { label_.OperatorDblClick(); });
-        }));
-  }
-  void SyncAll() override {
-    Binding::SyncAll();
-    if (control_) Syncing([&] { Sync(); });
+    ForwardClicks(qlabel_);
   }
 
  protected:
@@ -350,7 +363,7 @@ class LabelBinding : public Binding {
     if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style || c.prop == ui::Prop::BackColor)
       Sync();
   }
-  void Sync() {
+  void Sync() override {
     qlabel_->setText(ui::StripAccelerator(label_.Caption()));
     qlabel_->setWordWrap(label_.WordWrap());
     Qt::Alignment a = label_.Alignment() == 1   ? Qt::AlignRight
@@ -370,9 +383,9 @@ class LabelBinding : public Binding {
 
 // ---- CommandButton --------------------------------------------------------------------------
 
-class ButtonBinding : public Binding {
+class ButtonBinding : public SimpleBinding {
  public:
-  ButtonBinding(FormWindow* w, ui::CommandButton& b) : Binding(w, b), button_(b) {
+  ButtonBinding(FormWindow* w, ui::CommandButton& b) : SimpleBinding(w, b), button_(b) {
     push_ = new QPushButton(w);
     push_->setAutoDefault(false);
     SetWidget(push_);
@@ -381,16 +394,12 @@ class ButtonBinding : public Binding {
       if (!IsSyncing() && control_) Guarded([&] { button_.OperatorClick(); });
     });
   }
-  void SyncAll() override {
-    Binding::SyncAll();
-    if (control_) Syncing([&] { Sync(); });
-  }
 
  protected:
   void OnChange(const ui::Change& c) override {
     if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
   }
-  void Sync() {
+  void Sync() override {
     push_->setText(button_.Caption());  // Qt reads "&" as the accelerator, as the original
     push_->setDefault(button_.Default());
   }
@@ -402,31 +411,20 @@ class ButtonBinding : public Binding {
 
 // ---- Frame ----------------------------------------------------------------------------------
 
-class FrameBinding : public Binding {
+class FrameBinding : public SimpleBinding {
  public:
-  FrameBinding(FormWindow* w, ui::Frame& f) : Binding(w, f), frame_(f) {
+  FrameBinding(FormWindow* w, ui::Frame& f) : SimpleBinding(w, f), frame_(f) {
     box_ = new QGroupBox(w);
     box_->setAutoFillBackground(true);
     SetWidget(box_);
-    box_->installEventFilter(new ClickFilter(
-        Ctx(),
-        [this] {
-          if (control_) Guarded([&] { frame_.OperatorClick(); });
-        },
-        [this] {
-          if (control_) Guarded([&] { frame_.OperatorDblClick(); });
-        }));
-  }
-  void SyncAll() override {
-    Binding::SyncAll();
-    if (control_) Syncing([&] { Sync(); });
+    ForwardClicks(box_);
   }
 
  protected:
   void OnChange(const ui::Change& c) override {
     if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
   }
-  void Sync() {
+  void Sync() override {
     box_->setTitle(frame_.Caption());
     box_->setFlat(frame_.BorderStyle() == 0);
   }
@@ -438,24 +436,13 @@ class FrameBinding : public Binding {
 
 // ---- PictureBox and Image -------------------------------------------------------------------
 
-class PictureBinding : public Binding {
+class PictureBinding : public SimpleBinding {
  public:
-  PictureBinding(FormWindow* w, ui::Control& c) : Binding(w, c) {
+  PictureBinding(FormWindow* w, ui::Control& c) : SimpleBinding(w, c) {
     label_ = new QLabel(w);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetWidget(label_);
-    label_->installEventFilter(new ClickFilter(
-        Ctx(),
-        [this] {
-          if (control_) Guarded([&] { control_->OperatorClick(); });
-        },
-        [this] {
-          if (control_) Guarded([&] { control_->OperatorDblClick(); });
-        }));
-  }
-  void SyncAll() override {
-    Binding::SyncAll();
-    if (control_) Syncing([&] { Sync(); });
+    ForwardClicks(label_);
   }
 
  protected:
@@ -463,7 +450,7 @@ class PictureBinding : public Binding {
     if (c.prop == ui::Prop::Picture || c.prop == ui::Prop::Style || c.prop == ui::Prop::Geometry)
       Sync();
   }
-  void Sync() {
+  void Sync() override {
     QPixmap pix;
     if (control_->Kind() == ui::Kind::PictureBox) {
       auto& p = static_cast<ui::PictureBox&>(*control_);
@@ -485,9 +472,9 @@ class PictureBinding : public Binding {
 
 // ---- HScrollBar -----------------------------------------------------------------------------
 
-class ScrollBarBinding : public Binding {
+class ScrollBarBinding : public SimpleBinding {
  public:
-  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s) : Binding(w, s), bar_(s) {
+  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s) : SimpleBinding(w, s), bar_(s) {
     sb_ = new QScrollBar(Qt::Horizontal, w);
     SetWidget(sb_);
     QObject::connect(sb_, &QScrollBar::sliderMoved, Ctx(), [this](int v) {
@@ -501,16 +488,12 @@ class ScrollBarBinding : public Binding {
       if (!IsSyncing() && control_) Guarded([&] { bar_.OperatorSetValue(sb_->value()); });
     });
   }
-  void SyncAll() override {
-    Binding::SyncAll();
-    if (control_) Syncing([&] { Sync(); });
-  }
 
  protected:
   void OnChange(const ui::Change& c) override {
     if (c.prop == ui::Prop::Value || c.prop == ui::Prop::Style) Sync();
   }
-  void Sync() {
+  void Sync() override {
     sb_->setRange(std::min(bar_.Min(), bar_.Max()), std::max(bar_.Min(), bar_.Max()));
     sb_->setInvertedAppearance(bar_.Min() > bar_.Max());
     sb_->setSingleStep(bar_.SmallChange());

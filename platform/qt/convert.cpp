@@ -1,9 +1,12 @@
 #include "platform/qt/convert.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QScreen>
+
+#include "platform/ui/control.h"
 
 namespace qtb {
 
@@ -71,6 +74,15 @@ QColor ColorFromLong(long bgr) {
 
 long LongFromColor(const QColor& c) {
   return long(c.red()) | (long(c.green()) << 8) | (long(c.blue()) << 16);
+}
+
+QFont QtFont(const ui::Font& f) {
+  QFont font(f.Name);
+  if (f.Size > 0) font.setPointSizeF(f.Size);
+  font.setBold(f.Bold);
+  font.setItalic(f.Italic);
+  font.setUnderline(f.Underline);
+  return font;
 }
 
 int KeyCodeOf(const QKeyEvent* e) {

@@ -6,8 +6,13 @@
 #include <QString>
 #include <Qt>
 
+class QFont;
 class QKeyEvent;
 class QWidget;
+
+namespace ui {
+struct Font;
+}
 
 namespace qtb {
 
@@ -23,6 +28,9 @@ double PixelsToTwipsY(double pixels);
 // taken from the application palette. Negative or unknown values give an invalid QColor.
 QColor ColorFromLong(long bgr);
 long LongFromColor(const QColor& c);
+
+// A control's font as Qt draws it.
+QFont QtFont(const ui::Font& f);
 
 // The key code of a key event (8 Backspace, 13 Enter, 27 Esc, 37-40 arrows, 46 Delete,
 // 65-90 letters, 112-123 F1-F12...), 0 for keys without one.

@@ -19,15 +19,6 @@ namespace qtb {
 
 namespace {
 
-QFont QtFont(const ui::Font& f) {
-  QFont font(f.Name);
-  if (f.Size > 0) font.setPointSizeF(f.Size);
-  font.setBold(f.Bold);
-  font.setItalic(f.Italic);
-  font.setUnderline(f.Underline);
-  return font;
-}
-
 QVariant Brush(ui::Color c) {
   const QColor q = ColorFromLong(c);
   return q.isValid() ? QVariant(q) : QVariant();

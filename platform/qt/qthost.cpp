@@ -12,15 +12,6 @@ namespace qtb {
 
 namespace {
 
-QFont QtFont(const ui::Font& f) {
-  QFont font(f.Name);
-  if (f.Size > 0) font.setPointSizeF(f.Size);
-  font.setBold(f.Bold);
-  font.setItalic(f.Italic);
-  font.setUnderline(f.Underline);
-  return font;
-}
-
 // The first control in tab order takes the focus when the Load handler gave it to none.
 void GiveFocus(ui::Host& host, ui::Form& form) {
   if (ui::Control* c = form.ActiveControl()) {

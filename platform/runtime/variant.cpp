@@ -48,10 +48,15 @@ int32_t CheckedLong(int64_t v) {
   return int32_t(v);
 }
 
+// The value of a conversion that may fail, or error `number` when it failed.
+template <class T>
+T ValueOr(std::optional<T> v, long number) {
+  if (!v) Raise(number);
+  return *std::move(v);
+}
+
 int64_t DecimalUnits(const Decimal& d) {
-  std::optional<int64_t> v = d.ToScaled(0);
-  if (!v) Raise(kErrOverflow);
-  return *v;
+  return ValueOr(d.ToScaled(0), kErrOverflow);
 }
 
 }  // namespace
@@ -264,16 +269,10 @@ Currency Variant::ToCurrency() const {
       return Currency::FromLong(ToLong());
     case kCurrency:
       return std::get<Currency>(v_);
-    case kDecimal: {
-      std::optional<int64_t> raw = std::get<Decimal>(v_).ToScaled(4);
-      if (!raw) Raise(kErrOverflow);
-      return Currency::FromRaw(*raw);
-    }
-    case kString: {
-      std::optional<Currency> c = Currency::Parse(std::get<QString>(v_));
-      if (!c) Raise(kErrTypeMismatch);
-      return *c;
-    }
+    case kDecimal:
+      return Currency::FromRaw(ValueOr(std::get<Decimal>(v_).ToScaled(4), kErrOverflow));
+    case kString:
+      return ValueOr(Currency::Parse(std::get<QString>(v_)), kErrTypeMismatch);
     case kObject:
       Raise(kErrTypeMismatch);
     default:
@@ -295,11 +294,8 @@ Decimal Variant::ToDecimal() const {
       return Decimal::FromScaled(std::get<Currency>(v_).Raw(), 4);
     case kDecimal:
       return std::get<Decimal>(v_);
-    case kString: {
-      std::optional<Decimal> d = Decimal::FromText(std::get<QString>(v_));
-      if (!d) Raise(kErrTypeMismatch);
-      return *d;
-    }
+    case kString:
+      return ValueOr(Decimal::FromText(std::get<QString>(v_)), kErrTypeMismatch);
     case kObject:
       Raise(kErrTypeMismatch);
     default:
@@ -314,9 +310,8 @@ QDateTime Variant::ToDate() const {
     case kDate:
       return std::get<DateValue>(v_).value;
     case kString: {
-      std::optional<QDateTime> d = ParseDate(std::get<QString>(v_));
-      if (!d) Raise(kErrTypeMismatch);
-      return Wall(d->date(), d->time());
+      const QDateTime d = ValueOr(ParseDate(std::get<QString>(v_)), kErrTypeMismatch);
+      return Wall(d.date(), d.time());
     }
     case kObject:
       Raise(kErrTypeMismatch);

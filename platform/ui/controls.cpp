@@ -15,6 +15,31 @@ constexpr long kErrIndexOutOfBounds = 35600;
 int Clamp(int v, int lo, int hi) {
   return std::max(lo, std::min(v, hi));
 }
+
+// Inserts `item` at `index` (-1: at the end) with item data 0; the chosen index `listIndex`
+// stays on its item. 5 when the index is out of range.
+void InsertItem(QStringList& items, std::vector<int32_t>& data, int& listIndex, const QString& item,
+                int index) {
+  if (index < -1 || index > items.size()) rt::Raise(rt::kErrInvalidCall);
+  if (index == -1) index = static_cast<int>(items.size());
+  items.insert(index, item);
+  data.insert(data.begin() + index, 0);
+  if (listIndex >= index) ++listIndex;
+}
+
+// Removes item `index` and its data; the chosen index stays on its item, or becomes -1 when it
+// was the item removed (then the result is true). 5 when the index is out of range.
+bool EraseItem(QStringList& items, std::vector<int32_t>& data, int& listIndex, int index) {
+  if (index < 0 || index >= items.size()) rt::Raise(rt::kErrInvalidCall);
+  items.removeAt(index);
+  data.erase(data.begin() + index);
+  if (listIndex == index) {
+    listIndex = -1;
+    return true;
+  }
+  if (listIndex > index) --listIndex;
+  return false;
+}
 }  // namespace
 
 // ---- EditText ---------------------------------------------------------------------------------
@@ -213,24 +238,13 @@ void ComboBox::SetStyle(int s) {
 }
 
 void ComboBox::AddItem(const QString& item, int index) {
-  if (index < -1 || index > items_.size()) rt::Raise(rt::kErrInvalidCall);
-  if (index == -1) index = static_cast<int>(items_.size());
-  items_.insert(index, item);
-  data_.insert(data_.begin() + index, 0);
-  if (listIndex_ >= index) ++listIndex_;
+  InsertItem(items_, data_, listIndex_, item, index);
   Notify(Prop::Items);
 }
 
 void ComboBox::RemoveItem(int index) {
-  if (index < 0 || index >= items_.size()) rt::Raise(rt::kErrInvalidCall);
-  items_.removeAt(index);
-  data_.erase(data_.begin() + index);
-  if (listIndex_ == index) {
-    listIndex_ = -1;
-    if (style_ == 2) edit_ = EditText{};
-  } else if (listIndex_ > index) {
-    --listIndex_;
-  }
+  // The text of a drop-down list is its chosen item: removing that item empties it.
+  if (EraseItem(items_, data_, listIndex_, index) && style_ == 2) edit_ = EditText{};
   Notify(Prop::Items);
 }
 
@@ -372,22 +386,12 @@ ListBox::ListBox(Form* form, QString name, int index)
 }
 
 void ListBox::AddItem(const QString& item, int index) {
-  if (index < -1 || index > items_.size()) rt::Raise(rt::kErrInvalidCall);
-  if (index == -1) index = static_cast<int>(items_.size());
-  items_.insert(index, item);
-  data_.insert(data_.begin() + index, 0);
-  if (listIndex_ >= index) ++listIndex_;
+  InsertItem(items_, data_, listIndex_, item, index);
   Notify(Prop::Items);
 }
 
 void ListBox::RemoveItem(int index) {
-  if (index < 0 || index >= items_.size()) rt::Raise(rt::kErrInvalidCall);
-  items_.removeAt(index);
-  data_.erase(data_.begin() + index);
-  if (listIndex_ == index)
-    listIndex_ = -1;
-  else if (listIndex_ > index)
-    --listIndex_;
+  EraseItem(items_, data_, listIndex_, index);
   Notify(Prop::Items);
 }
 

@@ -1,56 +1,17 @@
 #include "platform/ado/connection.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QFileInfo>
-#include <string>
 
-#include "platform/ado/provider.h"
+#include "ado/ado_support.h"
 #include "platform/runtime/err.h"
-#include "support/testutil.h"
 
 namespace {
 
 using ado::Connection;
-
-// A program folder with databases under datos/SRV/.
-struct Home {
-  testutil::TempHome home;
-  Home() {
-    ado::SetDataRoot(home.path());
-    ado::faults::Reset();
-  }
-  ~Home() {
-    ado::faults::Reset();
-    ado::SetDataRoot({});
-  }
-  void Make(const QString& name, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(ado::DatabaseFilePath("SRV", name).toUtf8().constData(), &db),
-              SQLITE_OK);
-    char* err = nullptr;
-    const std::string script = std::string("BEGIN;") + sql + "COMMIT;";
-    EXPECT_EQ(sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
-    sqlite3_free(err);
-    sqlite3_close(db);
-  }
-  std::shared_ptr<Connection> Open(const QString& name = "Main") {
-    auto c = std::make_shared<Connection>();
-    c->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =" + name + ";UId=sa;Pwd=x;");
-    return c;
-  }
-};
-
-template <class F>
-long RaisedNumber(F f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using adotest::Home;
+using adotest::RaisedNumber;
 
 long Scalar(Connection& c, const QString& sql) {
   auto rs = c.Execute(sql);

@@ -1,44 +1,14 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
-#include <string>
-
+#include "ado/ado_support.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/runtime/err.h"
-#include "support/testutil.h"
 
 namespace {
 
 using ado::Connection;
-
-struct Home {
-  testutil::TempHome home;
-  Home() {
-    ado::SetDataRoot(home.path());
-    ado::faults::Reset();
-  }
-  ~Home() {
-    ado::faults::Reset();
-    ado::SetDataRoot({});
-  }
-  void Make(const QString& name, const char* sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(ado::DatabaseFilePath("SRV", name).toUtf8().constData(), &db),
-              SQLITE_OK);
-    char* err = nullptr;
-    const std::string script = std::string("BEGIN;") + sql + "COMMIT;";
-    EXPECT_EQ(sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err), SQLITE_OK) << err;
-    sqlite3_free(err);
-    sqlite3_close(db);
-  }
-  std::shared_ptr<Connection> Open(const QString& name = "Main") {
-    auto c = std::make_shared<Connection>();
-    c->Open(kText + name + ";");
-    return c;
-  }
-  static inline const QString kText = "PROVIDER=SQLOLEDB;Server=SRV;Database =";
-};
+using adotest::Home;
 
 const char* kSchema = "CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER);";
 

@@ -5,18 +5,12 @@
 #include <functional>
 
 #include "platform/runtime/err.h"
+#include "support/raises.h"
 #include "testutil.h"
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testutil::ErrorOf;
 
 TEST(StringBuilder, NewBuilderIsEmpty) {
   cStringBuilder sb;

@@ -10,20 +10,14 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/locale.h"
+#include "support/raises.h"
 #include "testutil.h"
 
 using maker::CondicionSeleccion;
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testutil::ErrorOf;
 
 const QString kSeleccion = QStringLiteral(
     "{V_MV_Stock_QUARNEL.TC} ='TRP' and {V_MV_Stock_QUARNEL.sucursal} ='0001' and "

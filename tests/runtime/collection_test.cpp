@@ -5,19 +5,12 @@
 #include "platform/runtime/collection.h"
 #include "platform/runtime/dictionary.h"
 #include "platform/runtime/err.h"
+#include "support/raises.h"
 
 using namespace rt;
+using testutil::ErrorOf;
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 QStringList Texts(const Collection& c) {
   QStringList out;

@@ -5,19 +5,12 @@
 
 #include "platform/runtime/currency.h"
 #include "platform/runtime/err.h"
+#include "support/raises.h"
 
 using namespace rt;
+using testutil::ErrorOf;
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 constexpr int64_t kMaxRaw = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMinRaw = std::numeric_limits<int64_t>::min();

@@ -8,24 +8,16 @@
 
 #include "platform/runtime/err.h"
 #include "platform/runtime/win1252.h"
+#include "support/raises.h"
 #include "support/testutil.h"
 
 using namespace rt;
+using testutil::ErrorOf;
 using testutil::readBytes;
 using testutil::TempHome;
 using testutil::writeBytes;
 
 namespace {
-
-// The number of the error an action raises, 0 when it raises none.
-long ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 std::vector<QString> AllFields(const QString& path) {
   InputFile f(path);

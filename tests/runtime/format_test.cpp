@@ -5,21 +5,10 @@
 #include <functional>
 
 #include "platform/runtime/err.h"
+#include "support/raises.h"
 
 using namespace rt;
-
-namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
-
-}  // namespace
+using testutil::ErrorOf;
 
 TEST(Format, NumericPatternsUnderBothLocales) {
   struct Case {

@@ -7,19 +7,12 @@
 #include <limits>
 
 #include "platform/runtime/err.h"
+#include "support/raises.h"
 
 using namespace rt;
+using testutil::ErrorOf;
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 

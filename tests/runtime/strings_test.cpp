@@ -5,20 +5,12 @@
 #include <functional>
 
 #include "platform/runtime/err.h"
+#include "support/raises.h"
 
 using namespace rt;
+using testutil::ErrorOf;
 
 namespace {
-
-// The error number an action raises, 0 when it raises none.
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 const QString kEnye = QStringLiteral("\u00d1");    // Ñ
 const QString kenye = QStringLiteral("\u00f1");    // ñ

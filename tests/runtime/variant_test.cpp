@@ -7,19 +7,12 @@
 #include "platform/runtime/collection.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/variant.h"
+#include "support/raises.h"
 
 using namespace rt;
+using testutil::ErrorOf;
 
 namespace {
-
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
 
 Decimal Dec(const char* text) {
   Decimal d;

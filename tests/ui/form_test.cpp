@@ -11,17 +11,11 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/scripted_host.h"
 #include "platform/ui/tabstrip.h"
+#include "support/raises.h"
 
 namespace {
 
-long ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const rt::Error& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using testutil::ErrorOf;
 
 struct Dialog : ui::Form {
   Dialog(QStringList& log)

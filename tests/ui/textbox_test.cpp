@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/scripted_host.h"
+#include "support/raises.h"
 
 namespace {
 
@@ -245,6 +246,44 @@ TEST(ComboBox, CodeAndOperatorRaiseClickAndChange) {
   } catch (const rt::Error& e) {
     EXPECT_EQ(e.Number(), 383);
   }
+}
+
+// Adding and removing items keeps the chosen item and each item's data in step; a drop-down
+// list's text goes with its chosen item.
+TEST(ItemLists, AddAndRemoveKeepTheChosenItemAndItemData) {
+  ui::Form f("frm");
+  auto check = [](auto& list) {
+    list.AddItem("b");
+    list.AddItem("d");
+    list.SetItemData(1, 40);
+    list.SetListIndex(1);
+    list.AddItem("a", 0);
+    list.AddItem("c", 2);
+    EXPECT_EQ(list.All(), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(list.ListIndex(), 3);
+    EXPECT_EQ(list.ItemData(3), 40);
+    EXPECT_EQ(list.ItemData(2), 0);
+    list.RemoveItem(0);
+    EXPECT_EQ(list.ListIndex(), 2);
+    EXPECT_EQ(list.ItemData(2), 40);
+    list.RemoveItem(2);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(list.All(), QStringList({"b", "c"}));
+    EXPECT_EQ(testutil::ErrorOf([&] { list.AddItem("x", 3); }), 5);
+    EXPECT_EQ(testutil::ErrorOf([&] { list.RemoveItem(2); }), 5);
+  };
+  check(f.Add<ui::ListBox>("lst"));
+  check(f.Add<ui::ComboBox>("cmb"));
+
+  auto& drop = f.Add<ui::ComboBox>("drop");
+  drop.SetStyle(2);
+  drop.AddItem("x");
+  drop.AddItem("y");
+  drop.SetListIndex(1);
+  drop.RemoveItem(0);
+  EXPECT_EQ(drop.Text(), "y");
+  drop.RemoveItem(0);
+  EXPECT_EQ(drop.Text(), "");
 }
 
 TEST(ListBox, KeyDownComesBeforeTheSelectionMoves) {

@@ -10,8 +10,11 @@
 #include "platform/runtime/err.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "support/raises.h"
 
 namespace {
+
+using testutil::ErrorOf;
 
 struct TreeFixture : testing::Test {
   ui::Form form{"frm"};
@@ -21,14 +24,6 @@ struct TreeFixture : testing::Test {
     QStringList v;
     for (const ui::Node* n : tree.ChildNodes(parent)) v << n->Key();
     return v;
-  }
-  long ErrorOf(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const rt::Error& e) {
-      return e.Number();
-    }
-    return 0;
   }
 };
 
