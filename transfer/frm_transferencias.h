@@ -1,0 +1,131 @@
+#pragma once
+// The main window: the transfer document's header, its numbering and modes, the tabs of the two
+// ways of transferring and of the detail view, the toolbar. Its Load event starts the program:
+// the session, the window's recordset, a new document with the default warehouse and reason.
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "app/servicios.h"
+#include "data/auto_new.h"
+#include "platform/ado/recordset.h"
+#include "platform/maker/barkon.h"
+#include "platform/maker/skin.h"
+#include "platform/ui/ui.h"
+#include "transfer/disposicion.h"
+
+class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
+ public:
+  frmQUARNEL_TRANSFERENCIAS();
+  ~frmQUARNEL_TRANSFERENCIAS() override;
+
+  // ---- Controls ----
+  maker::Barkon* Barkon1() override { return barkon1_; }
+  maker::SkinFramework* SkinFramework1() override { return &skin_; }
+
+  ui::Frame* FrmEncABEZADO;
+  ui::ComboBox* CmbLista;
+  ui::Label* lblTitulo;
+  ui::Label* lblDescMotivo;
+  ui::Label* LblDescDeposito;
+  ui::TabStrip* SSTab1;
+  // Tab 0 "Por Articulo".
+  ui::Frame* frmArticulo;
+  ui::Label* lblDescArticulo;
+  ui::Frame* frmPosicion;
+  ui::FlexGrid* GridPosicionOrigen;
+  ui::CommandButton* CMDVerLotes;
+  ui::Frame* frmLoteOrigen;
+  ui::FlexGrid* GridLoteOrigen;
+  ui::CommandButton* CmdAsignarDestino;
+  ui::Frame* Frame2;
+  ui::Label* lblcantidad;
+  ui::FlexGrid* GridPosicionDestino;
+  ui::CommandButton* cmdAceptarART;
+  // Tab 1 "Por Posicion".
+  ui::Label* Label1;
+  ui::Label* LBLPOSDESTINO;
+  ui::TreeView* TreeOrigen;
+  ui::TreeView* TreeDestino;
+  ui::ImageList* ImageList1;
+  ui::Frame* FrmArticulosTree;
+  ui::FlexGrid* GridArticulos;
+  ui::Frame* frmPosicionOrigenDestino;
+  ui::CommandButton* cmdAceptarTree;
+  // Tab 2 "Ver Detalles".
+  ui::Frame* frmGrillas;
+  ui::Label* LblDetalle;
+  ui::FlexGrid* GridDetalle;
+  // The entry boxes 0..9, always found by DataField through Controles.IndiceCampo.
+  ui::ControlArray<ui::TextBox> TxtFields{this, QStringLiteral("TxtFields")};
+
+  // ---- Form state ----
+  bool EsNuevo = false;
+  bool EsBorrado = false;
+  bool HayError = false;
+  bool EnProceso = false;
+  ui::TextBox* CampoActivo = nullptr;
+  bool NumeroAsignado = false;
+  QString TablaActiva;
+  AutoNew<ado::Recordset> RsDocumento;
+  QString NombreReporte;
+
+  // The session start-up that Form_Load runs first. By default the shell's start-up, which ends
+  // the program when no session can be opened; tests put their own session in its place.
+  std::function<void()> Arranque;
+
+  // ---- Procedures ----
+  void Form_Load();
+  // Opens RsDocumento on the first row of the table or view.
+  void AbrirRecordset(const QString& lTablaActiva);
+  // Resets the window to a new document.
+  void Inicializa();
+  // Proposes the next document number unless the number is fixed. When no number can be
+  // proposed (the query fails, or the last number leaves no room in eight digits) the number
+  // box is emptied and the operator is told once.
+  void AsignarNumeroComprobante();
+  // OFF true locks the entry, false unlocks it; sets the toolbar switches.
+  void Detalleon(bool OFF);
+  // Shows the header of the stored document in RsDocumento and locks the entry.
+  void AsignarDatos();
+  void Form_Resize();
+  // Closes the session and ends the program; never refused, and runs once.
+  void Form_Unload(int& Cancel);
+
+  void CmbLista_KeyDown(int& KeyCode, int Shift);
+  void CmbLista_KeyPress(int& KeyAscii);
+  void CmbLista_Change();
+  void CmbLista_Click();
+
+  // The box of a DataField (ignoring case); raises 9 for an unknown name.
+  ui::TextBox& Campo(const QString& dataField);
+
+  // The current places of the laid-out controls, and their application.
+  transfer::Disposicion DisposicionActual() const;
+  void AplicarDisposicion(const transfer::Disposicion& d);
+
+  // The text the window shows when it cannot propose a number.
+  static QString TextoSinNumero();
+  // The highest number a document can have.
+  static constexpr long long kUltimoNumeroPosible = 99999999;
+
+ private:
+  void CrearControles();
+  ui::TextBox& CrearCampo(int index, const QString& dataField, const QString& tag, int maxLength,
+                          int tabIndex, ui::Control* contenedor, int tab, int left, int top,
+                          int width);
+  ui::Label& CrearEtiqueta(const QString& name, const QString& caption, ui::Control* contenedor,
+                           int tab, int left, int top, int width);
+  void SinNumero();
+
+  maker::Barkon* barkon1_ = nullptr;
+  maker::SkinFramework skin_;
+  std::shared_ptr<ado::Recordset> rsNumero_;
+  std::shared_ptr<ado::Recordset> rsLocal_;
+  bool avisoSinNumero_ = false;  // the operator was told; cleared by the next proposal
+  bool descargado_ = false;      // Form_Unload ran
+};
+
+// The global reference to the main window, set while it exists and released when it closes.
+extern frmQUARNEL_TRANSFERENCIAS* gfrmQUARNEL_TRANSFERENCIAS;
