@@ -10,6 +10,7 @@
 
 #include "app/frmacceso.h"
 #include "data/db_dll.h"
+#include "lookup/consulta.h"
 #include "platform/maker/kverr.h"
 #include "platform/qt/maker_views.h"
 #include "platform/qt/qthost.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     // The connection and login dialog the start-up shows when the parameters do not suffice.
     FrmAcceso acceso;
     InstalarFrmAcceso(&acceso);
+    // The lookup controller the start-up configures, and its definitions file.
+    InstalarConsultaEnInicio();
     frmQUARNEL_TRANSFERENCIAS ventana;
     ventana.Show();
     // For start-up measurements: end as soon as the window is shown and ready.
