@@ -34,6 +34,8 @@ frmQUARNEL_TRANSFERENCIAS::frmQUARNEL_TRANSFERENCIAS()
     : ui::Form(QStringLiteral("frmQUARNEL_TRANSFERENCIAS")) {
   Arranque = [] { IniciarSesionPrograma(); };
   CrearControles();
+  ConectarArbolesYComandos();
+  ConectarCajasYArticulo();
   OnLoad = [this] { Form_Load(); };
   OnResize = [this] { Form_Resize(); };
   OnUnload = [this](int& Cancel) { Form_Unload(Cancel); };
@@ -305,6 +307,7 @@ void frmQUARNEL_TRANSFERENCIAS::Form_Load() {
               lblDescMotivo->SetCaption(kSinDescripcion);
             }
           },
+          [&] { CargarIconosList(*ImageList1); },
       },
       Regimen(QStringLiteral("Form_Load")));
 }

@@ -6,12 +6,15 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/servicios.h"
 #include "data/auto_new.h"
 #include "platform/ado/recordset.h"
 #include "platform/maker/barkon.h"
 #include "platform/maker/skin.h"
+#include "platform/runtime/currency.h"
 #include "platform/ui/ui.h"
 #include "transfer/disposicion.h"
 
@@ -109,6 +112,92 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   static QString TextoSinNumero();
   // The highest number a document can have.
   static constexpr long long kUltimoNumeroPosible = 99999999;
+
+  // Trees, whole-position transfer, detail view, toolbar commands.
+  // Loads the four layout level icons (Nave, Calle, Posicion, Nivel) into the image list.
+  void CargarIconosList(ui::ImageList& ImgLstTree);
+  // The 1-based position of the first image whose Tag, trimmed, equals the name (ignoring
+  // case); 0 when none.
+  static int IndiceImagen(const ui::ImageList& ImgLstTree, const QString& QueNombre);
+  // Rebuilds the tree from the positions of the warehouse in the warehouse box.
+  void ArmarTreeVAutomatico(ui::TreeView& TreeV);
+  void TreeOrigen_NodeClick(ui::Node& Node);
+  void TreeDestino_NodeClick(ui::Node& Node);
+  void SSTab1_Click(int PreviousTab);
+  // Resets the "Por Posicion" tab; with true the position trees are rebuilt too.
+  void LimpiarPosiciones(bool reconstruirArboles);
+  // Fills GridDetalle with the stored rows of the document whose key the header shows.
+  void CargarTransferencia();
+  // Moves every balance held in the origin position, or below it, into the destination.
+  void cmdAceptarTree_Click();
+  void Barkon1_Click(QString& word);
+  void Form_KeyDown(int& KeyCode, int Shift);
+  // Hooks the events of the above to their controls; run once by the constructor.
+  void ConectarArbolesYComandos();
+  // The message of a whole-position transfer with no balance to move.
+  static QString TextoSinArticulos() {
+    return QStringLiteral("NO hay articulos en la posicion de origen!");
+  }
+  // End of trees, whole-position transfer, detail view, toolbar commands.
+
+  // Validation, entry boxes, transfer by article, save and delete.
+  // Checks one box by its DataField and completes the window; the outcome is HayError, and a
+  // failure shows one message.
+  void CampoValida(ui::TextBox& Texto, bool xNumero);
+  // Checks the six header boxes in order, stopping at the first invalid one.
+  bool ValidarEncabezado();
+  void TxtFields_GotFocus(int Index);
+  void TxtFields_LostFocus(int Index);
+  void TxtFields_KeyDown(int Index, int& KeyCode, int Shift);
+  void TxtFields_KeyPress(int Index, int& KeyAscii);
+  void TxtFields_MouseDown(int Index, int Button, int Shift, double X, double Y);
+  // The lookup of the box that last had the focus or was clicked.
+  void CmdConsultar();
+  void LimpiarGrillas();
+  void ArmarGrillaPosicionOrigen();
+  void ArmarGrillaLoteOrigen();
+  void ArmarGrillaPosicionDestino();
+  void ArmarGrillaArticulos();
+  void CargarPosicionesOrigen();
+  void CargarLotesOrigen();
+  void CargarArticulosPosicion();
+  void CMDVerLotes_Click();
+  void CmdAsignarDestino_Click();
+  void cmdAceptarART_Click();
+  // The quantity rule's proposal: the dialog, then the destination grid and the proposal kept.
+  void ProponerDestinos(rt::Currency pedida);
+  // The total of a column over the data rows.
+  double SumarColumnaGrilla(const ui::FlexGrid& grid, int col) const;
+  // Saves the proposed article transfer under the document's key (its number taken inside the
+  // write transaction for a new document); the outcome is HayError.
+  void GrabarTransferencia();
+  // Deletes every row of the document whose key the window holds; the outcome is HayError.
+  void BorrarTransferencia();
+
+  // A document key as stored.
+  struct ClaveDocumento {
+    QString Sucursal, Numero, Letra;
+  };
+  // The key of the document once it has a number or is shown from the database, or nullptr.
+  const ClaveDocumento* ClaveVigente() const;
+  // What the destinations were proposed for: the save writes exactly this.
+  struct PropuestaArticulo {
+    QString Articulo, Deposito, PosicionOrigen, Lote, Unidad;
+    int FilaOrigen = 0, FilaLote = 0;
+    std::vector<std::pair<QString, rt::Currency>> Destinos;
+  };
+  std::optional<PropuestaArticulo> Propuesta;
+  // Drops the proposal and empties the destination grid.
+  void DescartarPropuesta();
+  // Hooks the boxes, the grids and the buttons of the article tab; run once by the constructor.
+  void ConectarCajasYArticulo();
+  // The message of a delete that found no row.
+  static QString TextoNadaBorrado() {
+    return QStringLiteral("La Transferencia no tiene movimientos: no se elimino nada.");
+  }
+  ClaveDocumento claveRetenida_;
+  bool hayClaveRetenida_ = false;
+  // End of validation, entry boxes, transfer by article, save and delete.
 
  private:
   void CrearControles();

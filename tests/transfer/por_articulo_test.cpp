@@ -1,0 +1,434 @@
+// The article transfer headless: field validation, the road from the article to the saved rows
+// through the proposal dialog, two workstations saving at once, and the delete.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app/shell.h"
+#include "db/fixture.h"
+#include "layout/frmposicionentradas.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
+#include "platform/maker/globales.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/locale.h"
+#include "platform/ui/scripted_host.h"
+#include "support/testutil.h"
+#include "transfer/frm_transferencias.h"
+
+namespace {
+
+class PorArticulo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = std::make_unique<testutil::TempHome>();
+    host.ClearCalls();
+    rt::App::SetPath(home->path());
+    ado::SetDataRoot(home->path());
+    ado::faults::Reset();
+    gBaseDatos.Release();
+    rt::SetTerminator(&terminador);
+    gUsuarioSesion = QStringLiteral("o'neil");
+    db = std::make_unique<dbschema::Fixture>(home->path(), "SRV", "EMP");
+    ASSERT_TRUE(db->ok()) << db->error();
+    auto ins = [&](const char* t, const dbschema::Fixture::Row& r) {
+      ASSERT_TRUE(db->Insert(QString::fromLatin1(t), r)) << t << " " << db->error().toStdString();
+    };
+    ins("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
+    ins("V_TA_DEPOSITO", {{"IdDeposito", "   1"}, {"Descripcion", "Central"},
+                          {"UnidadNegocio", "   1"}});
+    ins("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
+    ins("TA_CONFIGURACION", {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
+    ins("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"}, {"Descripcion", "Tornillo"},
+                           {"Presentacion", "x100"}, {"IdUnidad", "UN"}, {"UsaLote", true}});
+    ins("S_TA_EQUIV", {{"IdArticulo", "TOR1"}, {"IDUNIDAD", "UN"}, {"IDUNIDAD_EQUIV", "UN"},
+                       {"Coeficiente", 1.0}});
+    struct Pos {
+      const char* id;
+      int orden;
+      double capacidad;
+      QVariant habilitado, titulo;
+    };
+    const Pos posiciones[] = {{"A01", 1, 100, true, false}, {"B01", 2, 5, true, false},
+                              {"B02", 3, 10, true, false},  {"D01", 4, 10, false, false},
+                              {"T01", 5, 10, true, true}};
+    for (const Pos& p : posiciones)
+      ins("MA_POSICIONES", {{"IdDeposito", "   1"}, {"IdPosicion", p.id},
+                            {"Descripcion", QStringLiteral("Posicion ") + p.id},
+                            {"ORDENINGRESO", p.orden}, {"IdUnidad", "UN"},
+                            {"HABILITADO", p.habilitado}, {"CAPACIDAD", p.capacidad},
+                            {"TITULO", p.titulo}});
+    // 12 of lot L1 in A01 (a negative row does not count).
+    ins("ac_saldoslayout", {{"IdDeposito", "   1"}, {"IdPosicion", "A01"}, {"IdArticulo", "TOR1"},
+                            {"NroLote", "L1"}, {"idunidadposicion", "UN"},
+                            {"saldoPOSICION", 12}, {"idunidadArticulo", "UN"},
+                            {"SaldoArticulo", 12}});
+    ins("ac_saldoslayout", {{"IdDeposito", "   1"}, {"IdPosicion", "A01"}, {"IdArticulo", "TOR1"},
+                            {"NroLote", "L2"}, {"idunidadposicion", "UN"},
+                            {"saldoPOSICION", -2}, {"idunidadArticulo", "UN"},
+                            {"SaldoArticulo", -2}});
+  }
+
+  void TearDown() override {
+    for (const auto& c : host.Unexpected()) ADD_FAILURE() << "unexpected box: " << c.prompt;
+    ventana.reset();
+    gBaseDatos.Release();
+    maker::LiberarGlobales();
+    InstalarFabricaPropuestaPosiciones({});
+    ado::faults::Reset();
+    ado::SetDataRoot({});
+    rt::App::SetPath({});
+    rt::SetTerminator(nullptr);
+  }
+
+  frmQUARNEL_TRANSFERENCIAS& Cargar() {
+    db->Close();
+    ventana = std::make_unique<frmQUARNEL_TRANSFERENCIAS>();
+    ventana->Arranque = [] {
+      DB_Dll& b = *gBaseDatos;
+      b.gServidor = QStringLiteral("SRV");
+      b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
+      b.OpenServerADODB(false, 3, {}, false, true);
+      if (!b.gOpenFlag) rt::Raise(3709);
+    };
+    ventana->Show();
+    return *ventana;
+  }
+
+  // Enter in a box, as the operator presses it.
+  void Enter(const char* dataField, const QString& texto) {
+    ui::TextBox& t = ventana->Campo(QString::fromLatin1(dataField));
+    t.SetText(texto);
+    int key = 13;
+    ventana->TxtFields_KeyDown(t.Index(), key, 0);
+  }
+
+  // The article, its only origin position and its lot chosen; the lot's quantity proposed.
+  void ElegirArticuloYLote() {
+    frmQUARNEL_TRANSFERENCIAS& v = *ventana;
+    v.Campo("IdDeposito").SetText("   1");  // a reset empties the header
+    v.Campo("IdMotivoStock").SetText("1");
+    Enter("IdArticulo", "TOR1");
+    ASSERT_EQ(v.GridPosicionOrigen->Rows(), 2);
+    ASSERT_EQ(v.GridPosicionOrigen->TextMatrix(1, 0), "A01");
+    v.GridPosicionOrigen->SetRow(1);
+    v.CMDVerLotes_Click();
+    ASSERT_EQ(v.GridLoteOrigen->TextMatrix(1, 0), "L1");
+    v.GridLoteOrigen->SetRow(1);
+    v.CmdAsignarDestino_Click();
+    ASSERT_EQ(v.lblcantidad->Caption(), "12");
+  }
+
+  // The dialog accepts what it proposed.
+  void AceptarPropuesta() {
+    host.OnModal(QStringLiteral("frmPosicionEntradas"), [](ui::Form& f) {
+      static_cast<frmPosicionEntradas&>(f).Aceptar();
+    });
+  }
+
+  QString Filas(const QString& where = QStringLiteral("1=1")) {
+    ado::Connection cnn;
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+    auto rs = cnn.Execute(
+        QStringLiteral("SELECT SUCURSAL, NUMERO, LETRA, IDARTICULO, IFNULL(IDUNIDADBASE,''), "
+                       "CANTIDAD, IFNULL(NROLOTE,'<null>'), IDDEPOSITO, IFNULL(IDPOSICION,''), "
+                       "IFNULL(USUARIO,''), IFNULL(IDMOTIVOSTOCK,''), FECHA FROM V_MV_STOCK_QUARNEL WHERE ") +
+        where + QStringLiteral(" ORDER BY id"));
+    QStringList filas;
+    while (!rs->EOF_()) {
+      QStringList c;
+      for (int i = 0; i < 12; ++i) c << rs->Fields(i).Value().ToString();
+      filas << c.join('|');
+      rs->MoveNext();
+    }
+    return filas.join('\n');
+  }
+
+  std::unique_ptr<testutil::TempHome> home;
+  ui::ScriptedHost host;
+  ui::ScopedHost scoped{host};
+  rt::ThrowingTerminator terminador;
+  rt::ScopedClock reloj{QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC)};
+  rt::ScopedLocale local{rt::Locale{}};
+  std::unique_ptr<dbschema::Fixture> db;
+  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
+};
+
+TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  EXPECT_EQ(v.lblDescArticulo->Caption(), "Tornillo x100");
+  EXPECT_TRUE(v.frmLoteOrigen->Visible());
+
+  AceptarPropuesta();
+  Enter("Cantidad", "7.5");
+  EXPECT_FALSE(v.HayError);
+  ASSERT_EQ(host.ModalShows(), QStringList{"frmPosicionEntradas"});
+  ASSERT_EQ(v.GridPosicionDestino->Rows(), 3);
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "B01");
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 1), "UN");
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "5");
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(2, 0), "B02");
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(2, 2), "2.5");
+  EXPECT_EQ(v.cmdAceptarART->ToolTipText(), "Transferir 7.5 Articulo: TOR1 Nrolote: L1");
+
+  v.cmdAceptarART_Click();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(v.EnProceso);
+  EXPECT_EQ(Filas(),
+            "0001|00000001|X|TOR1|UN|-7.5|L1|   1|A01|o'neil|   1|05/03/2026\n"
+            "0001|00000001|X|TOR1|UN|5|L1|   1|B01|o'neil|   1|05/03/2026\n"
+            "0001|00000001|X|TOR1|UN|2.5|L1|   1|B02|o'neil|   1|05/03/2026");
+  EXPECT_TRUE(v.NumeroAsignado);
+  EXPECT_TRUE(v.SSTab1->TabEnabled(2));
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");  // the tab starts afresh
+  EXPECT_EQ(v.lblcantidad->Caption(), "0");
+
+  // A second article transfer goes under the same number, even when the box was changed.
+  ElegirArticuloYLote();
+  Enter("Cantidad", "1");
+  v.Campo("NUMERO").SetText("00000077");
+  v.cmdAceptarART_Click();
+  EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 4);
+  EXPECT_EQ(Filas("NUMERO<>'00000001'"), "");
+  EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "3");
+  ASSERT_TRUE(v.Propuesta.has_value());
+  // The operator types another article without validating it: nothing may be saved for the
+  // article the destinations were not proposed for.
+  v.Campo("IdArticulo").SetText("1002");
+  EXPECT_FALSE(v.Propuesta.has_value());
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");
+  v.cmdAceptarART_Click();
+  EXPECT_EQ(Filas(), "");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+TEST_F(PorArticulo, ACancelledProposalKeepsTheWindowAsItWas) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "3");
+  ASSERT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "3");
+  host.OnModal(QStringLiteral("frmPosicionEntradas"),
+               [](ui::Form& f) { static_cast<frmPosicionEntradas&>(f).Cancelar(); });
+  Enter("Cantidad", "2");
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "3");
+  ASSERT_TRUE(v.Propuesta.has_value());
+  EXPECT_EQ(v.Propuesta->Destinos.size(), 1u);
+}
+
+TEST_F(PorArticulo, TwoWorkstationsSavingAtOnceTakeTwoNumbers) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ASSERT_EQ(v.Campo("NUMERO").Text(), "00000001");
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+
+  // Another workstation holds the write lock with its document 00000001 written but not yet
+  // committed when this one saves: the save waits for it and takes the next number.
+  ado::Connection otra;
+  otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+  otra.Execute(QStringLiteral("BEGIN TRANSACTION"));
+  otra.Execute(QStringLiteral(
+      "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+      "CANTIDAD, IDDEPOSITO, IDPOSICION) VALUES ('2026-03-05', 'TRP', '0001', '00000001', 'X', "
+      "'2002', 1, '   1', 'Z9')"));
+  std::thread confirmar([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    otra.Execute(QStringLiteral("COMMIT TRANSACTION"));
+  });
+  v.cmdAceptarART_Click();
+  confirmar.join();
+
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(v.Campo("NUMERO").Text(), "00000002");
+  EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 0);  // the other's row only
+  EXPECT_EQ(Filas("NUMERO='00000002'").count('\n'), 1);  // origin and one destination
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+TEST_F(PorArticulo, AFailedFirstSaveLeavesNoRowsAndNoNumber) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  // The destination row fails: the origin row goes back with it.
+  ado::faults::FailStatement(QStringLiteral("'B01'"), 547, 1);
+  host.QueueAnswer(ui::Mb::OK);
+  v.cmdAceptarART_Click();
+  EXPECT_TRUE(v.HayError);
+  EXPECT_FALSE(v.EnProceso);
+  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_EQ(Filas(), "");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+  EXPECT_TRUE(host.MsgBoxes()[0].prompt.startsWith("547 : "));
+}
+
+TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
+  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL",
+                         {{"FECHA", QDate(2026, 3, 1)}, {"TC", "TRP"}, {"SUCURSAL", "0001"},
+                          {"NUMERO", "99999998"}, {"LETRA", "X"}, {"IDARTICULO", "2002"},
+                          {"CANTIDAD", 1}, {"IDDEPOSITO", "   1"}}));
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  // Meanwhile the last number was taken elsewhere.
+  ado::Connection otra;
+  otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+  otra.Execute(QStringLiteral("UPDATE V_MV_STOCK_QUARNEL SET NUMERO='99999999'"));
+  host.QueueAnswer(ui::Mb::OK);
+  v.cmdAceptarART_Click();
+  EXPECT_TRUE(v.HayError);
+  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_EQ(Filas("IDARTICULO='TOR1'"), "");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoSinNumero());
+}
+
+TEST_F(PorArticulo, DeleteRemovesTheShownDocumentByItsHeldKey) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  v.cmdAceptarART_Click();  // document 00000001
+  v.Inicializa();
+  ASSERT_EQ(v.Campo("NUMERO").Text(), "00000002");
+  ElegirArticuloYLote();
+  Enter("Cantidad", "1");
+  v.cmdAceptarART_Click();  // document 00000002
+  ASSERT_EQ(Filas("NUMERO='00000002'").count('\n'), 1);
+
+  // The stored document 1 is entered and shown; then the boxes are changed to document 2.
+  v.Inicializa();
+  Enter("SUCURSAL", "1");
+  EXPECT_EQ(v.Campo("SUCURSAL").Text(), "0001");
+  Enter("NUMERO", "1");
+  Enter("LETRA", "x");
+  EXPECT_FALSE(v.EsNuevo);
+  EXPECT_EQ(v.SSTab1->CurrentTab(), 2);
+  v.Campo("NUMERO").SetText("00000002");
+
+  v.EsBorrado = true;
+  v.BorrarTransferencia();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas("NUMERO='00000001'"), "");
+  EXPECT_EQ(Filas("NUMERO='00000002'").count('\n'), 1);
+
+  // Deleting it again removes nothing, and says so.
+  host.QueueAnswer(ui::Mb::OK);
+  v.BorrarTransferencia();
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoNadaBorrado());
+}
+
+TEST_F(PorArticulo, ValidationMessages) {
+  struct Caso {
+    const char* dataField;
+    const char* texto;
+    const char* mensaje;  // "" when the box passes
+    const char* queda;    // the box's text afterwards
+  };
+  const Caso casos[] = {
+      {"SUCURSAL", "7", "", "0007"},
+      {"SUCURSAL", "7a", "El campo sucursal debe ser un dato numerico", "7a"},
+      {"NUMERO", "", "El campo numero debe ser un dato numerico", ""},
+      {"NUMERO", "42", "", "00000042"},
+      {"FECHA", "no es fecha", "", "no es fecha"},
+      {"IdMotivoStock", "   ", "Debe Informar el Motivo de Stock", "   "},
+      {"IdMotivoStock", "99", "El motivo de Stock Informado es Inexistente", "99"},
+      {"IdDeposito", "", "Debe Informar el Deposito", ""},
+      {"IdDeposito", "9", "El Deposito Informado es Inexistente", "9"},
+      {"IdArticulo", "", "Debe Informar el Articulo", ""},
+      {"IdArticulo", "o'k", "El Articulo Informado es Inexistente", "o'k"},
+      {"idPosicionOrigen", "", "Debe especificar La posicion de origen!", ""},
+      {"idPosicionOrigen", "b01", "La posicion de origen debe ser distinta a la de destino!", ""},
+      {"idPosicionOrigen", "D01",
+       "La posicion de origen no puede recibir movimientos, esta Inhabilitada!", ""},
+      {"idPosicionOrigen", "T01", "", "T01"},
+      {"idPosicionOrigen", "NOEXISTE", "", "NOEXISTE"},
+      {"idPosicionDestino", "", "Debe especificar La posicion Destino!", ""},
+      {"idPosicionDestino", "D01",
+       "La posicion de destino no puede recibir movimientos, esta Inhabilitada!", ""},
+      {"idPosicionDestino", "T01", "La posicion de destino no puede recibir movimientos, es titulo!",
+       ""},
+      {"Cantidad", "", "", ""},
+      {"Cantidad", "abc", "Debe Ingresar un Valor Numerico", ""},
+      {"Cantidad", "0", "Debe Ingresar un Valor Positivo distinto a cero", ""},
+      {"Cantidad", "-3", "Debe Ingresar un Valor Positivo distinto a cero", ""},
+      {"Cantidad", "0.00001", "Debe Ingresar un Valor Positivo distinto a cero", ""},
+      {"Cantidad", "12.5", "El Valor Ingresado no puede ser mayor a 12", "12"},
+  };
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.dataField) + " '" + c.texto + "'");
+    host.ClearCalls();
+    v.Campo("idPosicionOrigen").SetText("");
+    v.Campo("idPosicionDestino").SetText(std::string(c.dataField) == "idPosicionOrigen"
+                                             ? QStringLiteral("B01")
+                                             : QString());
+    v.lblcantidad->SetCaption("12");
+    v.Campo("IdDeposito").SetText("   1");
+    const bool falla = *c.mensaje != '\0';
+    if (falla) host.QueueAnswer(ui::Mb::OK);
+    ui::TextBox& t = v.Campo(QString::fromLatin1(c.dataField));
+    t.SetText(QString::fromUtf8(c.texto));
+    v.CampoValida(t, true);
+    EXPECT_EQ(v.HayError, falla);
+    EXPECT_EQ(t.Text(), c.queda);
+    if (falla) {
+      ASSERT_EQ(host.MsgBoxes().size(), 1u);
+      EXPECT_EQ(host.MsgBoxes()[0].prompt, c.mensaje);
+      EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::Critical);
+      EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al operador...");
+    } else {
+      EXPECT_TRUE(host.MsgBoxes().empty());
+    }
+  }
+  EXPECT_TRUE(host.ModalShows().isEmpty());
+  EXPECT_EQ(v.LblDescDeposito->Caption(), "...");
+  EXPECT_EQ(v.lblDescArticulo->Caption(), "...");
+}
+
+TEST_F(PorArticulo, BoxesPaintTheFocusAndEnterMovesOnlyWhenValid) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ui::TextBox& suc = v.Campo("SUCURSAL");
+  suc.SetText("12");
+  v.TxtFields_GotFocus(suc.Index());
+  EXPECT_EQ(suc.BackColor(), 0xFFFF00u);
+  EXPECT_EQ(suc.SelLength(), 2);
+  EXPECT_EQ(v.CampoActivo, &suc);
+  v.TxtFields_LostFocus(suc.Index());
+  EXPECT_EQ(suc.BackColor(), 0xFFFFFFu);
+
+  int enter = 13;
+  v.TxtFields_KeyPress(suc.Index(), enter);
+  EXPECT_EQ(enter, 0);
+  int menos = '-';
+  v.TxtFields_KeyPress(v.Campo("Cantidad").Index(), menos);
+  EXPECT_EQ(menos, 0);
+
+  // A right click in a box without a lookup only makes it the target.
+  v.TxtFields_MouseDown(v.Campo("LETRA").Index(), 2, 0, 0, 0);
+  EXPECT_EQ(v.CampoActivo, &v.Campo("LETRA"));
+  EXPECT_TRUE(host.ModalShows().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,539 @@
+// The "Por Posicion" and "Ver Detalles" tabs and the toolbar commands of the main window: the
+// layout trees, the whole-position transfer, the detail view, the commands and the report.
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+
+#include "app/inicio.h"
+#include "app/shell.h"
+#include "db/fixture.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
+#include "platform/maker/globales.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/locale.h"
+#include "platform/ui/scripted_host.h"
+#include "support/testutil.h"
+#include "transfer/arboles.h"
+#include "transfer/frm_transferencias.h"
+
+namespace {
+
+using Fila = dbschema::Fixture::Row;
+using transfer::NodoPlan;
+using transfer::PlanArbolLayout;
+using transfer::PosicionLayout;
+
+// ---- The tree plan, without a window ---------------------------------------------------------
+
+std::vector<PosicionLayout> Codigos(std::initializer_list<const char*> codigos) {
+  std::vector<PosicionLayout> r;
+  for (const char* c : codigos) r.push_back({QString::fromLatin1(c), QStringLiteral("d")});
+  return r;
+}
+
+// "key<parent" per node, the parent being the node it ends up under.
+QStringList Forma(const std::vector<NodoPlan>& plan) {
+  QHash<QString, QString> padre;
+  QStringList r;
+  for (const NodoPlan& n : plan) {
+    padre[n.clave] = n.relacion == 4 ? n.relativo : padre.value(n.relativo, QStringLiteral("?"));
+    r << n.clave + QLatin1Char('<') + padre[n.clave];
+  }
+  return r;
+}
+
+TEST(ArbolLayout, NestsByCodeLengthClimbingFromTheLastNode) {
+  const std::array<int, 4> fines{1, 2, 3, 3}, imagenes{1, 2, 3, 4};
+  struct Caso {
+    std::vector<PosicionLayout> posiciones;
+    QStringList forma;
+  };
+  const Caso casos[] = {
+      {Codigos({"1", "101", "10101", "102", "2"}),
+       {"A1<A", "A101<A1", "A10101<A101", "A102<A1", "A2<A"}},
+      // No intermediate level: one level below, whatever the difference in length.
+      {Codigos({"1", "10101"}), {"A1<A", "A10101<A1"}},
+      // The order the rows come in does not matter.
+      {Codigos({"2", "102", "10101", "1", "101"}),
+       {"A1<A", "A101<A1", "A10101<A101", "A102<A1", "A2<A"}},
+      // Blank codes and repeated keys are left out.
+      {Codigos({"1", " ", "1", "11"}), {"A1<A", "A11<A1"}},
+  };
+  for (const Caso& c : casos)
+    EXPECT_EQ(Forma(PlanArbolLayout(c.posiciones, fines, imagenes)), c.forma);
+
+  const auto plan = PlanArbolLayout(Codigos({"1", "101", "102"}), fines, imagenes);
+  ASSERT_EQ(plan.size(), 3u);
+  EXPECT_EQ(plan[0], (NodoPlan{"A", 4, "A1", "1 - d", 1}));
+  EXPECT_EQ(plan[2].relacion, 2);  // beside 101
+  EXPECT_EQ(plan[2].relativo, "A101");
+}
+
+TEST(ArbolLayout, ImagesFollowTheLevelEndsAndAnUnmatchedCodeKeepsThePrevious) {
+  // Default widths 1, 1, 1, 0: ends 1, 2, 3, 3; length 3 is a position, never a level.
+  const std::array<int, 4> fines{1, 2, 3, 3}, imagenes{11, 12, 13, 14};
+  const auto plan = PlanArbolLayout(Codigos({"12345", "1", "12", "123", "1234"}), fines, imagenes);
+  std::vector<int> vistos;
+  for (const auto& n : plan) vistos.push_back(n.imagen);
+  EXPECT_EQ(vistos, (std::vector<int>{11, 12, 13, 13, 13}));
+  // Nothing matched yet: no image.
+  EXPECT_EQ(PlanArbolLayout(Codigos({"12345"}), fines, imagenes)[0].imagen, 0);
+}
+
+TEST(ArbolLayout, BuildsMoreThanASixteenBitCountOfPositionsInAnyOrder) {
+  // 40 streets x 30 positions x 40 levels = 48,000 nodes, shuffled.
+  std::vector<PosicionLayout> p;
+  for (int c = 0; c < 40; ++c) {
+    const QString calle = QStringLiteral("%1").arg(c, 2, 10, QLatin1Char('0'));
+    p.push_back({calle, {}});
+    for (int q = 0; q < 30; ++q) {
+      const QString pos = calle + QStringLiteral("%1").arg(q, 3, 10, QLatin1Char('0'));
+      p.push_back({pos, {}});
+      for (int n = 0; n < 39; ++n)
+        p.push_back({pos + QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')), {}});
+    }
+  }
+  std::shuffle(p.begin(), p.end(), std::mt19937(7));
+  const auto plan = PlanArbolLayout(p, {2, 5, 7, 7}, {1, 2, 3, 4});
+  ASSERT_EQ(plan.size(), p.size());
+  QHash<QString, QString> padre;
+  for (const NodoPlan& n : plan)
+    padre[n.clave] = n.relacion == 4 ? n.relativo : padre.value(n.relativo);
+  EXPECT_EQ(padre.value("A3902938"), "A39029");
+  EXPECT_EQ(padre.value("A39029"), "A39");
+  EXPECT_EQ(padre.value("A39"), "A");
+}
+
+// ---- The window on a database ----------------------------------------------------------------
+
+class Posiciones : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = std::make_unique<testutil::TempHome>();
+    rt::App::SetPath(home->path());
+    ado::SetDataRoot(home->path());
+    ado::faults::Reset();
+    gBaseDatos.Release();
+    rt::SetTerminator(&terminador);
+    gUsuarioSesion = QStringLiteral("oper");
+    db = std::make_unique<dbschema::Fixture>(home->path(), "SRV", "EMP");
+    ASSERT_TRUE(db->ok()) << db->error();
+    auto ins = [&](const char* t, const Fila& f) { ASSERT_TRUE(db->Insert(t, f)) << db->error(); };
+    ins("TA_USUARIOS", {{"Nombre", "oper"}, {"UNegocio", "   1"}});
+    ins("V_TA_DEPOSITO",
+        {{"IdDeposito", "   1"}, {"Descripcion", "Central"}, {"UnidadNegocio", "   1"}});
+    ins("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
+    ins("TA_CONFIGURACION", {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
+    // Layout widths 1, 2, 1: street A, position A01, level A011.
+    const char* anchos[] = {"1", "2", "1", "0"};
+    for (int i = 0; i < 4; ++i)
+      ins("TA_CONFIGURACION", {{"CLAVE", QStringLiteral("LAYOUT_NIVEL%1").arg(i + 1)},
+                               {"GRUPO", "DATOS"},
+                               {"VALOR", anchos[i]}});
+    for (const char* p : {"A", "A01", "A011", "A012", "A02", "A021", "B", "B01", "B011"})
+      ins("MA_POSICIONES", {{"IdDeposito", "   1"},
+                            {"IdPosicion", p},
+                            {"Descripcion", QStringLiteral("Pos %1").arg(p)},
+                            {"HABILITADO", true}});
+    ins("MA_POSICIONES", {{"IdDeposito", "   2"}, {"IdPosicion", "Z"}, {"HABILITADO", true}});
+    ins("v_ta_tipoarticulo", {{"IdTipo", "M1"}, {"Descripcion", "Marca Uno"}});
+    for (const char* a : {"1001", "1002"})
+      ins("V_MA_ARTICULOS",
+          {{"IdArticulo", QString(25 - 4, ' ') + a},
+           {"Descripcion", QStringLiteral("Articulo %1").arg(a)},
+           {"Presentacion", "x 12"},
+           {"IdTipo", QString::fromLatin1(a) == "1001" ? QVariant("M1") : QVariant()}});
+  }
+
+  void TearDown() override {
+    for (const auto& c : host.Unexpected()) ADD_FAILURE() << "unexpected box: " << c.prompt;
+    ventana.reset();
+    gBaseDatos.Release();
+    maker::LiberarGlobales();
+    ado::faults::Reset();
+    ado::SetDataRoot({});
+    rt::App::SetPath({});
+    rt::SetTerminator(nullptr);
+    gCadenaODBC.clear();
+  }
+
+  static QString Art(const char* a) { return QString(25 - 4, ' ') + QString::fromLatin1(a); }
+
+  void Saldo(const char* posicion, const char* articulo, QVariant lote, QVariant saldo) {
+    ASSERT_TRUE(db->Insert("ac_saldoslayout", {{"IdDeposito", "   1"},
+                                               {"IdPosicion", posicion},
+                                               {"IdArticulo", Art(articulo)},
+                                               {"NroLote", lote},
+                                               {"idunidadArticulo", "UN  "},
+                                               {"SaldoArticulo", saldo}}))
+        << db->error();
+  }
+
+  frmQUARNEL_TRANSFERENCIAS& Cargar() {
+    db->Close();
+    ventana = std::make_unique<frmQUARNEL_TRANSFERENCIAS>();
+    ventana->Arranque = [] {
+      DB_Dll& b = *gBaseDatos;
+      b.gServidor = QStringLiteral("SRV");
+      b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
+      b.OpenServerADODB(false, 3, {}, false, true);
+      if (!b.gOpenFlag) rt::Raise(3709);
+    };
+    ventana->Show();
+    host.ClearCalls();
+    return *ventana;
+  }
+
+  // Rows straight from the database, one text per row with the columns joined by "|".
+  QStringList Filas(const QString& sql) {
+    ado::Connection cnn;
+    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+    auto rs = cnn.Execute(sql);
+    QStringList r;
+    while (!rs->EOF_()) {
+      QStringList cols;
+      for (long i = 0; i < rs->Fields().Count(); ++i) {
+        const rt::Variant v = rs->Fields(i).Value();
+        cols << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+      }
+      r << cols.join('|');
+      rs->MoveNext();
+    }
+    return r;
+  }
+
+  QStringList Movimientos() {
+    return Filas(
+        "SELECT SUCURSAL, NUMERO, LETRA, TRIM(IDARTICULO), IDUNIDADBASE, CANTIDAD, NROLOTE, "
+        "IDDEPOSITO, IDPOSICION, USUARIO, IDMOTIVOSTOCK, FECHA FROM V_MV_STOCK_QUARNEL ORDER BY "
+        "id");
+  }
+
+  // The operator on the "Por Posicion" tab types both positions.
+  void Posicionar(const QString& origen, const QString& destino) {
+    if (ventana->SSTab1->CurrentTab() != 1) ventana->SSTab1->OperatorClickTab(1);
+    ventana->Campo("IdposicionOrigen").SetText(origen);
+    ventana->Campo("IdposicionDestino").SetText(destino);
+  }
+
+  std::unique_ptr<testutil::TempHome> home;
+  ui::ScriptedHost host;
+  ui::ScopedHost scoped{host};
+  rt::ThrowingTerminator terminador;
+  rt::ScopedClock reloj{QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC)};
+  rt::ScopedLocale local{rt::Locale{}};
+  std::unique_ptr<dbschema::Fixture> db;
+  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
+};
+
+// ---- Trees ------------------------------------------------------------------------------------
+
+TEST_F(Posiciones, EnteringTheTabBuildsBothTreesOfTheWarehouseWithLevelIcons) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ASSERT_EQ(v.ImageList1->Count(), 4);
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(QFile::exists(v.ImageList1->Item(i).picture)) << i;
+  EXPECT_EQ(v.ImageList1->Item(4).Tag, "Nivel");
+  EXPECT_EQ(frmQUARNEL_TRANSFERENCIAS::IndiceImagen(*v.ImageList1, " posicion "), 3);
+  EXPECT_EQ(frmQUARNEL_TRANSFERENCIAS::IndiceImagen(*v.ImageList1, "Rack"), 0);
+
+  v.Campo("IdposicionOrigen").SetText("A01");
+  v.SSTab1->OperatorClickTab(1);
+  EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
+  for (ui::TreeView* t : {v.TreeOrigen, v.TreeDestino}) {
+    ASSERT_EQ(t->Nodes().Count(), 10);  // the root and the nine positions of warehouse 1
+    const ui::Node& raiz = t->Nodes().Item("A");
+    EXPECT_EQ(raiz.Text(), "Definición de LayOut");
+    EXPECT_EQ(raiz.Image(), 0);
+    EXPECT_TRUE(raiz.Expanded());
+    const ui::Node& nivel = t->Nodes().Item("AA012");
+    EXPECT_EQ(nivel.Text(), "A012 - Pos A012");
+    EXPECT_EQ(nivel.Parent()->Key(), "AA01");
+    EXPECT_EQ(nivel.Image(), 3);  // Posicion: the third end (1 + 2 + 1)
+    EXPECT_EQ(t->Nodes().Item("AA01").Image(), 2);
+    EXPECT_EQ(t->Nodes().Item("AB").Parent(), &raiz);
+    EXPECT_EQ(t->LineStyle(), 1);
+    EXPECT_EQ(t->Style(), 7);
+  }
+  // The tab's controls follow the tab's size.
+  EXPECT_EQ(v.TreeDestino->Left(), v.SSTab1->Width() - v.TreeDestino->Width() - 150);
+
+  // Label edits are refused; a click on the root does nothing, on a node fills the box.
+  int cancel = 0;
+  v.TreeOrigen->OnBeforeLabelEdit(cancel);
+  EXPECT_NE(cancel, 0);
+  v.TreeOrigen->OperatorClickNode(v.TreeOrigen->Nodes().Item("A"));
+  EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
+  v.TreeOrigen->OperatorClickNode(v.TreeOrigen->Nodes().Item("AA01"));
+  v.TreeDestino->OperatorClickNode(v.TreeDestino->Nodes().Item("AB011"));
+  EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "A01");
+  EXPECT_EQ(v.Campo("IdposicionDestino").Text(), "B011");
+
+  // A warehouse without positions: no node at all, not even the root.
+  v.Campo("IdDeposito").SetText("9");
+  v.ArmarTreeVAutomatico(*v.TreeOrigen);
+  EXPECT_EQ(v.TreeOrigen->Nodes().Count(), 0);
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+// ---- Whole-position transfer ----------------------------------------------------------------
+
+TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
+  Saldo("A01", "1001", "L1", 10);
+  Saldo("A011", "1001", "L1", 4);           // same article and lot in a sub-position
+  Saldo("A012", "1002", QVariant(), -2.5);  // negative balances move as well
+  Saldo("A012", "1001", "", 0);             // nothing to move
+  Saldo("A011", "1002", "L9", QVariant());
+  Saldo("A02", "1001", "L1", 7);  // not under A01
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();
+
+  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(v.EnProceso);
+  EXPECT_TRUE(v.NumeroAsignado);
+  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_EQ(Movimientos(), (QStringList{
+                               "0001|00000001|X|1001|UN  |-10|L1|   1|A01|oper|   1|05/03/2026",
+                               "0001|00000001|X|1001|UN  |10|L1|   1|B011|oper|   1|05/03/2026",
+                               "0001|00000001|X|1001|UN  |-4|L1|   1|A011|oper|   1|05/03/2026",
+                               "0001|00000001|X|1001|UN  |4|L1|   1|B011|oper|   1|05/03/2026",
+                               "0001|00000001|X|1002|UN  |2.5|NULL|   1|A012|oper|   1|05/03/2026",
+                               "0001|00000001|X|1002|UN  |-2.5|NULL|   1|B011|oper|   1|05/03/2026",
+                           }));
+  // Ready for the next transfer of the same document; the detail can be seen.
+  EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
+  EXPECT_EQ(v.Campo("IdposicionDestino").Text(), "");
+  EXPECT_TRUE(v.SSTab1->TabEnabled(2));
+  const auto& llamadas = maker::gVentanaEspera().Llamadas();
+  EXPECT_EQ(llamadas.front(), "Mostrar|Iniciando la Transferencia....");
+  EXPECT_NE(std::find(llamadas.begin(), llamadas.end(),
+                      "Actualizar|Generando Transferencias|1002|2 de 2"),
+            llamadas.end());
+  EXPECT_EQ(llamadas.back(), "Cerrar");
+  EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+
+  // A second run adds rows under the same number.
+  Posicionar("A02", "B01");
+  v.cmdAceptarTree->OperatorClick();
+  const QStringList filas = Movimientos();
+  ASSERT_EQ(filas.size(), 8);
+  EXPECT_TRUE(filas[6].startsWith("0001|00000001|X|1001|UN  |-7|L1|   1|A02|"));
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+TEST_F(Posiciones, RefusesWhatCannotBeMovedAndWritesNothing) {
+  Saldo("A01", "1001", "L1", 10);
+  Saldo("A02", "1001", "L1", 0);
+  struct Caso {
+    const char* origen;
+    const char* destino;
+    const char* mensaje;
+  };
+  const Caso casos[] = {
+      {"A09", "B011", "La posicion de origen no existe en el deposito!"},
+      {"A01", "B099", "La posicion de destino no existe en el deposito!"},
+      {"Z", "B011", "La posicion de origen no existe en el deposito!"},  // another warehouse
+      {"A02", "B011", "NO hay articulos en la posicion de origen!"},
+      {"A0%", "B011", "La posicion de origen no existe en el deposito!"},
+  };
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  for (const Caso& c : casos) {
+    host.ClearCalls();
+    host.QueueAnswer(ui::Mb::OK);
+    Posicionar(c.origen, c.destino);
+    v.cmdAceptarTree->OperatorClick();
+    ASSERT_EQ(host.MsgBoxes().size(), 1u) << c.origen;
+    EXPECT_EQ(host.MsgBoxes()[0].prompt, c.mensaje);
+    EXPECT_FALSE(v.EnProceso);
+    EXPECT_FALSE(v.NumeroAsignado) << "no number is taken for nothing";
+    EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+  }
+  EXPECT_TRUE(Movimientos().isEmpty());
+}
+
+TEST_F(Posiciones, TheDestinationUnderTheOriginKeepsItsOwnBalance) {
+  Saldo("A01", "1001", "L1", 10);
+  Saldo("A011", "1001", "L1", 3);
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "A011");
+  v.cmdAceptarTree->OperatorClick();
+  const QStringList filas = Movimientos();
+  ASSERT_EQ(filas.size(), 2);
+  EXPECT_TRUE(filas[0].contains("|-10|L1|   1|A01|"));
+  EXPECT_TRUE(filas[1].contains("|10|L1|   1|A011|"));
+}
+
+TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
+  Saldo("A01", "1001", "L1", 10);
+  Saldo("A011", "1001", "L1", 4);
+  // The view refuses the rows of A011: the whole batch is rolled back.
+  ASSERT_TRUE(db->Exec(
+      "CREATE TRIGGER no_a011 BEFORE INSERT ON V_MV_STOCK_QUARNEL WHEN NEW.IDPOSICION='A011' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+      << db->error();
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  host.QueueAnswer(ui::Mb::OK);  // the executor's message
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();
+  EXPECT_TRUE(v.HayError);
+  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.EnProceso);
+  EXPECT_TRUE(Movimientos().isEmpty());
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+}
+
+// ---- Detail view -----------------------------------------------------------------------------
+
+TEST_F(Posiciones, TheDetailListsTheStoredRowsInRowOrder) {
+  auto mov = [&](const char* articulo, QVariant lote, double cantidad, QVariant posicion,
+                 const char* numero = "00000042") {
+    ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                  {"TC", "TRP"},
+                                                  {"SUCURSAL", "0001"},
+                                                  {"NUMERO", numero},
+                                                  {"LETRA", "X"},
+                                                  {"IDARTICULO", Art(articulo)},
+                                                  {"CANTIDAD", cantidad},
+                                                  {"NROLOTE", lote},
+                                                  {"IDDEPOSITO", "   1"},
+                                                  {"IDPOSICION", posicion}}))
+        << db->error();
+  };
+  mov("1001", "L1", -7.5, "A01");
+  mov("1001", "L1", 7.5, "B011");
+  mov("1002", QVariant(), -1, QVariant());
+  mov("9999", "L1", 1, "A01");              // article missing: not shown
+  mov("1001", "L1", 3, "A01", "00000043");  // another document
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  v.Campo("NUMERO").SetText("00000042");
+  v.SSTab1->SetCurrentTab(2);
+
+  ui::FlexGrid& g = *v.GridDetalle;
+  ASSERT_EQ(g.Rows(), 4);
+  ASSERT_EQ(g.Cols(), 8);
+  EXPECT_EQ(g.TextMatrix(0, 0), "IdArticulo");
+  EXPECT_EQ(g.TextMatrix(0, 7), "Id");
+  EXPECT_EQ(g.ColWidth(7), 0);
+  EXPECT_EQ(g.ColWidth(1), v.TextWidth(QString(45, ' ')));
+  auto fila = [&](int r) {
+    QStringList c;
+    for (int i = 0; i < 7; ++i) c << g.TextMatrix(r, i);
+    return c.join('|');
+  };
+  EXPECT_EQ(fila(1), "1001|Articulo 1001|x 12|Marca Uno|L1|-7.5|A01");
+  EXPECT_EQ(fila(2), "1001|Articulo 1001|x 12|Marca Uno|L1|7.5|B011");
+  EXPECT_EQ(fila(3), "1002|Articulo 1002|x 12|||-1|");
+  EXPECT_LT(g.TextMatrix(1, 7).toInt(), g.TextMatrix(2, 7).toInt());
+  EXPECT_TRUE(v.SSTab1->TabEnabled(2));
+
+  // A key with no stored rows (leading zeros matter): headings and one empty row, tab off.
+  v.Campo("NUMERO").SetText("42");
+  v.CargarTransferencia();
+  EXPECT_EQ(g.Rows(), 2);
+  EXPECT_EQ(g.TextMatrix(1, 0), "");
+  EXPECT_FALSE(v.SSTab1->TabEnabled(2));
+  EXPECT_EQ(v.SSTab1->CurrentTab(), 2);
+}
+
+// ---- Toolbar commands ------------------------------------------------------------------------
+
+TEST_F(Posiciones, CommandsAskWhereTheyMustAndOtherWordsDoNothing) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  auto orden = [&](const char* w) {
+    QString word = QString::fromLatin1(w);
+    v.Barkon1_Click(word);
+  };
+  // On a new document BORRAR asks nothing.
+  orden("borrar");
+  orden("NADA");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+
+  v.EsNuevo = false;
+  host.QueueAnswer(ui::Mb::No);
+  orden("Borrar");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "Esta seguro que desea eliminar la Transferencia?");
+  EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::YesNo | ui::Mb::Question | ui::Mb::DefaultButton2);
+  EXPECT_FALSE(v.EsBorrado);
+  EXPECT_FALSE(v.EsNuevo);
+
+  host.QueueAnswer(ui::Mb::Yes);
+  orden("BORRAR");
+  EXPECT_TRUE(v.EsNuevo);  // reset to a new document
+  EXPECT_FALSE(v.EsBorrado);
+  EXPECT_FALSE(v.EnProceso);
+
+  // CANCELAR answered No leaves the entry as it is; Yes resets it.
+  host.ClearCalls();
+  v.Campo("IdposicionOrigen").SetText("A01");
+  host.QueueAnswer(ui::Mb::No);
+  orden("cancelar");
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "¿Realmente desea abandonar la carga de datos?");
+  EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador");
+  EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "A01");
+  host.QueueAnswer(ui::Mb::Yes);
+  orden("CANCELAR");
+  EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
+  EXPECT_EQ(v.ActiveControl(), &v.TxtFields(0));
+  EXPECT_FALSE(v.Barkon1()->BotonC());
+
+  // GRABAR with the letter box locked: the focus cannot go there, and nothing is said.
+  host.ClearCalls();
+  v.Detalleon(true);
+  orden("GRABAR");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+
+  // NUEVO through the toolbar's shortcut path leaves a new document.
+  v.EsNuevo = false;
+  orden("Nuevo");
+  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_TRUE(v.Campo("LETRA").Enabled());
+}
+
+TEST_F(Posiciones, TheReportSelectsTheDocumentAndCarriesTheCompanyFormulas) {
+  ASSERT_TRUE(db->Insert("TA_CONFIGURACION",
+                         {{"CLAVE", "NOMBRE"}, {"GRUPO", "DATOS"}, {"VALOR", "O'Hara SA"}}));
+  ASSERT_TRUE(db->Insert("TA_CONFIGURACION",
+                         {{"CLAVE", "LOCALIDAD"}, {"GRUPO", "DATOS"}, {"VALOR", "Rosario"}}));
+  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                {"TC", "TRP"},
+                                                {"SUCURSAL", "0001"},
+                                                {"NUMERO", "00000042"},
+                                                {"LETRA", "X"},
+                                                {"IDARTICULO", Art("1001")},
+                                                {"CANTIDAD", 5},
+                                                {"IDDEPOSITO", "   1"},
+                                                {"IDPOSICION", "A01"}}));
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  gCadenaODBC = QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;");
+  maker::DatosReporte dibujado;
+  maker::InstalarGeneradorPdf([&](const maker::DatosReporte& d, const QString&) { dibujado = d; });
+  maker::gReporte().abrirDocumento = [](const QString&) {};
+  v.Campo("SUCURSAL").SetText("0001");
+  v.Campo("NUMERO").SetText("00000042");
+  v.Campo("LETRA").SetText("X");
+  QString word = "REPORTE";
+  v.Barkon1_Click(word);
+  maker::InstalarGeneradorPdf(nullptr);
+
+  EXPECT_TRUE(host.MsgBoxes().empty());
+  EXPECT_EQ(v.NombreReporte, "RP_AsignacionUbicacion");
+  EXPECT_EQ(dibujado.nombreEmpresa, "O'Hara SA");
+  // Missing settings give a single blank each: three of them and the two separators.
+  EXPECT_EQ(dibujado.direccion, "     ");
+  EXPECT_EQ(dibujado.localidad, "Rosario");
+  EXPECT_EQ(dibujado.titulo, "Transferencia entre posiciones 000100000042X");
+  EXPECT_EQ(dibujado.filas.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+// The toolbar commands of the main window and the report of the transfer document; the event
+// wiring of the trees, the tabs, the whole-position button and the toolbar.
+
+#include "app/inicio.h"
+#include "app/shell.h"
+#include "platform/maker/globales.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/host.h"
+#include "transfer/frm_transferencias.h"
+
+namespace {
+
+// Clears a flag on every way out of a command, errors and early returns included.
+class Restablecer {
+ public:
+  explicit Restablecer(bool& flag) : flag_(flag) {}
+  ~Restablecer() { flag_ = false; }
+  Restablecer(const Restablecer&) = delete;
+  Restablecer& operator=(const Restablecer&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// A text inside a quoted formula value: a doubled quote stands for one.
+QString EnFormula(const QString& s) {
+  QString r = s;
+  return r.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+}  // namespace
+
+void frmQUARNEL_TRANSFERENCIAS::ConectarArbolesYComandos() {
+  barkon1_->OnClick = [this](QString& word) { Barkon1_Click(word); };
+  OnKeyDown = [this](int& k, int s) { Form_KeyDown(k, s); };
+  SSTab1->OnTabClick = [this](int previo) { SSTab1_Click(previo); };
+  TreeOrigen->OnNodeClick = [this](ui::Node& n) { TreeOrigen_NodeClick(n); };
+  TreeDestino->OnNodeClick = [this](ui::Node& n) { TreeDestino_NodeClick(n); };
+  // Node labels are never edited.
+  TreeOrigen->OnBeforeLabelEdit = [](int& Cancel) { Cancel = 1; };
+  TreeDestino->OnBeforeLabelEdit = [](int& Cancel) { Cancel = 1; };
+  cmdAceptarTree->OnClick = [this] { cmdAceptarTree_Click(); };
+}
+
+void frmQUARNEL_TRANSFERENCIAS::Form_KeyDown(int& KeyCode, int Shift) {
+  barkon1_->ProcesarTecla(KeyCode);
+}
+
+void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
+  maker::Funciones& f = maker::gFunciones();
+  // An invalid call (a box that cannot take the focus) is passed over in silence; any other
+  // error goes to the operator.
+  const rt::ErrorHandler regimen = [](const rt::Error& e) {
+    if (e.Number() == rt::kErrInvalidCall) return int(rt::kNext);
+    return maker::gFunciones().TratarError(e, rt::Variant(), QStringLiteral("Barkon1_click"));
+  };
+  const QString comando = word.toUpper();
+  auto es = [&](const char* w) { return rt::TextEquals(comando, QString::fromLatin1(w)); };
+
+  if (es("NUEVO")) {
+    rt::RunSteps({[&] { Inicializa(); },
+                  [&] {
+                    EsNuevo = true;
+                    EsBorrado = false;
+                  }},
+                 regimen);
+  } else if (es("BORRAR")) {
+    if (EsNuevo) return;  // no stored document to delete
+    const int respuesta =
+        ui::MsgBox(QStringLiteral("Esta seguro que desea eliminar la Transferencia?"),
+                   ui::Mb::YesNo | ui::Mb::Question | ui::Mb::DefaultButton2, rt::App::Title());
+    if (respuesta != ui::Mb::Yes) return;
+    Restablecer fin(EnProceso);
+    rt::RunSteps(
+        {[&] {
+           EsBorrado = true;
+           EnProceso = true;
+         },
+         [&] { BorrarTransferencia(); }, [&] { Inicializa(); }, [&] { EnProceso = false; }},
+        regimen);
+  } else if (es("GRABAR")) {
+    // Saving is done by the buttons of the tabs; the command only goes to the entry.
+    rt::RunSteps({[&] { TxtFields(0).SetFocus(); }}, regimen);
+  } else if (es("CONSULTAR")) {
+    rt::RunSteps({[&] { CmdConsultar(); }}, regimen);
+  } else if (es("REPORTE")) {
+    QString nombreEmpresa, direccion, localidad, titulo, seleccion;
+    std::vector<QString> arreglo2(2);
+    auto config = [](const char* clave) {
+      QString aux;
+      return LeerConfiguracion(QString::fromLatin1(clave), aux, QStringLiteral("DATOS"));
+    };
+    // The key of the document the window numbered or showed; the boxes only when it has none.
+    const ClaveDocumento* clave = ClaveVigente();
+    auto caja = [&](const char* campo) {
+      const QString c = QString::fromLatin1(campo);
+      if (clave) {
+        if (rt::TextEquals(c, QStringLiteral("sucursal"))) return clave->Sucursal;
+        if (rt::TextEquals(c, QStringLiteral("numero"))) return clave->Numero;
+        if (rt::TextEquals(c, QStringLiteral("letra"))) return clave->Letra;
+      }
+      return Campo(c).Text();
+    };
+    rt::RunSteps(
+        {
+            [&] { NombreReporte = QStringLiteral("RP_AsignacionUbicacion"); },
+            [&] {
+              nombreEmpresa =
+                  QStringLiteral("NombreEmpresa = '") + config("NOMBRE") + QStringLiteral("'");
+            },
+            [&] {
+              direccion = QStringLiteral("Direccion = '") + config("CALLE") + QStringLiteral(" ") +
+                          config("NUMERO") + QStringLiteral(" ") + config("PISO") +
+                          QStringLiteral("'");
+            },
+            [&] {
+              localidad =
+                  QStringLiteral("Localidad = '") + config("LOCALIDAD") + QStringLiteral("'");
+            },
+            [&] {
+              titulo = QStringLiteral("TITULO = 'Transferencia entre posiciones ") +
+                       caja("sucursal") + caja("numero") + caja("letra") + QStringLiteral("'");
+            },
+            [&] { arreglo2[0] = QString(); },
+            [&] {
+              seleccion = QStringLiteral("{V_MV_Stock_QUARNEL.TC} ='TRP'") +
+                          QStringLiteral(" and {V_MV_Stock_QUARNEL.sucursal} ='") +
+                          EnFormula(f.FormatearCodigo(caja("sucursal"), 4)) + QStringLiteral("'") +
+                          QStringLiteral(" and {V_MV_Stock_QUARNEL.numero} ='") +
+                          EnFormula(f.FormatearCodigo(caja("numero"), 8)) + QStringLiteral("'") +
+                          QStringLiteral(" and {V_MV_Stock_QUARNEL.letra} ='") +
+                          EnFormula(caja("letra")) + QStringLiteral("'") +
+                          QStringLiteral(" and  not isnull({V_MV_Stock_QUARNEL.idposicion}) ");
+            },
+            [&] { maker::gReporte().Formulas(std::vector<QString>(6), 5); },
+            [&] {
+              maker::gReporte().Imprimir(NombreReporte, arreglo2, seleccion, gCadenaODBC,
+                                         nombreEmpresa, direccion, localidad, titulo, rt::Variant(),
+                                         QString(), QString(), QString());
+            },
+        },
+        regimen);
+  } else if (es("CERRAR")) {
+    int cancel = 0;
+    Form_Unload(cancel);
+  } else if (es("CANCELAR")) {
+    const int respuesta =
+        ui::MsgBox(QStringLiteral("¿Realmente desea abandonar la carga de datos?"),
+                   ui::Mb::YesNo | ui::Mb::Question | ui::Mb::DefaultButton2,
+                   QStringLiteral("Aviso al Operador"));
+    if (respuesta != ui::Mb::Yes) return;
+    rt::RunSteps({[&] { Inicializa(); }, [&] { AbrirRecordset(TablaActiva); },
+                  [&] { TxtFields(0).SetFocus(); }, [&] { barkon1_->SetBotonC(false); }},
+                 regimen);
+  }
+}

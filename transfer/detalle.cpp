@@ -1,0 +1,109 @@
+// The tabs of the main window: what entering a tab does, the reset of the "Por Posicion" tab
+// and the detail view of a stored document.
+
+#include "app/shell.h"
+#include "platform/maker/globales.h"
+#include "platform/runtime/strings.h"
+#include "transfer/frm_transferencias.h"
+
+namespace {
+
+struct ColumnaDetalle {
+  const char* titulo;
+  int blancos;  // width: that many blanks in the window's font
+};
+
+constexpr ColumnaDetalle kColumnasDetalle[] = {
+    {"IdArticulo", 20}, {"Descripcion", 45}, {"Presentacion", 30}, {"Marca", 20},
+    {"Nrolote", 25},    {"Cantidad", 20},    {"Posicion", 25},     {"Id", 0},
+};
+
+}  // namespace
+
+void frmQUARNEL_TRANSFERENCIAS::SSTab1_Click(int PreviousTab) {
+  const int tab = SSTab1->CurrentTab();
+  if (tab == 0) {
+    LimpiarGrillas();
+    return;
+  }
+  if (tab == 1) {
+    LimpiarPosiciones(true);
+  } else if (tab == 2) {
+    CargarTransferencia();
+  } else {
+    return;
+  }
+  // The current tab's controls follow the tab's size, by the same rules as a resize; the tab
+  // control itself, the header and the toolbar stay where they are.
+  const transfer::Disposicion actual = DisposicionActual();
+  transfer::Disposicion d =
+      transfer::CalcularDisposicion(actual, actual.SSTab1.Left + actual.SSTab1.Width + 200.0f,
+                                    actual.SSTab1.Top + actual.SSTab1.Height + 500.0f, tab);
+  d.SSTab1 = actual.SSTab1;
+  d.FrmEncABEZADO = actual.FrmEncABEZADO;
+  d.Barkon1 = actual.Barkon1;
+  AplicarDisposicion(d);
+}
+
+void frmQUARNEL_TRANSFERENCIAS::LimpiarPosiciones(bool reconstruirArboles) {
+  Campo(QStringLiteral("IdposicionOrigen")).SetText(QString());
+  Campo(QStringLiteral("IdposicionDestino")).SetText(QString());
+  if (reconstruirArboles) {
+    ArmarTreeVAutomatico(*TreeOrigen);
+    ArmarTreeVAutomatico(*TreeDestino);
+  }
+  ArmarGrillaArticulos();
+}
+
+void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
+  maker::Funciones& f = maker::gFunciones();
+  SSTab1->SetTabEnabled(2, false);
+  ui::FlexGrid& g = *GridDetalle;
+  g.Clear();
+  g.SetRows(2);
+  g.SetCols(8);
+  for (int c = 0; c < 8; ++c) {
+    g.SetTextMatrix(0, c, QString::fromLatin1(kColumnasDetalle[c].titulo));
+    g.SetColWidth(
+        c, kColumnasDetalle[c].blancos > 0 ? TextWidth(rt::Space(kColumnasDetalle[c].blancos)) : 0);
+  }
+  auto texto = [](const QString& s) {
+    return gBaseDatos->SQLValue(rt::Variant(s), QStringLiteral("'")).ToString();
+  };
+  // The key as the boxes show it: the header rules have already put it in its stored form.
+  QString sql =
+      QStringLiteral(
+          "SELECT V_MV_STOCK_QUARNEL.idarticulo,isnull(V_MV_STOCK_QUARNEL.nrolote,'') as nrolote, "
+          "V_MV_STOCK_QUARNEL.cantidad, isnull(V_MV_STOCK_QUARNEL.idposicion,'') as idposicion,"
+          "V_MV_STOCK_QUARNEL.id, isnull(v_ma_articulos.descripcion,'')as descripcion, "
+          "isnull(v_ma_articulos.presentacion,'') as presentacion,"
+          "isnull(v_ta_tipoarticulo.descripcion,'') as marca FROM V_MV_STOCK_QUARNEL inner join "
+          "v_ma_articulos on V_MV_STOCK_QUARNEL.idarticulo=v_ma_articulos.idarticulo  left join "
+          "v_ta_tipoarticulo on v_ma_articulos.idtipo =v_ta_tipoarticulo.idtipo ") +
+      QStringLiteral(" WHERE TC='TRP' AND SUCURSAL=") +
+      texto(Campo(QStringLiteral("SUCURSAL")).Text()) + QStringLiteral(" AND NUMERO=") +
+      texto(Campo(QStringLiteral("NUMERO")).Text()) + QStringLiteral(" AND LETRA=") +
+      texto(Campo(QStringLiteral("LETRA")).Text()) +
+      QStringLiteral(" order by V_MV_STOCK_QUARNEL.id ");
+  auto rs = std::make_shared<ado::Recordset>();
+  gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+  if (rs->State() != ado::adStateOpen) return;  // the data layer has told the operator
+  if (!rs->BOF()) {
+    static const char* const kCampos[] = {"IdArticulo", "Descripcion", "Presentacion", "Marca",
+                                          "NroLote",    "Cantidad",    "IdPosicion",   "Id"};
+    rs->MoveFirst();
+    while (!rs->EOF_()) {
+      const int fila = g.Rows() - 1;
+      for (int c = 0; c < 8; ++c) {
+        QString valor = f.CampoATexto(rs->Fields(QString::fromLatin1(kCampos[c])).Value());
+        if (c < 5) valor = rt::Trim(valor);
+        g.SetTextMatrix(fila, c, valor);
+      }
+      g.SetRows(g.Rows() + 1);
+      rs->MoveNext();
+    }
+    SSTab1->SetTabEnabled(2, true);
+  }
+  if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
+  gBaseDatos->CierraRecordset(*rs);
+}

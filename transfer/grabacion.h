@@ -1,0 +1,33 @@
+#pragma once
+// Writing transfer documents: one write transaction on the session connection in which a new
+// document takes its number, so that two workstations saving at once never share one.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace transfer {
+
+// Raised by the body of EnTransaccion to refuse the save with a message of its own (shown by
+// EnTransaccion after the rollback).
+struct Rechazo {
+  QString mensaje;
+};
+
+// Runs `cuerpo` inside one write transaction of the session connection: the write lock is taken
+// first, then `cuerpo` may read through the same connection and returns the statements, which
+// run as one batch before the COMMIT. Any failure (of the body, the batch or the COMMIT) rolls
+// everything back, writes the error row, shows the error lines under "Aviso al Operador!" and
+// gives false; a Rechazo shows its own message instead. `filas` gets the rows the statements
+// changed.
+bool EnTransaccion(const std::function<QStringList()>& cuerpo, long* filas = nullptr);
+
+// The next TRP number, read inside the caller's transaction: the last numeric number of every
+// TRP document, whatever its branch and letter, plus one, in eight digits. Raises Rechazo with
+// `sinNumero` when no number is left.
+QString SiguienteNumeroTRP(const QString& sinNumero);
+
+// A quantity of 4 decimals as a SQL number ("-7.5", "12").
+QString LiteralCantidad(long long diezMilesimos);
+
+}  // namespace transfer

@@ -1,0 +1,275 @@
+// The "Por Articulo" tab: the origin positions of an article, the lots of the chosen position,
+// the destinations proposed for a quantity and the "Aceptar >>" that saves them; also the
+// articles grid of the "Por Posicion" tab.
+
+#include <memory>
+
+#include "app/shell.h"
+#include "platform/maker/globales.h"
+#include "platform/maker/ventanaespera.h"
+#include "platform/runtime/strings.h"
+#include "transfer/frm_transferencias.h"
+
+namespace {
+
+// Clears a flag on every way out.
+class Restablecer {
+ public:
+  explicit Restablecer(bool& flag) : flag_(flag) {}
+  ~Restablecer() { flag_ = false; }
+  Restablecer(const Restablecer&) = delete;
+  Restablecer& operator=(const Restablecer&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// Closes the status window on every way out.
+class CerrarEspera {
+ public:
+  ~CerrarEspera() { rt::Try([] { maker::gVentanaEspera().Cerrar(); }); }
+};
+
+QString Texto(const QString& s) {
+  return gBaseDatos->SQLValue(rt::Variant(s), QStringLiteral("'")).ToString();
+}
+
+}  // namespace
+
+// ---- Grids --------------------------------------------------------------------------------------
+
+namespace {
+
+struct Columna {
+  const char* titulo;
+  int blancos;  // 0: as designed
+};
+
+}  // namespace
+
+static void Armar(frmQUARNEL_TRANSFERENCIAS& w, ui::FlexGrid& g, std::initializer_list<Columna> cs,
+                  bool fijarColumnas) {
+  g.Clear();
+  g.SetRows(2);
+  g.SetFixedCols(0);  // designed without a fixed column: the first column is data
+  if (fijarColumnas || g.Cols() != static_cast<int>(cs.size()))
+    g.SetCols(static_cast<int>(cs.size()));
+  int c = 0;
+  for (const Columna& col : cs) {
+    g.SetTextMatrix(0, c, QString::fromUtf8(col.titulo));
+    if (col.blancos > 0) g.SetColWidth(c, w.TextWidth(rt::Space(col.blancos)));
+    ++c;
+  }
+}
+
+void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaPosicionOrigen() {
+  Armar(*this, *GridPosicionOrigen,
+        {{"IdPosicion", 0}, {"Descripcion", 45}, {"U.M.", 11}, {"Cant", 12}}, false);
+  Campo(QStringLiteral("cantidad")).SetText(QStringLiteral("0"));
+  lblcantidad->SetCaption(QStringLiteral("0"));
+  DescartarPropuesta();
+}
+
+void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaLoteOrigen() {
+  Armar(*this, *GridLoteOrigen, {{"NroLote", 50}, {"U.M.", 11}, {"Cant", 12}}, false);
+  Campo(QStringLiteral("cantidad")).SetText(QStringLiteral("0"));
+  lblcantidad->SetCaption(QStringLiteral("0"));
+  DescartarPropuesta();
+}
+
+void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaPosicionDestino() {
+  Armar(*this, *GridPosicionDestino, {{"IdPosicion", 35}, {"U.M.", 11}, {"Cant", 12}}, false);
+}
+
+void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaArticulos() {
+  Armar(*this, *GridArticulos,
+        {{"IdArticulo", 17}, {"Descripcion", 35}, {"U.M", 10}, {"Cant", 14}}, true);
+}
+
+void frmQUARNEL_TRANSFERENCIAS::LimpiarGrillas() {
+  ArmarGrillaPosicionOrigen();
+  ArmarGrillaLoteOrigen();
+  ArmarGrillaPosicionDestino();
+}
+
+void frmQUARNEL_TRANSFERENCIAS::DescartarPropuesta() {
+  const bool habia = Propuesta.has_value();
+  Propuesta.reset();
+  if (habia) {
+    ArmarGrillaPosicionDestino();
+    cmdAceptarART->SetToolTipText(QString());
+  }
+}
+
+double frmQUARNEL_TRANSFERENCIAS::SumarColumnaGrilla(const ui::FlexGrid& grid, int col) const {
+  double total = 0;
+  for (int r = 1; r < grid.Rows(); ++r)
+    total += maker::gFunciones().ValorDoble(grid.TextMatrix(r, col));
+  return total;
+}
+
+// ---- Loaders ------------------------------------------------------------------------------------
+
+namespace {
+
+// Writes each record into the last row and adds one; the trailing empty row goes when at least
+// one record was written.
+template <typename Escribir>
+void Llenar(ui::FlexGrid& g, ado::Recordset& rs, Escribir escribir) {
+  if (rs.State() == ado::adStateOpen && !rs.BOF()) {
+    rs.MoveFirst();
+    while (!rs.EOF_()) {
+      escribir(g.Rows() - 1);
+      g.SetRows(g.Rows() + 1);
+      rs.MoveNext();
+    }
+  }
+  if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
+}
+
+}  // namespace
+
+void frmQUARNEL_TRANSFERENCIAS::CargarPosicionesOrigen() {
+  maker::Funciones& f = maker::gFunciones();
+  ArmarGrillaLoteOrigen();
+  const QString a = f.FormatearCodigo(Campo(QStringLiteral("IDARTICULO")).Text(), 25);
+  const QString w = f.FormatearCodigo(rt::Trim(Campo(QStringLiteral("iddeposito")).Text()), 4);
+  QString sql =
+      QStringLiteral(
+          "SELECT MA_POSICIONES.IDPOSICION,MA_POSICIONES.DESCRIPCION,MA_POSICIONES.idunidad, "
+          "ISNULL(sum(ac_saldoslayout.saldoposicion),0) as cantidad FROM  ") +
+      QStringLiteral(
+          " AC_SALDOSLAYOUT INNER JOIN MA_POSICIONES ON AC_SALDOSLAYOUT.IDPOSICION "
+          "=MA_POSICIONES.IDPOSICION ") +
+      QStringLiteral(" WHERE AC_SALDOSLAYOUT.IDARTICULO=") + Texto(a) + QStringLiteral(" ") +
+      QStringLiteral(" AND SALDOPOSICION>0 ") +
+      QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
+      // The position belongs to the same warehouse as the balance.
+      QStringLiteral(" and MA_POSICIONES.iddeposito=ac_saldoslayout.iddeposito") +
+      QStringLiteral(
+          " GROUP BY MA_POSICIONES.IDPOSICION,MA_POSICIONES.DESCRIPCION ,MA_POSICIONES.idunidad");
+  auto rs = std::make_shared<ado::Recordset>();
+  gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+  ui::FlexGrid& g = *GridPosicionOrigen;
+  Llenar(g, *rs, [&](int fila) {
+    g.SetTextMatrix(fila, 0, f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
+    g.SetTextMatrix(fila, 1, f.CampoATexto(rs->Fields(QStringLiteral("Descripcion")).Value()));
+    g.SetTextMatrix(fila, 2, f.CampoATexto(rs->Fields(QStringLiteral("IdUnidad")).Value()));
+    g.SetTextMatrix(fila, 3, f.CampoATexto(rs->Fields(QStringLiteral("Cantidad")).Value()));
+  });
+  gBaseDatos->CierraRecordset(*rs);
+}
+
+void frmQUARNEL_TRANSFERENCIAS::CargarLotesOrigen() {
+  maker::Funciones& f = maker::gFunciones();
+  ArmarGrillaLoteOrigen();
+  ui::FlexGrid& o = *GridPosicionOrigen;
+  if (!(o.Row() > 0 && o.Rows() > 1)) return;
+  const QString p = rt::Trim(o.TextMatrix(o.Row(), 0));
+  const QString a = f.FormatearCodigo(Campo(QStringLiteral("IDARTICULO")).Text(), 25);
+  const QString w = f.FormatearCodigo(rt::Trim(Campo(QStringLiteral("iddeposito")).Text()), 4);
+  QString sql =
+      QStringLiteral(
+          "SELECT ISNULL(nrolote,'')AS NROLOTE ,idunidadposicion, ISNULL(sum(saldoposicion),0) "
+          "as cantidad FROM  ") +
+      QStringLiteral(" AC_SALDOSLAYOUT  ") + QStringLiteral(" WHERE IDARTICULO=") + Texto(a) +
+      QStringLiteral(" ") + QStringLiteral(" AND IDPOSICION=") + Texto(p) + QStringLiteral(" ") +
+      QStringLiteral(" AND SALDOPOSICION>0 ") +
+      QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
+      QStringLiteral(" GROUP BY IDARTICULO,IDPOSICION,NROLOTE,idunidadposicion");
+  auto rs = std::make_shared<ado::Recordset>();
+  gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+  ui::FlexGrid& g = *GridLoteOrigen;
+  Llenar(g, *rs, [&](int fila) {
+    g.SetTextMatrix(fila, 0, f.CampoATexto(rs->Fields(QStringLiteral("NroLote")).Value()));
+    g.SetTextMatrix(fila, 1,
+                    f.CampoATexto(rs->Fields(QStringLiteral("IdUnidadposicion")).Value()));
+    g.SetTextMatrix(fila, 2, f.CampoATexto(rs->Fields(QStringLiteral("Cantidad")).Value()));
+  });
+  gBaseDatos->CierraRecordset(*rs);
+}
+
+void frmQUARNEL_TRANSFERENCIAS::CargarArticulosPosicion() {
+  maker::Funciones& f = maker::gFunciones();
+  maker::VentanaEspera& espera = maker::gVentanaEspera();
+  CerrarEspera cerrar;  // the status window goes on every way out
+  espera.Mostrar(QStringLiteral("Obteniendo Articulos...."), 0);
+  ArmarGrillaArticulos();
+  const QString o = Campo(QStringLiteral("IDposicionorigen")).Text();
+  if (rt::Trim(o).isEmpty()) return;
+  const QString w = f.FormatearCodigo(rt::Trim(Campo(QStringLiteral("iddeposito")).Text()), 4);
+  // The origin and every position below it; the operator's code is taken literally.
+  QString patron = o;
+  patron.replace(QLatin1Char('['), QStringLiteral("[[]"))
+      .replace(QLatin1Char('%'), QStringLiteral("[%]"))
+      .replace(QLatin1Char('_'), QStringLiteral("[_]"));
+  QString sql =
+      QStringLiteral(
+          "SELECT AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
+          "v_ma_articulos.descripcion, ISNULL(sum(saldoposicion),0) as cantidad FROM  ") +
+      QStringLiteral(
+          " AC_SALDOSLAYOUT inner join v_ma_articulos on  "
+          "AC_SALDOSLAYOUT.idarticulo=v_ma_articulos.idarticulo ") +
+      QStringLiteral(" WHERE IDPOSICION like ") + Texto(patron + QStringLiteral("%")) +
+      QStringLiteral(" ") + QStringLiteral(" AND SALDOPOSICION>0 ") +
+      QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
+      QStringLiteral(
+          " GROUP BY AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
+          "v_ma_articulos.descripcion");
+  auto rs = std::make_shared<ado::Recordset>();
+  gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+  ui::FlexGrid& g = *GridArticulos;
+  Llenar(g, *rs, [&](int fila) {
+    const QString id = rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()));
+    const QString d = rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("Descripcion")).Value()));
+    espera.Actualizar(0, id, d,
+                      QString::number(rs->AbsolutePosition()) + QStringLiteral(" de ") +
+                          QString::number(rs->RecordCount()));
+    g.SetTextMatrix(fila, 0, id);
+    g.SetTextMatrix(fila, 1, d);
+    g.SetTextMatrix(fila, 2,
+                    f.CampoATexto(rs->Fields(QStringLiteral("IdUnidadposicion")).Value()));
+    g.SetTextMatrix(fila, 3, f.CampoATexto(rs->Fields(QStringLiteral("Cantidad")).Value()));
+  });
+  gBaseDatos->CierraRecordset(*rs);
+}
+
+// ---- Buttons ------------------------------------------------------------------------------------
+
+void frmQUARNEL_TRANSFERENCIAS::CMDVerLotes_Click() {
+  CargarLotesOrigen();
+  if (!frmLoteOrigen->Visible()) {
+    CmdAsignarDestino_Click();
+  } else {
+    GridLoteOrigen->SetFocus();
+  }
+}
+
+void frmQUARNEL_TRANSFERENCIAS::CmdAsignarDestino_Click() {
+  maker::Funciones& f = maker::gFunciones();
+  ui::FlexGrid& l = *GridLoteOrigen;
+  DescartarPropuesta();
+  const QString cant = l.TextMatrix(l.Row(), 2);
+  if (f.ValorDoble(cant) > 0 && l.Rows() > 1) {
+    Campo(QStringLiteral("cantidad")).SetText(cant);
+    lblcantidad->SetCaption(cant);
+    Campo(QStringLiteral("cantidad")).SetFocus();
+  } else {
+    Campo(QStringLiteral("cantidad")).SetText(QStringLiteral("0"));
+    lblcantidad->SetCaption(QStringLiteral("0"));
+  }
+  cmdAceptarART->SetToolTipText(QStringLiteral("Transferir Articulo: ") +
+                                Campo(QStringLiteral("idarticulo")).Text() +
+                                QStringLiteral(" Nrolote: ") + l.TextMatrix(l.Row(), 0));
+}
+
+void frmQUARNEL_TRANSFERENCIAS::cmdAceptarART_Click() {
+  if (!(SumarColumnaGrilla(*GridPosicionDestino, 2) > 0)) return;
+  // The header rules only check while the save drives the window; reset on every way out.
+  Restablecer fin(EnProceso);
+  EnProceso = true;
+  if (ValidarEncabezado()) {
+    GrabarTransferencia();
+    SSTab1->SetTabEnabled(2, true);
+  }
+}

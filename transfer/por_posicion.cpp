@@ -1,0 +1,262 @@
+// The whole-position transfer of the "Por Posicion" tab: every balance held in the origin
+// position, or in a position below it, moves into the destination position, in one transaction.
+
+#include <cmath>
+
+#include "app/shell.h"
+#include "platform/ado/sqlfunctions.h"
+#include "platform/maker/globales.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/strings.h"
+#include "platform/ui/host.h"
+#include "transfer/frm_transferencias.h"
+#include "transfer/grabacion.h"
+
+namespace {
+
+// One balance to move, as read.
+struct Saldo {
+  QString articulo;  // stored form
+  rt::Variant unidad;
+  rt::Variant lote;
+  QString posicion;  // trimmed
+  QString cantidad;  // SQL literal of the balance
+};
+
+// A code as a LIKE prefix: the operator's %, _ and [ stand for themselves.
+QString PrefijoLike(const QString& codigo) {
+  QString r;
+  r.reserve(codigo.size() + 8);
+  for (QChar c : codigo) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('[')) {
+      r += QLatin1Char('[');
+      r += c;
+      r += QLatin1Char(']');
+    } else {
+      r += c;
+    }
+  }
+  return r + QLatin1Char('%');
+}
+
+// Minus a numeric SQL literal, exactly.
+QString Opuesto(const QString& literal) {
+  if (literal.startsWith(QLatin1Char('-'))) return literal.mid(1);
+  return QLatin1Char('-') + literal;
+}
+
+QString Texto(const rt::Variant& v) {
+  return gBaseDatos->SQLValue(v, QStringLiteral("'")).ToString();
+}
+
+bool ExistePosicion(const QString& deposito, const QString& posicion) {
+  QString sql = QStringLiteral("SELECT * FROM MA_POSICIONES WHERE IDDEPOSITO=") +
+                Texto(rt::Variant(deposito)) + QStringLiteral(" AND IDPOSICION=") +
+                Texto(rt::Variant(posicion));
+  auto rs = std::make_shared<ado::Recordset>();
+  gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+  if (rs->State() != ado::adStateOpen) rt::Raise(rt::kErrObjectClosed);
+  const bool existe = !rs->BOF();
+  gBaseDatos->CierraRecordset(*rs);
+  return existe;
+}
+
+}  // namespace
+
+void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
+  // A second press while the database layer lets events through starts nothing.
+  if (EnProceso) return;
+  maker::Funciones& f = maker::gFunciones();
+  maker::VentanaEspera& espera = maker::gVentanaEspera();
+  const QString titulo = rt::App::Title();
+
+  // Whatever way the operation ends, the window is ready again.
+  struct AlSalir {
+    frmQUARNEL_TRANSFERENCIAS* v;
+    ~AlSalir() {
+      v->EnProceso = false;
+      maker::gVentanaEspera().Cerrar();
+    }
+  } alSalir{this};
+
+  bool seguir = true;
+  QString origen, destino, deposito, motivo;
+  std::vector<Saldo> saldos;
+  auto aviso = [&](const QString& texto) {
+    ui::MsgBox(texto, ui::Mb::OKOnly | ui::Mb::Exclamation, titulo);
+    seguir = false;
+  };
+
+  rt::RunSteps(
+      {
+          [&] { EnProceso = true; },
+          [&] {
+            // Both positions and the header are checked as the operator would have them
+            // checked; each failing rule has shown its message.
+            CampoValida(Campo(QStringLiteral("IdposicionOrigen")), true);
+            bool fallo = HayError;
+            CampoValida(Campo(QStringLiteral("IdposicionDestino")), true);
+            fallo = fallo || HayError;
+            if (!ValidarEncabezado() || HayError || fallo) seguir = false;
+          },
+          [&] {
+            if (!seguir) return;
+            origen = rt::Trim(Campo(QStringLiteral("IdposicionOrigen")).Text());
+            destino = rt::Trim(Campo(QStringLiteral("IdposicionDestino")).Text());
+            deposito = f.FormatearCodigo(Campo(QStringLiteral("iddeposito")).Text(), 4);
+            motivo = f.FormatearCodigo(Campo(QStringLiteral("idmotivostock")).Text(), 4);
+          },
+          [&] {
+            // Both positions must exist in the warehouse: a mistyped code moves nothing.
+            if (!seguir) return;
+            if (origen.isEmpty() || !ExistePosicion(deposito, origen)) {
+              aviso(QStringLiteral("La posicion de origen no existe en el deposito!"));
+            } else if (destino.isEmpty() || !ExistePosicion(deposito, destino)) {
+              aviso(QStringLiteral("La posicion de destino no existe en el deposito!"));
+            } else if (rt::TextEquals(origen, destino)) {
+              aviso(QStringLiteral("La posicion de origen debe ser distinta a la de destino!"));
+            }
+          },
+          [&] {
+            // The balances of the origin in the box now, each article once: one query, in
+            // article order. The destination, when it lies under the origin, keeps its own.
+            if (!seguir) return;
+            saldos.clear();
+            espera.Mostrar(QStringLiteral("Iniciando la Transferencia...."), 0);
+            QString sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
+                          Texto(rt::Variant(deposito)) + QStringLiteral(" and idposicion like ") +
+                          Texto(rt::Variant(PrefijoLike(origen))) +
+                          QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
+            auto rs = std::make_shared<ado::Recordset>();
+            gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+            if (rs->State() != ado::adStateOpen) rt::Raise(rt::kErrObjectClosed);
+            std::vector<Saldo> leidos;
+            if (!rs->BOF()) rs->MoveFirst();
+            while (!rs->EOF_()) {
+              const rt::Variant saldo = rs->Fields(QStringLiteral("SaldoArticulo")).Value();
+              const QString posicion =
+                  rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
+              if (!saldo.IsNull() && !rt::TextEquals(posicion, destino)) {
+                const QString literal = gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString();
+                if (std::llround(literal.toDouble() * 10000.0) != 0) {
+                  Saldo s;
+                  s.articulo = f.FormatearCodigo(
+                      f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
+                  s.unidad = rs->Fields(QStringLiteral("idunidadArticulo")).Value();
+                  s.lote = rs->Fields(QStringLiteral("NroLote")).Value();
+                  if (!s.lote.IsNull()) s.lote = rt::Variant(rt::Trim(s.lote.ToString()));
+                  s.posicion = posicion;
+                  s.cantidad = literal;
+                  leidos.push_back(std::move(s));
+                }
+              }
+              rs->MoveNext();
+            }
+            gBaseDatos->CierraRecordset(*rs);
+            // Progress by article.
+            int articulos = 0;
+            for (size_t i = 0; i < leidos.size(); ++i)
+              if (i == 0 ||
+                  ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0)
+                ++articulos;
+            int n = 0;
+            for (size_t i = 0; i < leidos.size(); ++i) {
+              if (i == 0 ||
+                  ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0) {
+                ++n;
+                espera.Actualizar(
+                    0, QStringLiteral("Generando Transferencias"), rt::Trim(leidos[i].articulo),
+                    QString::number(n) + QStringLiteral(" de ") + QString::number(articulos));
+              }
+            }
+            saldos = std::move(leidos);
+            if (saldos.empty()) aviso(TextoSinArticulos());
+          },
+          [&] {
+            // A stored document receives no rows from here.
+            if (!seguir) return;
+            if (saldos.empty()) {
+              seguir = false;  // the balances could not be read
+              return;
+            }
+            if (!EsNuevo) saldos.clear();
+          },
+          [&] {
+            if (!seguir || saldos.empty()) return;
+            espera.Actualizar(0, QStringLiteral("Grabando la Transferencia"),
+                              QStringLiteral("Este proceso puede tardar"),
+                              QStringLiteral("algunos minutos"));
+          },
+          [&] {
+            if (!seguir || saldos.empty()) return;
+            // The rows of every balance under a key, all or none: an error while they are built
+            // sends nothing.
+            auto filas = [&](const ClaveDocumento& k) {
+              QStringList lista{QString()};
+              const QString cabeza =
+                  QStringLiteral(
+                      " INSERT INTO V_MV_STOCK_QUARNEL "
+                      "(FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,"
+                      "IDDEPOSITO,IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values(") +
+                  Texto(rt::Variant(rt::Today().date())) + QLatin1Char(',') +
+                  Texto(rt::Variant(QStringLiteral("TRP"))) + QLatin1Char(',') +
+                  Texto(rt::Variant(k.Sucursal)) + QLatin1Char(',') + Texto(rt::Variant(k.Numero)) +
+                  QLatin1Char(',') + Texto(rt::Variant(k.Letra)) + QLatin1Char(',');
+              const QString cola = Texto(rt::Variant(gUsuarioSesion)) + QStringLiteral(",0 ,") +
+                                   Texto(rt::Variant(motivo)) + QLatin1Char(')');
+              for (const Saldo& s : saldos) {
+                const QString comun = cabeza + Texto(rt::Variant(s.articulo)) + QLatin1Char(',') +
+                                      Texto(s.unidad) + QLatin1Char(',');
+                const QString medio = QLatin1Char(',') + Texto(s.lote) + QLatin1Char(',') +
+                                      Texto(rt::Variant(deposito)) + QLatin1Char(',');
+                lista.back() = comun + Opuesto(s.cantidad) + medio +
+                               Texto(rt::Variant(s.posicion)) + QLatin1Char(',') + cola;
+                lista.append(QString());
+                lista.back() = comun + s.cantidad + medio + Texto(rt::Variant(destino)) +
+                               QLatin1Char(',') + cola;
+                lista.append(QString());
+              }
+              return lista;
+            };
+            if (const ClaveDocumento* k = NumeroAsignado ? ClaveVigente() : nullptr) {
+              // A further transfer of a document that already has its number.
+              const ClaveDocumento clave = *k;
+              const QStringList sentencias = filas(clave);
+              long nroError = 0;
+              QString lote, textoError;
+              EjecutarTransaccion(sentencias, HayError, nroError, false, false, lote, textoError,
+                                  true);
+            } else {
+              // A new document takes its number inside the transaction that writes its rows.
+              ClaveDocumento clave{QStringLiteral("0001"), QString(), QStringLiteral("X")};
+              const bool ok = transfer::EnTransaccion([&] {
+                clave.Numero = transfer::SiguienteNumeroTRP(TextoSinNumero());
+                return filas(clave);
+              });
+              HayError = !ok;
+              if (ok) {
+                claveRetenida_ = clave;
+                hayClaveRetenida_ = true;
+                NumeroAsignado = true;
+                rt::Try([&] {
+                  Campo(QStringLiteral("SUCURSAL")).SetText(clave.Sucursal);
+                  Campo(QStringLiteral("NUMERO")).SetText(clave.Numero);
+                  Campo(QStringLiteral("LETRA")).SetText(clave.Letra);
+                });
+              }
+            }
+          },
+          [&] {
+            if (seguir) LimpiarPosiciones(false);
+          },
+          [&] {
+            if (seguir) SSTab1->SetTabEnabled(2, true);
+          },
+      },
+      [&](const rt::Error& e) {
+        espera.Cerrar();
+        const int r = f.TratarError(e, rt::Variant(), QString());
+        return r == rt::kRetry || r == rt::kNext ? r : int(rt::kLeave);
+      });
+}
