@@ -1,0 +1,92 @@
+// The lookup dialogs on the large demo data: the list dialog loading a lookup of 20,000
+// articles (columns, rows, first-column search), the families tree, and the automatic tree over
+// every position code of the demo's layout.
+
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "data/db_dll.h"
+#include "db/demo.h"
+#include "lookup/lib_frmcons3.h"
+#include "lookup/lib_frmcons3tree.h"
+#include "platform/ado/provider.h"
+#include "platform/runtime/app.h"
+#include "platform/ui/scripted_host.h"
+
+namespace {
+
+struct Demo {
+  QTemporaryDir home;
+  ui::ScriptedHost host;
+  bool ok = false;
+
+  Demo() {
+    QString error;
+    dbschema::DemoOptions opciones;
+    opciones.size = dbschema::DemoSize::Large;
+    if (!dbschema::CreateDemo(home.path(), opciones, nullptr, &error)) {
+      std::fprintf(stderr, "demo: %s\n", qPrintable(error));
+      return;
+    }
+    rt::App::SetPath(home.path());
+    ado::SetDataRoot(home.path());
+    ui::SetHost(&host);
+    DB_Dll& db = *gBaseDatos;
+    db.gServidor = QString::fromLatin1(dbschema::kDemoServer);
+    db.gDBName = db.gUsuario = db.gUserPassWord = QString::fromLatin1(dbschema::kDemoDatabase);
+    db.OpenServerADODB(false, 3, {}, false, true);
+    ok = db.gOpenFlag;
+  }
+};
+
+Demo& TheDemo() {
+  static Demo d;
+  return d;
+}
+
+void BM_ListaArticulos(benchmark::State& state) {
+  if (!TheDemo().ok) return state.SkipWithError("no demo");
+  long filas = 0;
+  for (auto _ : state) {
+    Lib_FrmCons3 d;
+    d.sql = QStringLiteral(
+        "SELECT TOP 20000 DESCRIPCION,IDARTICULO FROM VT_MA_ARTICULOS  with(nolock)  WHERE "
+        "SUSPENDIDO = 0 ORDER BY DESCRIPCION");
+    d.Load();
+    d.CmbSearch(1).SetText(QStringLiteral("zzz"));  // a search that walks every row
+    filas = d.ListView1.ListItems().Count();
+    d.Unload();
+  }
+  state.counters["filas"] = double(filas);
+}
+BENCHMARK(BM_ListaArticulos)->Unit(benchmark::kMillisecond);
+
+void Arbol(benchmark::State& state, const QString& sql) {
+  if (!TheDemo().ok) return state.SkipWithError("no demo");
+  long nodos = 0;
+  for (auto _ : state) {
+    Lib_FrmCons3Tree d;
+    d.sql = sql;
+    d.Load();
+    nodos = d.TreeV.Nodes().Count();
+    d.Unload();
+  }
+  state.counters["nodos"] = double(nodos);
+}
+
+void BM_ArbolFamilias(benchmark::State& state) {
+  Arbol(state, QStringLiteral("SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS"));
+}
+BENCHMARK(BM_ArbolFamilias)->Unit(benchmark::kMillisecond);
+
+void BM_ArbolPosiciones(benchmark::State& state) {
+  Arbol(state, QStringLiteral("SELECT IdPosicion, Descripcion FROM MA_POSICIONES WHERE "
+                              "IdDeposito = '   1' ORDER BY IdPosicion"));
+}
+BENCHMARK(BM_ArbolPosiciones)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
