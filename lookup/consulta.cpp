@@ -48,8 +48,8 @@ Lib_ClsCons3::Lib_ClsCons3() {
   }
   rt::Try([&] { MuestraStock = Configuracion(QStringLiteral("MostrarStockenConsultas")); });
   rt::Try([&] {
-    UsaConsultaLike = rt::TextEquals(Configuracion(QStringLiteral("UsaConsultaLike")),
-                                     QStringLiteral("SI"));
+    UsaConsultaLike =
+        rt::TextEquals(Configuracion(QStringLiteral("UsaConsultaLike")), QStringLiteral("SI"));
   });
 }
 

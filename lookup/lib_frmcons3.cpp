@@ -29,10 +29,14 @@ bool Contiene(const QString& s, const QString& palabra) {
   return rt::InStr(s, palabra, Compare::Text) > 0;
 }
 
-maker::Funciones& F() { return maker::gFunciones(); }
+maker::Funciones& F() {
+  return maker::gFunciones();
+}
 
 // The text of a value as the list shows it; Null reads as "".
-QString Texto(const rt::Variant& v) { return F().CampoATexto(v); }
+QString Texto(const rt::Variant& v) {
+  return F().CampoATexto(v);
+}
 
 // A quantity cell's number: the workstation's notation, else its leading number.
 double LeerCantidad(const QString& texto) {
@@ -365,8 +369,7 @@ void Lib_FrmCons3::CalcularAncho() {
   ListView1.SetWidth(total + 360);
   picFields.SetWidth(total + 360);
   HScroll1.SetWidth(total);
-  HScroll1.SetMax(picFields.Width() > 32700 ? 32700
-                                            : rt::CInt((picFields.Width() + 480) * 0.6));
+  HScroll1.SetMax(picFields.Width() > 32700 ? 32700 : rt::CInt((picFields.Width() + 480) * 0.6));
   const int pantalla = ui::CurrentHost().ScreenWidth();
   if (ListView1.Width() + 360 >= pantalla)
     SetWidth(pantalla - 480);
@@ -652,8 +655,7 @@ long Lib_FrmCons3::Busqueda(long Clave, const QString& QueValor) {
     ui::ListItem* item = items[i].get();
     ItemActual = item;
     QString valor;
-    if (!rt::Try([&] { valor = Clave < 1 ? item->Text() : item->SubItems(int(Clave)); }))
-      continue;
+    if (!rt::Try([&] { valor = Clave < 1 ? item->Text() : item->SubItems(int(Clave)); })) continue;
     valor = rt::Trim(valor);
     if (rt::TextEquals(valor.left(largo), buscado)) return long(i) + 1;
   }
@@ -716,8 +718,8 @@ void Lib_FrmCons3::ListView1_KeyDown(int& KeyCode, int Shift) {
     return;
   }
   const bool insertar = KeyCode == ui::Key::Insert, borrar = KeyCode == ui::Key::Delete;
-  if (UsaCantidades && ((insertar && (Shift == ui::kShiftMask || Shift == 0)) ||
-                        (borrar && Shift == 0))) {
+  if (UsaCantidades &&
+      ((insertar && (Shift == ui::kShiftMask || Shift == 0)) || (borrar && Shift == 0))) {
     KeyCode = 0;
     int p = 0;
     ui::ListItem* sel = nullptr;
@@ -732,8 +734,9 @@ void Lib_FrmCons3::ListView1_KeyDown(int& KeyCode, int Shift) {
     if (insertar && Shift == ui::kShiftMask) {
       pasos.push_back([&] {
         const QString actual = celda();
-        const QString respuesta = ui::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
-                                               QStringLiteral("Carga de Datos"), actual);
+        const QString respuesta =
+            ui::InputBox(QStringLiteral("Ingrese la Cantidad del Articulo..."),
+                         QStringLiteral("Carga de Datos"), actual);
         // An answer that reads as no quantity (or a cancelled box) leaves the row as it was.
         const double cantidad = LeerCantidad(respuesta);
         if (cantidad == 0) return;
@@ -795,13 +798,13 @@ void Lib_FrmCons3::Form_KeyDown(int& KeyCode, int) {
   if (r != ui::Mb::Yes) return;
   DB_Dll& db = *gBaseDatos;
   auto literal = [&](const QString& v) { return db.SQLValue(rt::Variant(v), "'").ToString(); };
-  QString sentencia =
-      QStringLiteral("INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) "
-                     "values(") +
-      literal(rt::DateTimeSql(rt::Now())) + QLatin1Char(',') +
-      literal(F().FormatearCodigo(codigo, 25)) + QLatin1Char(',') +
-      literal(rt::Trim(descripcion)) + QLatin1Char(',') + literal(db.gUsuario) +
-      QLatin1Char(')');
+  QString sentencia = QStringLiteral(
+                          "INSERT INTO V_MV_FALTANTES (FechaHora,IdArticulo,Descripcion,Usuario) "
+                          "values(") +
+                      literal(rt::DateTimeSql(rt::Now())) + QLatin1Char(',') +
+                      literal(F().FormatearCodigo(codigo, 25)) + QLatin1Char(',') +
+                      literal(rt::Trim(descripcion)) + QLatin1Char(',') + literal(db.gUsuario) +
+                      QLatin1Char(')');
   if (!db.EjecutaConsultaSQL(sentencia))
     MostrarErrorOperador(rt::Err(), ui::Mb::OKOnly | ui::Mb::Critical,
                          QStringLiteral("Form_KeyDown"));

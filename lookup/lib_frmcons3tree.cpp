@@ -26,7 +26,9 @@ bool Contiene(const QString& s, const QString& palabra) {
   return rt::InStr(s, palabra, Compare::Text) > 0;
 }
 
-QString Texto(const rt::Variant& v) { return maker::gFunciones().CampoATexto(v); }
+QString Texto(const rt::Variant& v) {
+  return maker::gFunciones().CampoATexto(v);
+}
 
 // The rows of a query as text: column 0, column 1 and, when asked, column 2 (null kept).
 struct Filas {
@@ -118,15 +120,14 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
 Lib_FrmCons3Tree::~Lib_FrmCons3Tree() = default;
 
 void Lib_FrmCons3Tree::Form_Load() {
-  PasosConsulta(
-      {
-          [&] { Valores = rt::Collection::New(); },
-          [&] { TreeV.Nodes().Clear(); },
-          [&] { TreeV.SetCheckboxes(CheckBoxes); },
-          [&] { SqlBase = sql; },
-          [&] { Cargar(); },
-      },
-      QStringLiteral("FORM_LOAD"));
+  PasosConsulta({
+                    [&] { Valores = rt::Collection::New(); },
+                    [&] { TreeV.Nodes().Clear(); },
+                    [&] { TreeV.SetCheckboxes(CheckBoxes); },
+                    [&] { SqlBase = sql; },
+                    [&] { Cargar(); },
+                },
+                QStringLiteral("FORM_LOAD"));
 }
 
 void Lib_FrmCons3Tree::Cargar() {
@@ -151,7 +152,9 @@ bool LeerFilas(ui::TreeView& tree, const QString& consulta, int columnas, const 
             tree.SetLineStyle(1);
             tree.SetStyle(7);
           },
-          [&] { tree.Nodes().Add(QString(), 0, QStringLiteral("A"), QStringLiteral("Consulta...")); },
+          [&] {
+            tree.Nodes().Add(QString(), 0, QStringLiteral("A"), QStringLiteral("Consulta..."));
+          },
           [&] { tree.Nodes().Item(QStringLiteral("A")).SetExpanded(true); },
           [&] {
             QString s = consulta;
@@ -261,8 +264,8 @@ void Lib_FrmCons3Tree::AgregarNodos(const std::vector<QString>& claves,
   std::sort(huerfanas.begin(), huerfanas.end());
   for (size_t f : huerfanas) {
     if (!seguir) break;
-    seguir = PasosConsulta({[&] { nodos.Add(padres[f], ui::tvwChild, claves[f], textos[f]); }},
-                           rutina);
+    seguir =
+        PasosConsulta({[&] { nodos.Add(padres[f], ui::tvwChild, claves[f], textos[f]); }}, rutina);
   }
 }
 
@@ -348,8 +351,8 @@ void Lib_FrmCons3Tree::CmdAceptar_Click() {
   auto buscar = [&](const QString& tabla, const QString& codigo, const QString& columna,
                     QString& valor) {
     ado::Recordset rs;
-    if (!gBaseDatos->ExisteEnTabla(tabla, codigo, columna, &rs, rt::Variant(int32_t(8)),
-                                   QString(), true))
+    if (!gBaseDatos->ExisteEnTabla(tabla, codigo, columna, &rs, rt::Variant(int32_t(8)), QString(),
+                                   true))
       return false;
     valor = Texto(rs.Fields(CampoDevuelto).Value());
     gBaseDatos->CierraRecordset(rs);

@@ -11,7 +11,6 @@
 
 // Returns false when the procedure was left.
 inline bool PasosConsulta(const std::vector<rt::Step>& pasos, const QString& rutina) {
-  return rt::RunSteps(pasos, [&](const rt::Error& e) {
-    return MostrarErrorOperador(e, {}, rutina);
-  });
+  return rt::RunSteps(pasos,
+                      [&](const rt::Error& e) { return MostrarErrorOperador(e, {}, rutina); });
 }

@@ -57,8 +57,11 @@ TEST_F(Arbol, DuplicateCodeIsReportedAndSkippedOnIgnore) {
 }
 
 TEST_F(Arbol, FamiliesTakeTheParentTheirQueryComputes) {
-  for (auto [c, n] : {std::pair{"01", "Bebidas"}, {"0101", "Gaseosas"}, {"010101", "Colas"},
-                      {"02", "Limpieza"}, {"0201", "Jabones"}})
+  for (auto [c, n] : {std::pair{"01", "Bebidas"},
+                      {"0101", "Gaseosas"},
+                      {"010101", "Colas"},
+                      {"02", "Limpieza"},
+                      {"0201", "Jabones"}})
     Familia(c, n);
   Lib_FrmCons3Tree d;
   d.sql = "SELECT IdFamilia, Descripcion FROM V_TA_FAMILIAS";

@@ -1,11 +1,12 @@
 // The lookup controller: the statement it builds on each route, the row limit, and what a lookup
 // leaves in its variables after the list or tree dialog closes; the three pickers.
 
+#include "lookup/consulta.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
-#include "lookup/consulta.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
 #include "sesion_consulta.h"
@@ -34,14 +35,16 @@ class Controlador : public SesionConsulta {
 };
 
 TEST(LimiteFilas, ReadsTheLeadingNumber) {
-  const std::pair<const char*, long> casos[] = {
-      {"250", 250}, {"0", 1000}, {"", 1000}, {" ", 1000}, {"abc", 1000}, {"12.5", 12}, {"13.5", 14}, {"-5", 1000}};
+  const std::pair<const char*, long> casos[] = {{"250", 250}, {"0", 1000},   {"", 1000},
+                                                {" ", 1000},  {"abc", 1000}, {"12.5", 12},
+                                                {"13.5", 14}, {"-5", 1000}};
   for (auto [texto, limite] : casos) EXPECT_EQ(LimiteFilasConsulta(texto), limite) << texto;
 }
 
 TEST_F(Controlador, BuildsTheStatementOfEachRoute) {
-  Exec("CREATE TABLE T_SONDA (ID INT, CODIGO VARCHAR(10), DESCRIPCION VARCHAR(40), "
-       "FECHAHORA_GRABACION DATETIME, PRECIO NUMERIC(18,4))");
+  Exec(
+      "CREATE TABLE T_SONDA (ID INT, CODIGO VARCHAR(10), DESCRIPCION VARCHAR(40), "
+      "FECHAHORA_GRABACION DATETIME, PRECIO NUMERIC(18,4))");
   Exec("CREATE TABLE T_SOLO_ID (ID INT, FECHAHORA_MODIFICACION DATETIME)");
   struct Caso {
     const char* sql;
@@ -70,14 +73,12 @@ TEST_F(Controlador, BuildsTheStatementOfEachRoute) {
        "'1')  ORDER BY DESCRIPCION",
        "DESCRIPCION", " (CODIGO > '1') "},
       {"V_TA_UNIDAD", "", "", true,
-       "SELECT TOP 1000 Descripcion,IdUnidad FROM V_TA_UNIDAD  ORDER BY IdUnidad", "IdUnidad",
-       ""},
+       "SELECT TOP 1000 Descripcion,IdUnidad FROM V_TA_UNIDAD  ORDER BY IdUnidad", "IdUnidad", ""},
       {"T_SONDA", "", "", false,
        "SELECT TOP 1000 PRECIO,DESCRIPCION,CODIGO FROM T_SONDA  ORDER BY DESCRIPCION",
        "DESCRIPCION", ""},
       {"T_SOLO_ID", "", "ID", false, "SELECT TOP 1000  *  FROM T_SOLO_ID  ORDER BY ID", "ID", ""},
-      {"SELECT a FROM t", "A=1", "", true, "SELECT a FROM t WHERE  (A=1) ", "",
-       " WHERE  (A=1) "},
+      {"SELECT a FROM t", "A=1", "", true, "SELECT a FROM t WHERE  (A=1) ", "", " WHERE  (A=1) "},
       {"SELECT a FROM t", "x", "", true, "SELECT a FROM t WHERE x", "", " WHERE x"},
       {"SELECT a FROM t", "(A=1)", "", true, "SELECT a FROM t WHERE (A=1)", "", " WHERE (A=1)"},
       {"SELECT a FROM t", " (A=1)", "", true, "SELECT a FROM t WHERE  ( (A=1)) ", "",
@@ -116,7 +117,8 @@ TEST_F(Controlador, RowLimitAndOptionalStatementAndMissingFile) {
 TEST_F(Controlador, OneColumnDefinitionAsksForConfigurationAndShowsNoDialog) {
   QFile f(gConsulta->gRutaMascaraConsultas);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QByteArray("X").leftJustified(100, ' ') + QByteArray("MA_CUENTAS").leftJustified(100, ' ') +
+  f.write(QByteArray("X").leftJustified(100, ' ') +
+          QByteArray("MA_CUENTAS").leftJustified(100, ' ') +
           QByteArray("|DESCRIPCION|").leftJustified(500, ' ') + QByteArray(500, ' ') + "\r\n");
   f.close();
   gConsulta->CampoDevuelto = "CODIGO";
@@ -168,7 +170,8 @@ TEST_F(Controlador, ListLookupReturnsTheChosenRowAndEmptiesTheCallersCollection)
   EXPECT_TRUE(gConsulta->CampoDevuelto.isEmpty());
 
   // Cancelling empties the value and leaves no Valores; a check lookup resets Checks.
-  host.OnModal("Lib_FrmCons3", [](ui::Form& f) { static_cast<Lib_FrmCons3&>(f).CmdCancelar_Click(); });
+  host.OnModal("Lib_FrmCons3",
+               [](ui::Form& f) { static_cast<Lib_FrmCons3&>(f).CmdCancelar_Click(); });
   gConsulta->Checks = true;
   Buscar("V_MA_ARTICULOS");
   EXPECT_EQ(gConsulta->ValorDevuelto.ToString(), "");
@@ -179,7 +182,8 @@ TEST_F(Controlador, ListLookupReturnsTheChosenRowAndEmptiesTheCallersCollection)
 TEST_F(Controlador, TreeLookupKeepsTheQuantitiesOfTheLastListLookup) {
   Familia("01", "Bebidas");
   Familia("0101", "Gaseosas");
-  host.OnModal("Lib_FrmCons3", [](ui::Form& f) { static_cast<Lib_FrmCons3&>(f).CmdAceptar_Click(); });
+  host.OnModal("Lib_FrmCons3",
+               [](ui::Form& f) { static_cast<Lib_FrmCons3&>(f).CmdAceptar_Click(); });
   gConsulta->CampoDevuelto = "IdDeposito";
   Buscar("V_TA_DEPOSITO");
   const rt::CollectionPtr cantidades = gConsulta->Cantidades;

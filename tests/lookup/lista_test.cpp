@@ -100,9 +100,10 @@ TEST_F(Lista, ArticleRowsTakeTheStockLevelColour) {
   d.StkNivel2 = QString("2");
   d.StkNivel3 = QString("3");
   d.StkNivel4 = QString("4");
-  Cargar("SELECT x.* FROM (SELECT 'A' AS c, 0 AS PUNTOPEDIDO, 3 AS Stock UNION ALL SELECT 'B', "
-         "5, 9 UNION ALL SELECT 'C', 5, 4 UNION ALL SELECT 'D', 5, 5 UNION ALL SELECT 'E', -1, 9 "
-         "UNION ALL SELECT 'F', 0, 0) x, VT_MA_ARTICULOS a WHERE a.IdArticulo = 'A1' ORDER BY c");
+  Cargar(
+      "SELECT x.* FROM (SELECT 'A' AS c, 0 AS PUNTOPEDIDO, 3 AS Stock UNION ALL SELECT 'B', "
+      "5, 9 UNION ALL SELECT 'C', 5, 4 UNION ALL SELECT 'D', 5, 5 UNION ALL SELECT 'E', -1, 9 "
+      "UNION ALL SELECT 'F', 0, 0) x, VT_MA_ARTICULOS a WHERE a.IdArticulo = 'A1' ORDER BY c");
   std::vector<int> colores;
   for (const auto& it : d.ListView1.Items()) {
     EXPECT_TRUE(it->Bold());
@@ -139,8 +140,9 @@ TEST_F(Lista, F5AddsConditionsThatAccumulateAndNewSearchDropsThem) {
 }
 
 TEST_F(Lista, LocalSearchSortingAndDateOrdering) {
-  Cargar("SELECT a.IdArticulo, a.Descripcion, FechaHora FROM V_MA_ARTICULOS a LEFT JOIN "
-         "V_MV_FALTANTES f ON f.IdArticulo = a.IdArticulo");
+  Cargar(
+      "SELECT a.IdArticulo, a.Descripcion, FechaHora FROM V_MA_ARTICULOS a LEFT JOIN "
+      "V_MV_FALTANTES f ON f.IdArticulo = a.IdArticulo");
   struct Caso {
     int caja;
     const char* texto;
@@ -256,7 +258,8 @@ TEST_F(Lista, F12NotesTheSelectedArticleAsMissingStock) {
   EXPECT_EQ(host.MsgBoxes()[0].title, QString::fromUtf8("Atención!"));
   EXPECT_EQ(db->Scalar("SELECT COUNT(*) FROM V_MV_FALTANTES").toInt(), 1);
   EXPECT_EQ(db->Scalar("SELECT Descripcion || '|' || Usuario || '|' || FechaHora FROM "
-                       "V_MV_FALTANTES").toString(),
+                       "V_MV_FALTANTES")
+                .toString(),
             "Bulon 1/2'|EMP|2026-03-14 15:09:26");
 
   // Not an article lookup: F12 asks nothing.

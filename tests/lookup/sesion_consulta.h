@@ -50,14 +50,13 @@ class SesionConsulta : public ::testing::Test {
 
   void Exec(const QString& sql) { ASSERT_TRUE(db->Exec(sql)) << db->error().toStdString(); }
   void Articulo(const QString& codigo, const QString& descripcion, bool suspendido = false) {
-    ASSERT_TRUE(db->Insert("V_MA_ARTICULOS", {{"IdArticulo", codigo},
-                                              {"Descripcion", descripcion},
-                                              {"SUSPENDIDO", suspendido}}))
+    ASSERT_TRUE(db->Insert(
+        "V_MA_ARTICULOS",
+        {{"IdArticulo", codigo}, {"Descripcion", descripcion}, {"SUSPENDIDO", suspendido}}))
         << db->error().toStdString();
   }
   void Familia(const QString& codigo, const QString& descripcion) {
-    ASSERT_TRUE(
-        db->Insert("V_TA_FAMILIAS", {{"IdFamilia", codigo}, {"Descripcion", descripcion}}));
+    ASSERT_TRUE(db->Insert("V_TA_FAMILIAS", {{"IdFamilia", codigo}, {"Descripcion", descripcion}}));
   }
   void Configuracion(const QString& clave, const QVariant& valor) {
     ASSERT_TRUE(
