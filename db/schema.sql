@@ -186,8 +186,9 @@ CREATE TABLE MA_POSICIONES (
 );
 
 -- Balances per warehouse, position, article, lot and unit: saldoPOSICION in the position's
--- unit, SaldoArticulo in the article's. Kept by the rest of the suite; the program only reads
--- them, so a table here. No key: a position may hold several rows of one article.
+-- unit, SaldoArticulo in the article's. The program reads them; the movements it writes keep
+-- them up to date through the triggers on V_MV_STOCK_QUARNEL below, as the server does. No key:
+-- a position may hold several rows of one article.
 CREATE TABLE ac_saldoslayout (
   IdDeposito       CHAR(4)       COLLATE SQLSERVER NOT NULL,
   IdPosicion       VARCHAR(25)   COLLATE SQLSERVER NOT NULL,
@@ -232,6 +233,58 @@ CREATE TABLE V_MV_STOCK_QUARNEL (
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_documento
   ON V_MV_STOCK_QUARNEL (TC, SUCURSAL, NUMERO, LETRA);
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_comprobante ON V_MV_STOCK_QUARNEL (TC, IDCOMPROBANTE);
+
+-- Balances follow the movements, as the server keeps them: a movement row adds its quantity to
+-- the balance of its warehouse, position, article and lot (a deleted row takes it back). The
+-- quantity is in the movement's unit; when that is one of the balance's two units the other is
+-- moved in proportion. A balance that does not exist yet is created in the movement's unit.
+CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_alta AFTER INSERT ON V_MV_STOCK_QUARNEL
+WHEN NEW.ANULADO = 0 AND NEW.IDPOSICION IS NOT NULL
+BEGIN
+  UPDATE ac_saldoslayout SET
+    saldoPOSICION = CASE
+      WHEN idunidadposicion IS NULL OR idunidadposicion = NEW.IDUNIDADBASE
+        THEN IFNULL(saldoPOSICION, 0) + NEW.CANTIDAD
+      WHEN IFNULL(SaldoArticulo, 0) <> 0
+        THEN IFNULL(saldoPOSICION, 0) + NEW.CANTIDAD * saldoPOSICION / SaldoArticulo
+      ELSE saldoPOSICION END,
+    SaldoArticulo = CASE
+      WHEN idunidadArticulo IS NULL OR idunidadArticulo = NEW.IDUNIDADBASE
+        THEN IFNULL(SaldoArticulo, 0) + NEW.CANTIDAD
+      WHEN IFNULL(saldoPOSICION, 0) <> 0
+        THEN IFNULL(SaldoArticulo, 0) + NEW.CANTIDAD * SaldoArticulo / saldoPOSICION
+      ELSE SaldoArticulo END
+  WHERE IdDeposito = NEW.IDDEPOSITO AND IdPosicion = NEW.IDPOSICION
+    AND IdArticulo = NEW.IDARTICULO AND IFNULL(NroLote, '') = IFNULL(NEW.NROLOTE, '') COLLATE SQLSERVER;
+  INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, idunidadposicion,
+                               saldoPOSICION, idunidadArticulo, SaldoArticulo)
+  SELECT NEW.IDDEPOSITO, NEW.IDPOSICION, NEW.IDARTICULO, NEW.NROLOTE, NEW.IDUNIDADBASE,
+         NEW.CANTIDAD, NEW.IDUNIDADBASE, NEW.CANTIDAD
+  WHERE NOT EXISTS (SELECT 1 FROM ac_saldoslayout
+                    WHERE IdDeposito = NEW.IDDEPOSITO AND IdPosicion = NEW.IDPOSICION
+                      AND IdArticulo = NEW.IDARTICULO
+                      AND IFNULL(NroLote, '') = IFNULL(NEW.NROLOTE, '') COLLATE SQLSERVER);
+END;
+
+CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_baja AFTER DELETE ON V_MV_STOCK_QUARNEL
+WHEN OLD.ANULADO = 0 AND OLD.IDPOSICION IS NOT NULL
+BEGIN
+  UPDATE ac_saldoslayout SET
+    saldoPOSICION = CASE
+      WHEN idunidadposicion IS NULL OR idunidadposicion = OLD.IDUNIDADBASE
+        THEN IFNULL(saldoPOSICION, 0) - OLD.CANTIDAD
+      WHEN IFNULL(SaldoArticulo, 0) <> 0
+        THEN IFNULL(saldoPOSICION, 0) - OLD.CANTIDAD * saldoPOSICION / SaldoArticulo
+      ELSE saldoPOSICION END,
+    SaldoArticulo = CASE
+      WHEN idunidadArticulo IS NULL OR idunidadArticulo = OLD.IDUNIDADBASE
+        THEN IFNULL(SaldoArticulo, 0) - OLD.CANTIDAD
+      WHEN IFNULL(saldoPOSICION, 0) <> 0
+        THEN IFNULL(SaldoArticulo, 0) - OLD.CANTIDAD * SaldoArticulo / saldoPOSICION
+      ELSE SaldoArticulo END
+  WHERE IdDeposito = OLD.IDDEPOSITO AND IdPosicion = OLD.IDPOSICION
+    AND IdArticulo = OLD.IDARTICULO AND IFNULL(NroLote, '') = IFNULL(OLD.NROLOTE, '') COLLATE SQLSERVER;
+END;
 
 -- The form recordset of the main window: only its first row is ever read, for IdDeposito,
 -- IdMotivoStock and Fecha. Nothing tells how the suite derives it, so a table here.

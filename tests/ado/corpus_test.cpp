@@ -63,11 +63,6 @@ INSERT INTO MA_POSICIONES VALUES ('0001', 'B01', 'Pasillo B 1', 4, 'CAJ', 0, 20,
 INSERT INTO MA_POSICIONES VALUES ('0001', 'B02', 'Pasillo B 2', 5, 'CAJ', 1, NULL, 0, NULL, NULL, NULL, 'R1');
 INSERT INTO MA_POSICIONES VALUES ('0001', 'A', 'Pasillo A', 0, NULL, 1, NULL, 1, NULL, NULL, NULL, NULL);
 INSERT INTO MA_POSICIONES VALUES ('0002', 'A01', 'Norte 1', 1, 'UN', 1, 10, 0, NULL, NULL, NULL, NULL);
-INSERT INTO ac_saldoslayout VALUES ('0001', 'A01', 'ART1', 'L1', 'UN', 10, 'UN', 10);
-INSERT INTO ac_saldoslayout VALUES ('0001', 'A01', 'ART1', 'L2', 'UN', 5, 'UN', 5);
-INSERT INTO ac_saldoslayout VALUES ('0001', 'A02', 'ART1', NULL, 'UN', 3, 'UN', 3);
-INSERT INTO ac_saldoslayout VALUES ('0001', 'A03', 'ART2', NULL, 'CAJ', 0, 'UN', 0);
-INSERT INTO ac_saldoslayout VALUES ('0002', 'A01', 'ART1', 'L1', 'UN', 7, 'UN', 7);
 INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, IDUNIDADBASE,
   CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO, ANULADO, IDMOTIVOSTOCK) VALUES
   ('2026-12-10', 'TRP', '0001', '00000041', 'A', 'ART1', 'UN', -5, 'L1', '0001', 'A01', 'juan', 0, 'AJ01'),
@@ -76,6 +71,13 @@ INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, 
   ('2026-12-11', 'TRP', '0001', '00000042', 'X', 'ART2', 'CAJ', 2, NULL, '0001', 'B01', 'juan', 0, 'RE01'),
   ('2026-12-11', 'TRP', '0001', '9', 'A', 'ART2', 'CAJ', 1, NULL, '0001', 'B01', 'juan', 0, 'RE01'),
   ('2026-12-11', 'AJU', '0001', '00000099', 'A', 'ART2', 'CAJ', 1, NULL, '0001', 'B01', 'juan', 0, 'AJ01');
+-- The movements above moved the balances; these are the balances as they stand now.
+DELETE FROM ac_saldoslayout;
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A01', 'ART1', 'L1', 'UN', 10, 'UN', 10);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A01', 'ART1', 'L2', 'UN', 5, 'UN', 5);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A02', 'ART1', NULL, 'UN', 3, 'UN', 3);
+INSERT INTO ac_saldoslayout VALUES ('0001', 'A03', 'ART2', NULL, 'CAJ', 0, 'UN', 0);
+INSERT INTO ac_saldoslayout VALUES ('0002', 'A01', 'ART1', 'L1', 'UN', 7, 'UN', 7);
 INSERT INTO Stk_Quarnel_Sin_Asignar VALUES ('0001', 'AJ01', '2026-12-01');
 INSERT INTO MA_CUENTAS VALUES ('1.1', 'Caja');
 COMMIT;

@@ -110,20 +110,21 @@ class PorArticulo : public ::testing::Test {
     ventana->TxtFields_KeyDown(t.Index(), key, 0);
   }
 
-  // The article, its only origin position and its lot chosen; the lot's quantity proposed.
-  void ElegirArticuloYLote() {
+  // The article, its first origin position and its lot chosen; the lot's quantity proposed.
+  // Saved transfers move the balances, so later choices see more positions and less stock.
+  void ElegirArticuloYLote(int filasOrigen = 2, const char* disponible = "12") {
     frmQUARNEL_TRANSFERENCIAS& v = *ventana;
     v.Campo("IdDeposito").SetText("   1");  // a reset empties the header
     v.Campo("IdMotivoStock").SetText("1");
     Enter("IdArticulo", "TOR1");
-    ASSERT_EQ(v.GridPosicionOrigen->Rows(), 2);
+    ASSERT_EQ(v.GridPosicionOrigen->Rows(), filasOrigen);
     ASSERT_EQ(v.GridPosicionOrigen->TextMatrix(1, 0), "A01");
     v.GridPosicionOrigen->SetRow(1);
     v.CMDVerLotes_Click();
     ASSERT_EQ(v.GridLoteOrigen->TextMatrix(1, 0), "L1");
     v.GridLoteOrigen->SetRow(1);
     v.CmdAsignarDestino_Click();
-    ASSERT_EQ(v.lblcantidad->Caption(), "12");
+    ASSERT_EQ(v.lblcantidad->Caption(), disponible);
   }
 
   // The dialog accepts what it proposed.
@@ -191,8 +192,9 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");  // the tab starts afresh
   EXPECT_EQ(v.lblcantidad->Caption(), "0");
 
-  // A second article transfer goes under the same number, even when the box was changed.
-  ElegirArticuloYLote();
+  // A second article transfer goes under the same number, even when the box was changed. The
+  // first one moved the balances: 4.5 left in A01, the rest now in B01 and B02.
+  ElegirArticuloYLote(4, "4.5");
   Enter("Cantidad", "1");
   v.Campo("NUMERO").SetText("00000077");
   v.cmdAceptarART_Click();
@@ -311,7 +313,7 @@ TEST_F(PorArticulo, DeleteRemovesTheShownDocumentByItsHeldKey) {
   v.cmdAceptarART_Click();  // document 00000001
   v.Inicializa();
   ASSERT_EQ(v.Campo("NUMERO").Text(), "00000002");
-  ElegirArticuloYLote();
+  ElegirArticuloYLote(3, "8");
   Enter("Cantidad", "1");
   v.cmdAceptarART_Click();  // document 00000002
   ASSERT_EQ(Filas("NUMERO='00000002'").count('\n'), 1);

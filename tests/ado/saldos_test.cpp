@@ -1,0 +1,64 @@
+// Balances follow the movement rows the program writes and deletes.
+
+#include <gtest/gtest.h>
+
+#include "db/fixture.h"
+#include "testutil.h"
+
+namespace {
+
+struct Saldos : ::testing::Test {
+  testutil::TempHome home;
+  dbschema::Fixture fx{home.path(), "local", "SALDOS"};
+
+  void SetUp() override {
+    ASSERT_TRUE(fx.ok()) << fx.error().toStdString();
+    // A position in boxes of 12 units holding 10 boxes of lot L1.
+    ASSERT_TRUE(fx.Exec(
+        "INSERT INTO ac_saldoslayout VALUES ('   1','A01','1001','L1','CJ',10,'UN',120)"));
+  }
+
+  bool Move(const char* pos, const char* lot, const char* unit, const char* qty,
+            int anulado = 0) {
+    return fx.Exec(QString("INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,"
+                           "IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,"
+                           "ANULADO) VALUES ('2026-12-12','TRP','0001','00000001','X','1001',"
+                           "'%1',%2,%3,'   1','%4',%5)")
+                       .arg(unit, qty, lot ? QString("'%1'").arg(lot) : QString("NULL"), pos)
+                       .arg(anulado));
+  }
+  QString Balance(const char* pos, const char* lot) {
+    QVariant v = fx.Scalar(QString("SELECT saldoPOSICION || '/' || SaldoArticulo FROM "
+                                   "ac_saldoslayout WHERE IdPosicion='%1' AND "
+                                   "IFNULL(NroLote,'')='%2'")
+                               .arg(pos, lot));
+    return v.isValid() ? v.toString() : QString("none");
+  }
+};
+
+TEST_F(Saldos, MovementsMoveTheBalancesInBothUnits) {
+  // Out of the origin in its position unit, in its article unit, with the other letter case
+  // and trailing blanks of the stored codes.
+  ASSERT_TRUE(Move("A01", "L1", "CJ", "-2"));
+  EXPECT_EQ(Balance("A01", "L1"), "8/96");
+  ASSERT_TRUE(Move("a01 ", "l1", "UN", "-24"));
+  EXPECT_EQ(Balance("A01", "L1"), "6/72");
+  // Into a position that held nothing: a new balance in the movement's unit.
+  ASSERT_TRUE(Move("B02", "L1", "CJ", "4"));
+  EXPECT_EQ(Balance("B02", "L1"), "4/4");
+  // A cancelled row and a row with no position leave the balances alone.
+  ASSERT_TRUE(Move("A01", "L1", "CJ", "-1", 1));
+  EXPECT_EQ(Balance("A01", "L1"), "6/72");
+  // Deleting the document gives everything back.
+  ASSERT_TRUE(fx.Exec("DELETE FROM V_MV_STOCK_QUARNEL WHERE NUMERO='00000001'"));
+  EXPECT_EQ(Balance("A01", "L1"), "10/120");
+  EXPECT_EQ(Balance("B02", "L1"), "0/0");
+}
+
+TEST_F(Saldos, LotsAreKeptApart) {
+  ASSERT_TRUE(Move("A01", nullptr, "CJ", "3"));
+  EXPECT_EQ(Balance("A01", ""), "3/3");
+  EXPECT_EQ(Balance("A01", "L1"), "10/120");
+}
+
+}  // namespace
