@@ -5,5 +5,7 @@ cd "$(dirname "$0")"
 bash scripts/deps.sh
 bash scripts/build.sh "$@"
 export QT_QPA_PLATFORM=offscreen
+# Under the sanitizers: leaks inside system libraries (the font cache) are not ours to report.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
