@@ -98,6 +98,8 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
         // The document shown is the one the later commands act on.
         claveRetenida_ = {branch, number, letter};
         hayClaveRetenida_ = true;
+        // A stored document on show is the one the toolbar may delete.
+        barkon1_->SetBotonC(true);
         SSTab1->SetTabEnabled(0, false);
         SSTab1->SetTabEnabled(1, false);
         SSTab1->SetTabEnabled(2, true);
@@ -107,6 +109,7 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
           SSTab1->SetCurrentTab(2);
         }
       } else {
+        barkon1_->SetBotonC(false);
         SSTab1->SetTabEnabled(0, true);
         SSTab1->SetTabEnabled(1, true);
         SSTab1->SetTabEnabled(2, false);

@@ -554,6 +554,11 @@ class PendingReset {
     if (!timer_.isActive()) timer_.start();
   }
   bool Pending() const { return pending_; }
+  // Drops a pending reset: the control is gone and must not be read.
+  void Cancel() {
+    timer_.stop();
+    pending_ = false;
+  }
   void Flush() {
     timer_.stop();
     if (!pending_) return;
@@ -616,6 +621,7 @@ class ListViewBinding : public Binding {
   }
 
   void Detach() override {
+    pending_.Cancel();
     Binding::Detach();
     model_.Detach();
   }
@@ -851,6 +857,7 @@ class TreeViewBinding : public Binding {
   }
 
   void Detach() override {
+    pending_.Cancel();
     Binding::Detach();
     model_.Detach();
   }

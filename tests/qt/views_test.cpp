@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -305,6 +306,34 @@ TEST(ListBox, ClicksAndArrowsSelectThroughTheControl) {
   bases.SetListIndex(0);
   EXPECT_EQ(log, Log({"Click CENTRAL"}));
   EXPECT_EQ(list->currentRow(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A list or tree refilled just before its form goes (a lookup accepted from its own click)
+// leaves a deferred refresh behind; the event loop may turn before the window is deleted, and
+// the refresh must then read nothing of the dead controls.
+TEST(BigLists, RefreshPendingWhenTheFormGoesIsDropped) {
+  qttest::HostScope hs;
+  auto form = std::make_unique<ui::Form>("frmBusqueda");
+  form->Move(0, 0, 8000, 6000);
+  auto& list = form->Add<ui::ListView>("ListView1");
+  list.Move(120, 120, 3600, 4000);
+  list.ColumnHeaders().Add(0, "", "Descripcion", 3000);
+  auto& tree = form->Add<ui::TreeView>("TreeView1");
+  tree.Move(4000, 120, 3600, 4000);
+  QPointer<qtb::FormWindow> w = hs.ShowActive(*form);
+  QCoreApplication::processEvents();
+  list.ListItems().Add(0, "", "Arroz largo fino 1 kg");
+  list.ColumnHeaders().Add(0, "", "IdArticulo", 1500);
+  tree.Nodes().Add("", ui::tvwLast, "A", "Calle A");
+  form.reset();
+  QCoreApplication::processEvents();  // the refresh timers fire; the window is still there
+  EXPECT_TRUE(w);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(w);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "layout/frmposicionentradas.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
+#include "platform/maker/barkon.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/clock.h"
@@ -339,6 +340,37 @@ TEST_F(PorArticulo, DeleteRemovesTheShownDocumentByItsHeldKey) {
   v.BorrarTransferencia();
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoNadaBorrado());
+}
+
+// The operator's road: a stored document entered by its key can be deleted from the toolbar;
+// a key with nothing stored leaves nothing to delete.
+TEST_F(PorArticulo, TheToolbarDeletesTheStoredDocumentShown) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  v.cmdAceptarART_Click();  // document 00000001
+  ASSERT_NE(Filas("NUMERO='00000001'"), "");
+  maker::Barkon& barra = *v.Barkon1();
+
+  barra.OperatorPress("NUEVO");
+  EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
+  Enter("NUMERO", "7");
+  Enter("LETRA", "X");
+  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
+
+  Enter("NUMERO", "1");
+  Enter("LETRA", "X");
+  ASSERT_FALSE(v.EsNuevo);
+  EXPECT_TRUE(barra.BotonHabilitado("BORRAR"));
+  host.QueueAnswer(ui::Mb::Yes);
+  barra.OperatorPress("BORRAR");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "Esta seguro que desea eliminar la Transferencia?");
+  EXPECT_EQ(Filas("NUMERO='00000001'"), "");
+  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
 }
 
 TEST_F(PorArticulo, ValidationMessages) {
