@@ -16,6 +16,9 @@ struct Saldos : ::testing::Test {
     // A position in boxes of 12 units holding 10 boxes of lot L1.
     ASSERT_TRUE(fx.Exec(
         "INSERT INTO ac_saldoslayout VALUES ('   1','A01','1001','L1','CJ',10,'UN',120)"));
+    ASSERT_TRUE(fx.Exec("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+                        "VALUES ('1001', 'Tomate', 'UN')"));
+    ASSERT_TRUE(fx.Exec("INSERT INTO S_TA_EQUIV VALUES ('1001', 'CJ', 'UN', 12)"));
   }
 
   bool Move(const char* pos, const char* lot, const char* unit, const char* qty,
@@ -43,9 +46,9 @@ TEST_F(Saldos, MovementsMoveTheBalancesInBothUnits) {
   EXPECT_EQ(Balance("A01", "L1"), "8/96");
   ASSERT_TRUE(Move("a01 ", "l1", "UN", "-24"));
   EXPECT_EQ(Balance("A01", "L1"), "6/72");
-  // Into a position that held nothing: a new balance in the movement's unit.
+  // Into a position that held nothing: a new balance in the movement's and the article's unit.
   ASSERT_TRUE(Move("B02", "L1", "CJ", "4"));
-  EXPECT_EQ(Balance("B02", "L1"), "4/4");
+  EXPECT_EQ(Balance("B02", "L1"), "4/48");
   // A cancelled row and a row with no position leave the balances alone.
   ASSERT_TRUE(Move("A01", "L1", "CJ", "-1", 1));
   EXPECT_EQ(Balance("A01", "L1"), "6/72");
@@ -55,9 +58,17 @@ TEST_F(Saldos, MovementsMoveTheBalancesInBothUnits) {
   EXPECT_EQ(Balance("B02", "L1"), "0/0");
 }
 
+TEST_F(Saldos, AnEmptiedBalanceComesBackWhole) {
+  // Emptied, the two balances no longer tell how the units relate; the equivalences do.
+  ASSERT_TRUE(Move("A01", "L1", "CJ", "-10"));
+  EXPECT_EQ(Balance("A01", "L1"), "0/0");
+  ASSERT_TRUE(fx.Exec("DELETE FROM V_MV_STOCK_QUARNEL"));
+  EXPECT_EQ(Balance("A01", "L1"), "10/120");
+}
+
 TEST_F(Saldos, LotsAreKeptApart) {
   ASSERT_TRUE(Move("A01", nullptr, "CJ", "3"));
-  EXPECT_EQ(Balance("A01", ""), "3/3");
+  EXPECT_EQ(Balance("A01", ""), "3/36");
   EXPECT_EQ(Balance("A01", "L1"), "10/120");
 }
 
