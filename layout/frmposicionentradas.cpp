@@ -218,26 +218,23 @@ frmPosicionEntradas::frmPosicionEntradas()
 
 void frmPosicionEntradas::exec() {
   terminado_ = false;
+  // A load that fails closes what it opened and reports the error.
+  auto fallaCarga = [&](const rt::Error& e) {
+    maker::gVentanaEspera().Cerrar();
+    BorraDatos();
+    Unload();
+    if (InformarFallaCarga)
+      InformarFallaCarga(e);
+    else
+      gFunciones().TratarError(e, {}, QStringLiteral("CAMPO_VALIDA"));
+  };
   try {
     Load();
   } catch (const rt::Error& e) {
-    maker::gVentanaEspera().Cerrar();
-    BorraDatos();
-    Unload();
-    if (InformarFallaCarga)
-      InformarFallaCarga(e);
-    else
-      gFunciones().TratarError(e, {}, QStringLiteral("CAMPO_VALIDA"));
+    fallaCarga(e);
     return;
   } catch (const std::exception& ex) {
-    const rt::Error e = rt::ToError(ex);
-    maker::gVentanaEspera().Cerrar();
-    BorraDatos();
-    Unload();
-    if (InformarFallaCarga)
-      InformarFallaCarga(e);
-    else
-      gFunciones().TratarError(e, {}, QStringLiteral("CAMPO_VALIDA"));
+    fallaCarga(rt::ToError(ex));
     return;
   }
   // The automatic proposal accepted while loading: nothing to show.

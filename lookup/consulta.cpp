@@ -7,6 +7,7 @@
 #include "app/inicio.h"
 #include "app/servicios.h"
 #include "data/db_dll.h"
+#include "lookup/busqueda.h"
 #include "lookup/definiciones.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
@@ -21,9 +22,7 @@ AutoNew<Lib_ClsCons3> gConsulta;
 
 namespace {
 
-bool Contiene(const QString& s, const QString& palabra) {
-  return rt::InStr(s, palabra, rt::Compare::Text) > 0;
-}
+using busqueda::Contiene;
 
 QString Configuracion(const QString& clave) {
   QString aux;

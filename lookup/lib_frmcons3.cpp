@@ -6,6 +6,7 @@
 #include "app/errores.h"
 #include "app/servicios.h"
 #include "data/db_dll.h"
+#include "lookup/busqueda.h"
 #include "lookup/pasos_consulta.h"
 #include "platform/ado/recordset.h"
 #include "platform/maker/funciones.h"
@@ -19,23 +20,16 @@
 
 namespace {
 
+using busqueda::Contiene;
+using busqueda::kBlanco;
+using busqueda::kCyan;
+using busqueda::Texto;
 using rt::Compare;
 
-constexpr ui::Color kCyan = 0xFFFF00;
-constexpr ui::Color kBlanco = 0xFFFFFF;
 constexpr int kAlturaCaja = 315;
-
-bool Contiene(const QString& s, const QString& palabra) {
-  return rt::InStr(s, palabra, Compare::Text) > 0;
-}
 
 maker::Funciones& F() {
   return maker::gFunciones();
-}
-
-// The text of a value as the list shows it; Null reads as "".
-QString Texto(const rt::Variant& v) {
-  return F().CampoATexto(v);
 }
 
 // A quantity cell's number: the workstation's notation, else its leading number.
@@ -72,10 +66,7 @@ Lib_FrmCons3::Lib_FrmCons3()
   ui::ComboBox& primera = CmbSearch.Add(0);
   primera.SetContainer(&picFields);
   primera.Move(0, 60, 2000, kAlturaCaja);
-  primera.SetToolTipText(QStringLiteral("F5 realiza nueva busqueda"));
-  primera.SetBackColor(kBlanco);
-  primera.SetForeColor(ui::kSysWindowText);
-  primera.SetTabIndex(0);
+  busqueda::PrepararCaja(primera);
 
   ListView1.SetContainer(&picFields);
   ListView1.Move(0, 420, 8980, 4000);
@@ -569,12 +560,7 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int& KeyCode, int Shift) {
     QString prefijo, columna, conector;
     rt::PassOver({
         [&] { SqlCola.clear(); },
-        [&] {
-          if (!Contiene(sql, QStringLiteral("order"))) return;
-          const int p = rt::InStr(sql, QStringLiteral("order by"), Compare::Text);
-          SqlCola = rt::Mid(sql, p);
-          SqlBase = rt::Left(sql, p - 1);
-        },
+        [&] { busqueda::SepararOrden(sql, SqlBase, SqlCola); },
         [&] {
           if (!Contiene(sql, QStringLiteral("group by"))) return;
           const int p = rt::InStr(sql, QStringLiteral("group by"), Compare::Text);
@@ -590,8 +576,7 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int& KeyCode, int Shift) {
         },
         [&] {
           columna = caja.Tag();
-          conector = Contiene(sql, QStringLiteral("where")) ? QStringLiteral(" and ")
-                                                            : QStringLiteral(" where ");
+          conector = busqueda::Conector(sql);
         },
         [&] {
           // The wildcards typed ("*", blanks) are the operator's; apostrophes are doubled so
@@ -599,13 +584,12 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int& KeyCode, int Shift) {
           if (CfgUsaConsultaLIKE) {
             QString texto = caja.Text();
             texto.replace(QLatin1Char(' '), QLatin1Char('%'));
-            texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+            texto = busqueda::Literal(texto);
             sql = SqlBase + conector + prefijo + columna + QStringLiteral(" like '%") + texto +
                   QStringLiteral("%' ") + SqlCola;
           } else {
             caja.SetText(F().Reemplazar(caja.Text(), QStringLiteral("*"), QStringLiteral("%")));
-            QString texto = caja.Text();
-            texto.replace(QLatin1Char('\''), QStringLiteral("''"));
+            const QString texto = busqueda::Literal(caja.Text());
             sql = SqlBase + conector + prefijo + columna + QStringLiteral(" like '") + texto +
                   QStringLiteral("%' ") + SqlCola;
           }

@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "data/db_dll.h"
+#include "lookup/busqueda.h"
 #include "lookup/pasos_consulta.h"
 #include "platform/ado/recordset.h"
 #include "platform/maker/funciones.h"
@@ -11,24 +12,16 @@
 
 namespace {
 
-using rt::Compare;
-
-constexpr ui::Color kCyan = 0xFFFF00;
-constexpr ui::Color kBlanco = 0xFFFFFF;
+using busqueda::Contiene;
+using busqueda::kBlanco;
+using busqueda::kCyan;
+using busqueda::Texto;
 
 const QString kFamilias = QStringLiteral(
     "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM "
     "@Admin_v_ta_familias a   Where a.IdFamilia < b.IdFamilia And "
     "(Len(LTrim(RTrim(a.IdFamilia))) < Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia DESC) "
     "AS [relative] FROM dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia");
-
-bool Contiene(const QString& s, const QString& palabra) {
-  return rt::InStr(s, palabra, Compare::Text) > 0;
-}
-
-QString Texto(const rt::Variant& v) {
-  return maker::gFunciones().CampoATexto(v);
-}
 
 // The rows of a query as text: column 0, column 1 and, when asked, column 2 (null kept).
 struct Filas {
@@ -61,10 +54,7 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
   ui::ComboBox& caja = CmbSearch.Add(0);
   caja.SetContainer(&picFields);
   caja.Move(120, 60, 6240, 315);
-  caja.SetToolTipText(QStringLiteral("F5 realiza nueva busqueda"));
-  caja.SetBackColor(kBlanco);
-  caja.SetForeColor(ui::kSysWindowText);
-  caja.SetTabIndex(0);
+  busqueda::PrepararCaja(caja);
   caja.OnChange = [this] { CmbSearch_Change(0); };
   caja.OnClick = [this] { CmbSearch_Change(0); };
   caja.OnKeyDown = [this](int& k, int s) { CmbSearch_KeyDown(0, k, s); };
@@ -290,21 +280,10 @@ void Lib_FrmCons3Tree::CmbSearch_KeyDown(int Index, int& KeyCode, int) {
     rt::PassOver({
         [&] { SqlCola.clear(); },
         [&] { caja.SetTag(QStringLiteral("Descripcion")); },
+        [&] { busqueda::SepararOrden(sql, SqlBase, SqlCola); },
         [&] {
-          if (!Contiene(sql, QStringLiteral("order"))) return;
-          const int p = rt::InStr(sql, QStringLiteral("order by"), Compare::Text);
-          SqlCola = rt::Mid(sql, p);
-          SqlBase = rt::Left(sql, p - 1);
-        },
-        [&] {
-          // The text stays one literal: its apostrophes are doubled.
-          QString texto = caja.Text();
-          texto.replace(QLatin1Char('\''), QStringLiteral("''"));
-          const QString conector = Contiene(sql, QStringLiteral("where"))
-                                       ? QStringLiteral(" and ")
-                                       : QStringLiteral(" where ");
-          sql = SqlBase + conector + caja.Tag() + QStringLiteral(" like '%") + texto +
-                QStringLiteral("%' ") + SqlCola;
+          sql = SqlBase + busqueda::Conector(sql) + caja.Tag() + QStringLiteral(" like '%") +
+                busqueda::Literal(caja.Text()) + QStringLiteral("%' ") + SqlCola;
         },
         [&] { caja.SetText(QString()); },
         [&] { SqlBase = sql; },

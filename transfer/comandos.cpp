@@ -8,20 +8,11 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/restablecer.h"
 
 namespace {
 
-// Clears a flag on every way out of a command, errors and early returns included.
-class Restablecer {
- public:
-  explicit Restablecer(bool& flag) : flag_(flag) {}
-  ~Restablecer() { flag_ = false; }
-  Restablecer(const Restablecer&) = delete;
-  Restablecer& operator=(const Restablecer&) = delete;
-
- private:
-  bool& flag_;
-};
+using transfer::Restablecer;
 
 // A text inside a quoted formula value: a doubled quote stands for one.
 QString EnFormula(const QString& s) {

@@ -200,6 +200,11 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   // End of validation, entry boxes, transfer by article, save and delete.
 
  private:
+  // Shows a document key in the header boxes.
+  void MostrarClave(const ClaveDocumento& clave);
+  // Writes the rows of a new document, its number taken inside the same transaction; when that
+  // succeeds the window holds the key and shows it. The outcome is HayError.
+  void GrabarDocumentoNuevo(const std::function<QStringList(const ClaveDocumento&)>& filas);
   void CrearControles();
   ui::TextBox& CrearCampo(int index, const QString& dataField, const QString& tag, int maxLength,
                           int tabIndex, ui::Control* contenedor, int tab, int left, int top,

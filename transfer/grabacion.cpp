@@ -110,6 +110,29 @@ const frmQUARNEL_TRANSFERENCIAS::ClaveDocumento* frmQUARNEL_TRANSFERENCIAS::Clav
   return &claveRetenida_;
 }
 
+void frmQUARNEL_TRANSFERENCIAS::MostrarClave(const ClaveDocumento& clave) {
+  rt::Try([&] {
+    Campo(QStringLiteral("SUCURSAL")).SetText(clave.Sucursal);
+    Campo(QStringLiteral("NUMERO")).SetText(clave.Numero);
+    Campo(QStringLiteral("LETRA")).SetText(clave.Letra);
+  });
+}
+
+void frmQUARNEL_TRANSFERENCIAS::GrabarDocumentoNuevo(
+    const std::function<QStringList(const ClaveDocumento&)>& filas) {
+  ClaveDocumento clave{QStringLiteral("0001"), QString(), QStringLiteral("X")};
+  const bool ok = transfer::EnTransaccion([&] {
+    clave.Numero = transfer::SiguienteNumeroTRP(TextoSinNumero());
+    return filas(clave);
+  });
+  HayError = !ok;
+  if (!ok) return;
+  claveRetenida_ = clave;
+  hayClaveRetenida_ = true;
+  NumeroAsignado = true;
+  MostrarClave(clave);
+}
+
 void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
   maker::Funciones& f = maker::gFunciones();
   auto texto = [](const QString& s) {
@@ -182,29 +205,10 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
       // A further article of a document that already has its number.
       const ClaveDocumento clave = *k;
       EjecutarTransaccion(filas(clave), HayError);
-      rt::Try([&] {
-        Campo(QStringLiteral("SUCURSAL")).SetText(clave.Sucursal);
-        Campo(QStringLiteral("NUMERO")).SetText(clave.Numero);
-        Campo(QStringLiteral("LETRA")).SetText(clave.Letra);
-      });
+      MostrarClave(clave);
     } else {
       // A new document: its number is taken inside the transaction that writes its rows.
-      ClaveDocumento clave{QStringLiteral("0001"), QString(), QStringLiteral("X")};
-      const bool ok = transfer::EnTransaccion([&] {
-        clave.Numero = transfer::SiguienteNumeroTRP(TextoSinNumero());
-        return filas(clave);
-      });
-      HayError = !ok;
-      if (ok) {
-        claveRetenida_ = clave;
-        hayClaveRetenida_ = true;
-        NumeroAsignado = true;
-        rt::Try([&] {
-          Campo(QStringLiteral("SUCURSAL")).SetText(clave.Sucursal);
-          Campo(QStringLiteral("NUMERO")).SetText(clave.Numero);
-          Campo(QStringLiteral("LETRA")).SetText(clave.Letra);
-        });
-      }
+      GrabarDocumentoNuevo(filas);
     }
   }
   if (SSTab1->CurrentTab() == 0) LimpiarGrillas();

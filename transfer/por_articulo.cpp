@@ -9,20 +9,11 @@
 #include "platform/maker/ventanaespera.h"
 #include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/restablecer.h"
 
 namespace {
 
-// Clears a flag on every way out.
-class Restablecer {
- public:
-  explicit Restablecer(bool& flag) : flag_(flag) {}
-  ~Restablecer() { flag_ = false; }
-  Restablecer(const Restablecer&) = delete;
-  Restablecer& operator=(const Restablecer&) = delete;
-
- private:
-  bool& flag_;
-};
+using transfer::Restablecer;
 
 // Closes the status window on every way out.
 class CerrarEspera {

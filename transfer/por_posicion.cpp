@@ -229,22 +229,7 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
                                   true);
             } else {
               // A new document takes its number inside the transaction that writes its rows.
-              ClaveDocumento clave{QStringLiteral("0001"), QString(), QStringLiteral("X")};
-              const bool ok = transfer::EnTransaccion([&] {
-                clave.Numero = transfer::SiguienteNumeroTRP(TextoSinNumero());
-                return filas(clave);
-              });
-              HayError = !ok;
-              if (ok) {
-                claveRetenida_ = clave;
-                hayClaveRetenida_ = true;
-                NumeroAsignado = true;
-                rt::Try([&] {
-                  Campo(QStringLiteral("SUCURSAL")).SetText(clave.Sucursal);
-                  Campo(QStringLiteral("NUMERO")).SetText(clave.Numero);
-                  Campo(QStringLiteral("LETRA")).SetText(clave.Letra);
-                });
-              }
+              GrabarDocumentoNuevo(filas);
             }
           },
           [&] {

@@ -10,35 +10,18 @@
 #include <memory>
 #include <thread>
 
-#include "app/shell.h"
-#include "db/fixture.h"
 #include "layout/frmposicionentradas.h"
 #include "platform/ado/connection.h"
-#include "platform/ado/provider.h"
 #include "platform/maker/barkon.h"
-#include "platform/maker/globales.h"
-#include "platform/runtime/app.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/locale.h"
-#include "platform/ui/scripted_host.h"
-#include "support/testutil.h"
-#include "transfer/frm_transferencias.h"
+#include "sesion_ventana.h"
 
 namespace {
 
-class PorArticulo : public ::testing::Test {
+class PorArticulo : public SesionVentana {
  protected:
   void SetUp() override {
-    home = std::make_unique<testutil::TempHome>();
-    host.ClearCalls();
-    rt::App::SetPath(home->path());
-    ado::SetDataRoot(home->path());
-    ado::faults::Reset();
-    gBaseDatos.Release();
-    rt::SetTerminator(&terminador);
-    gUsuarioSesion = QStringLiteral("o'neil");
-    db = std::make_unique<dbschema::Fixture>(home->path(), "SRV", "EMP");
-    ASSERT_TRUE(db->ok()) << db->error();
+    SesionVentana::SetUp();
+    if (HasFatalFailure()) return;
     auto ins = [&](const char* t, const dbschema::Fixture::Row& r) {
       ASSERT_TRUE(db->Insert(QString::fromLatin1(t), r)) << t << " " << db->error().toStdString();
     };
@@ -78,30 +61,11 @@ class PorArticulo : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const auto& c : host.Unexpected()) ADD_FAILURE() << "unexpected box: " << c.prompt;
-    ventana.reset();
-    gBaseDatos.Release();
-    maker::LiberarGlobales();
+    SesionVentana::TearDown();
     InstalarFabricaPropuestaPosiciones({});
-    ado::faults::Reset();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
-    rt::SetTerminator(nullptr);
   }
 
-  frmQUARNEL_TRANSFERENCIAS& Cargar() {
-    db->Close();
-    ventana = std::make_unique<frmQUARNEL_TRANSFERENCIAS>();
-    ventana->Arranque = [] {
-      DB_Dll& b = *gBaseDatos;
-      b.gServidor = QStringLiteral("SRV");
-      b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
-      b.OpenServerADODB(false, 3, {}, false, true);
-      if (!b.gOpenFlag) rt::Raise(3709);
-    };
-    ventana->Show();
-    return *ventana;
-  }
+  frmQUARNEL_TRANSFERENCIAS& Cargar() { return Mostrar(AbrirSesion); }
 
   // Enter in a box, as the operator presses it.
   void Enter(const char* dataField, const QString& texto) {
@@ -152,15 +116,6 @@ class PorArticulo : public ::testing::Test {
     }
     return filas.join('\n');
   }
-
-  std::unique_ptr<testutil::TempHome> home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-  rt::ThrowingTerminator terminador;
-  rt::ScopedClock reloj{QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC)};
-  rt::ScopedLocale local{rt::Locale{}};
-  std::unique_ptr<dbschema::Fixture> db;
-  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 };
 
 TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {

@@ -12,18 +12,9 @@
 #include <random>
 
 #include "app/inicio.h"
-#include "app/shell.h"
-#include "db/fixture.h"
 #include "platform/ado/connection.h"
-#include "platform/ado/provider.h"
-#include "platform/maker/globales.h"
-#include "platform/runtime/app.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/locale.h"
-#include "platform/ui/scripted_host.h"
-#include "support/testutil.h"
+#include "sesion_ventana.h"
 #include "transfer/arboles.h"
-#include "transfer/frm_transferencias.h"
 
 namespace {
 
@@ -115,18 +106,13 @@ TEST(ArbolLayout, BuildsMoreThanASixteenBitCountOfPositionsInAnyOrder) {
 
 // ---- The window on a database ----------------------------------------------------------------
 
-class Posiciones : public ::testing::Test {
+class Posiciones : public SesionVentana {
  protected:
+  Posiciones() : SesionVentana(QStringLiteral("oper")) {}
+
   void SetUp() override {
-    home = std::make_unique<testutil::TempHome>();
-    rt::App::SetPath(home->path());
-    ado::SetDataRoot(home->path());
-    ado::faults::Reset();
-    gBaseDatos.Release();
-    rt::SetTerminator(&terminador);
-    gUsuarioSesion = QStringLiteral("oper");
-    db = std::make_unique<dbschema::Fixture>(home->path(), "SRV", "EMP");
-    ASSERT_TRUE(db->ok()) << db->error();
+    SesionVentana::SetUp();
+    if (HasFatalFailure()) return;
     auto ins = [&](const char* t, const Fila& f) { ASSERT_TRUE(db->Insert(t, f)) << db->error(); };
     ins("TA_USUARIOS", {{"Nombre", "oper"}, {"UNegocio", "   1"}});
     ins("V_TA_DEPOSITO",
@@ -155,14 +141,7 @@ class Posiciones : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (const auto& c : host.Unexpected()) ADD_FAILURE() << "unexpected box: " << c.prompt;
-    ventana.reset();
-    gBaseDatos.Release();
-    maker::LiberarGlobales();
-    ado::faults::Reset();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
-    rt::SetTerminator(nullptr);
+    SesionVentana::TearDown();
     gCadenaODBC.clear();
   }
 
@@ -179,18 +158,9 @@ class Posiciones : public ::testing::Test {
   }
 
   frmQUARNEL_TRANSFERENCIAS& Cargar() {
-    db->Close();
-    ventana = std::make_unique<frmQUARNEL_TRANSFERENCIAS>();
-    ventana->Arranque = [] {
-      DB_Dll& b = *gBaseDatos;
-      b.gServidor = QStringLiteral("SRV");
-      b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
-      b.OpenServerADODB(false, 3, {}, false, true);
-      if (!b.gOpenFlag) rt::Raise(3709);
-    };
-    ventana->Show();
+    frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
     host.ClearCalls();
-    return *ventana;
+    return v;
   }
 
   // Rows straight from the database, one text per row with the columns joined by "|".
@@ -224,15 +194,6 @@ class Posiciones : public ::testing::Test {
     ventana->Campo("IdposicionOrigen").SetText(origen);
     ventana->Campo("IdposicionDestino").SetText(destino);
   }
-
-  std::unique_ptr<testutil::TempHome> home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-  rt::ThrowingTerminator terminador;
-  rt::ScopedClock reloj{QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC)};
-  rt::ScopedLocale local{rt::Locale{}};
-  std::unique_ptr<dbschema::Fixture> db;
-  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 };
 
 // ---- Trees ------------------------------------------------------------------------------------

@@ -8,17 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell.h"
-#include "db/fixture.h"
 #include "platform/ado/connection.h"
-#include "platform/ado/provider.h"
-#include "platform/maker/globales.h"
-#include "platform/runtime/app.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/locale.h"
-#include "platform/ui/scripted_host.h"
-#include "support/testutil.h"
-#include "transfer/frm_transferencias.h"
+#include "sesion_ventana.h"
 
 namespace {
 
@@ -36,20 +27,11 @@ Fila Movimiento(const QString& sucursal, const QString& numero, const QString& l
           {"IDDEPOSITO", "   1"}};
 }
 
-class Ventana : public ::testing::Test {
+class Ventana : public SesionVentana {
  protected:
   void SetUp() override {
-    // A fresh program folder each time: table tests set up again per case.
-    home = std::make_unique<testutil::TempHome>();
-    host.ClearCalls();
-    rt::App::SetPath(home->path());
-    ado::SetDataRoot(home->path());
-    ado::faults::Reset();
-    gBaseDatos.Release();
-    rt::SetTerminator(&terminador);
-    gUsuarioSesion = QStringLiteral("o'neil");
-    db = std::make_unique<dbschema::Fixture>(home->path(), "SRV", "EMP");
-    ASSERT_TRUE(db->ok()) << db->error();
+    SesionVentana::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(db->Insert("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}}));
     ASSERT_TRUE(db->Insert("TA_USUARIOS", {{"Nombre", "sinunidad"}, {"UNegocio", "   9"}}));
     ASSERT_TRUE(db->Insert(
@@ -66,36 +48,12 @@ class Ventana : public ::testing::Test {
                            {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}}));
   }
 
-  void TearDown() override {
-    for (const auto& c : host.Unexpected()) ADD_FAILURE() << "unexpected box: " << c.prompt;
-    ventana.reset();
-    gBaseDatos.Release();
-    maker::LiberarGlobales();
-    ado::faults::Reset();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
-    rt::SetTerminator(nullptr);
-  }
-
-  // Opens the session on the test database, as the start-up does.
-  static void AbrirSesion() {
-    DB_Dll& b = *gBaseDatos;
-    b.gServidor = QStringLiteral("SRV");
-    b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
-    b.OpenServerADODB(false, 3, {}, false, true);
-    if (!b.gOpenFlag) rt::Raise(3709);
-  }
-
   // Creates the window and runs its Load event (the database rows must be in place).
   frmQUARNEL_TRANSFERENCIAS& Cargar(std::function<void()> arranque = {}) {
-    db->Close();
-    ventana = std::make_unique<frmQUARNEL_TRANSFERENCIAS>();
-    ventana->Arranque = arranque ? std::move(arranque) : std::function<void()>([] {
+    return Mostrar(arranque ? std::move(arranque) : std::function<void()>([] {
       AbrirSesion();
       RegistrarAccesoTarea();
-    });
-    ventana->Show();
-    return *ventana;
+    }));
   }
 
   QString Caja(const char* dataField) {
@@ -109,15 +67,6 @@ class Ventana : public ::testing::Test {
     auto rs = cnn.Execute(sql);
     return rs->EOF_() ? QVariant() : QVariant(rs->Fields(0).Value().ToString());
   }
-
-  std::unique_ptr<testutil::TempHome> home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-  rt::ThrowingTerminator terminador;
-  rt::ScopedClock reloj{QDateTime(QDate(2026, 3, 5), QTime(10, 30), Qt::UTC)};
-  rt::ScopedLocale local{rt::Locale{}};
-  std::unique_ptr<dbschema::Fixture> db;
-  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 };
 
 // ---- Start-up -------------------------------------------------------------------------------
