@@ -819,6 +819,10 @@ class TreeViewBinding : public Binding {
     view_ = new KeyedTreeView(w);
     view_->setModel(&model_);
     view_->setHeaderHidden(true);
+    // Deep codes keep their whole text: the column follows its contents and the view scrolls
+    // sideways, as a tree of positions needs, instead of cutting names at the window's edge.
+    view_->header()->setStretchLastSection(false);
+    view_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     view_->setUniformRowHeights(true);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->setExpandsOnDoubleClick(false);  // the double click is the system's
