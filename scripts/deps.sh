@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdg-utils poppler-utils
+  xvfb xdg-utils poppler-utils fonts-dejavu-core
 )
 
 missing=()
