@@ -75,8 +75,13 @@ std::vector<EntradaBase> LeerBases(const QString& ruta) {
 
 void RegistrarBaseEnArchivo(const QString& nombre, const QString& base, const QString& login,
                             const QString& clave, QString servidor, bool oracle) {
+  RegistrarBaseEnArchivo(RutaBases(), nombre, base, login, clave, std::move(servidor), oracle);
+}
+
+void RegistrarBaseEnArchivo(const QString& ruta, const QString& nombre, const QString& base,
+                            const QString& login, const QString& clave, QString servidor,
+                            bool oracle) {
   if (oracle) servidor = QStringLiteral("#") + servidor;
-  const QString ruta = RutaBases();
 
   QString ultimo;
   if (rt::FileExists(ruta)) {

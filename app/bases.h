@@ -38,3 +38,7 @@ std::vector<EntradaBase> LeerBases(const QString& ruta);
 // of its own.
 void RegistrarBaseEnArchivo(const QString& nombre, const QString& base, const QString& login,
                             const QString& clave, QString servidor, bool oracle);
+// The same, into the file at `ruta` (the demo builder writes into a program folder of its own).
+void RegistrarBaseEnArchivo(const QString& ruta, const QString& nombre, const QString& base,
+                            const QString& login, const QString& clave, QString servidor,
+                            bool oracle);

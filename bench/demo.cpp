@@ -1,6 +1,6 @@
 // Time to build the demo databases, small and large, each into a fresh folder.
 
-#include "db/demo.h"
+#include "demo/demo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 
 #include "app/configuracion.h"
 #include "data/db_dll.h"
-#include "db/demo.h"
+#include "demo/demo.h"
 #include "layout/frmposicionentradas.h"
 #include "layout/stock.h"
 #include "platform/ado/connection.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "data/db_dll.h"
-#include "db/demo.h"
+#include "demo/demo.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
 #include "platform/ado/provider.h"

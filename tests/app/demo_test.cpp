@@ -1,7 +1,7 @@
 // The demo databases: what the start-up and the transfer window read from them, their inner
 // consistency at both sizes, BASES.TXT, and the refusal to overwrite.
 
-#include "db/demo.h"
+#include "demo/demo.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 
-#include "db/demo.h"
+#include "demo/demo.h"
 #include "platform/runtime/app.h"
 
 namespace {

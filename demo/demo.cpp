@@ -1,4 +1,4 @@
-#include "db/demo.h"
+#include "demo/demo.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -15,10 +14,12 @@
 #include <functional>
 #include <vector>
 
+#include "app/bases.h"
 #include "db/schema.h"
 #include "platform/ado/translator.h"
 #include "platform/maker/funciones.h"
-#include "platform/runtime/win1252.h"
+#include "platform/runtime/err.h"
+#include "platform/runtime/strings.h"
 
 namespace dbschema {
 namespace {
@@ -828,53 +829,23 @@ void RemoveDatabaseFile(const QString& path) {
   }
 }
 
-// The first field of each entry of a BASES.TXT text, trimmed and unquoted.
-QStringList EntryNames(const QString& text) {
-  QStringList names;
-  static const QRegularExpression lineEnd(QStringLiteral("[\r\n]+"));
-  for (const QString& line : text.split(lineEnd, Qt::SkipEmptyParts)) {
-    QString field;
-    bool quoted = false;
-    for (QChar c : line) {
-      if (c == u'"')
-        quoted = !quoted;
-      else if (c == u',' && !quoted)
-        break;
-      else
-        field += c;
-    }
-    names << field.trimmed();
-  }
-  return names;
-}
-
 QString DemoEntryName() {
-  return QString::fromLatin1(kDemoDatabase).trimmed().toUpper() + QStringLiteral(" / ") +
-         QString::fromLatin1(kDemoServer).trimmed().section(u':', 0, 0).toUpper();
+  return NombreEntradaBase(QString::fromLatin1(kDemoDatabase), QString::fromLatin1(kDemoServer));
 }
 
-// Adds the demo's entry to BASES.TXT as the registration writes it: a missing or empty file is
-// created with the entry; a last line without its line end gets a single CR first.
+// Adds the demo's entry to BASES.TXT as the registration writes it, unless it is there already.
 bool EnsureBasesEntry(const QString& home, QString* path) {
   const QString found = FindEntry(QDir(home), QStringLiteral("BASES.TXT"), QDir::Files);
   *path = found.isEmpty() ? QDir(home).filePath(QStringLiteral("BASES.TXT")) : found;
-  QByteArray bytes;
-  QFile file(*path);
-  if (!found.isEmpty()) {
-    if (!file.open(QIODevice::ReadOnly))
-      Fail(QStringLiteral("Cannot read %1: %2").arg(*path, file.errorString()));
-    bytes = file.readAll();
-    file.close();
-    if (EntryNames(rt::FromWin1252(bytes)).contains(DemoEntryName())) return false;
-  }
-  QByteArray add;
-  const qsizetype lastEnd = bytes.lastIndexOf("\r\n");
-  const QByteArray tail = lastEnd < 0 ? bytes : bytes.mid(lastEnd + 2);
-  if (!tail.trimmed().isEmpty()) add += '\r';
-  add += rt::ToWin1252(DemoBasesEntry()) + "\r\n";
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(add) != add.size() ||
-      !file.flush())
-    Fail(QStringLiteral("Cannot write %1: %2").arg(*path, file.errorString()));
+  if (!found.isEmpty())
+    for (const EntradaBase& e : LeerBases(*path))
+      if (rt::Trim(e.Nombre) == DemoEntryName()) return false;
+  const QString db = QString::fromLatin1(kDemoDatabase);
+  if (!rt::Try([&] {
+        RegistrarBaseEnArchivo(*path, DemoEntryName(), db, db, db,
+                               QString::fromLatin1(kDemoServer), false);
+      }))
+    Fail(QStringLiteral("Cannot write %1: %2").arg(*path, rt::Err().Description));
   return true;
 }
 
