@@ -33,6 +33,8 @@ double Valor(const QString& text) {
 }
 
 const QString kAvisoOperador = QStringLiteral("Aviso al operador...");
+const QString kSuperaDisponible =
+    QStringLiteral("El Valor Ingresado supera la capacidad Disponible de la Posicion ");
 
 // Error 5 (a move the platform refuses) is skipped; the others go to the library's routine.
 rt::ErrorHandler SaltaError5(const QString& rotulo) {
@@ -176,11 +178,13 @@ frmPosicionEntradas::frmPosicionEntradas()
     if (!txtEdit.Visible()) txtEdit.SetText(QString());
     TextPropiedades(txtEdit, MSFlexGrid1.Col());
   };
-  MSFlexGrid1.OnLeaveCell = [this] { ConfirmarEditor(); };
+  // A click on another cell moves on after the check; the grid taking the focus back keeps the
+  // operator on a refused cell.
+  MSFlexGrid1.OnLeaveCell = [this] { ConfirmarEditor(false); };
   MSFlexGrid1.OnGotFocus = [this] {
     OcultarAyuda();
     TextPropiedades(txtEdit, MSFlexGrid1.Col());
-    ConfirmarEditor();
+    ConfirmarEditor(true);
   };
   MSFlexGrid1.OnKeyDown = [this](int& KeyCode, int) {
     MsflexKey(MSFlexGrid1, KeyCode);
@@ -298,9 +302,9 @@ void frmPosicionEntradas::ArmarGrilla() {
 
 void frmPosicionEntradas::CargarPosiciones() {
   QStringList lista;
-  // The positions to leave out do not count as proposed, so that free positions are offered
-  // when the only reserved one is left out.
-  ProponerPosiciones(eIdArticulo, eIdDeposito, lista, LeerListaBarras(PosicionesASACAR));
+  // Nothing is left out yet: the positions to leave out still count as reserved (no free
+  // positions replace them); QuitarPosicionesASacar removes their rows afterwards.
+  ProponerPosiciones(eIdArticulo, eIdDeposito, lista, QString());
 
   QHash<QString, int> indice;
   QStringList literales;
@@ -536,18 +540,23 @@ void frmPosicionEntradas::PintarFila(ui::FlexGrid& grid, int fila, bool bFlag, u
 void frmPosicionEntradas::Aceptar() {
   OcultarAyuda();
   // A value still in the editor counts: it is validated and committed first.
-  if (txtEdit.Visible()) {
-    const int fila = MSFlexGrid1.Row();
-    if (!CampoValida(txtEdit, true)) {
-      // Back on the cell that was refused, as after Enter.
-      rt::Try([&] {
-        MSFlexGrid1.SetFocus();
-        MSFlexGrid1.SetRow(fila);
-        MSFlexGrid1.SetCol(kCantidad);
-      });
-      return;
-    }
-    ConfirmarEditor();
+  if (!ConfirmarEditor(true)) {
+    rt::Try([&] { MSFlexGrid1.SetFocus(); });
+    return;
+  }
+  // Whatever way a quantity got into the grid, none above what its position can still take
+  // leaves the dialog.
+  for (int i = 1; i < MSFlexGrid1.Rows(); ++i) {
+    if (rt::Trim(MSFlexGrid1.TextMatrix(i, kPosicion)).isEmpty()) continue;
+    if (MSFlexGrid1.CellBackColorAt(i, kCantidad) != std::optional(kColorNormal)) continue;
+    if (!SuperaDisponible(i, Valor(MSFlexGrid1.TextMatrix(i, kCantidad)))) continue;
+    rt::Try([&] {
+      MSFlexGrid1.SetFocus();
+      MSFlexGrid1.SetRow(i);
+      MSFlexGrid1.SetCol(kCantidad);
+    });
+    ui::MsgBox(kSuperaDisponible, ui::Mb::OKOnly + ui::Mb::Critical, kAvisoOperador);
+    return;
   }
   const double total = TotalInformado();
   const double pedida = eCantidadPedida;
@@ -599,10 +608,33 @@ void frmPosicionEntradas::Cancelar() {
 
 // ---- The floating editor ----------------------------------------------------------------------
 
-void frmPosicionEntradas::ConfirmarEditor() {
-  if (!txtEdit.Visible()) return;
-  MSFlexGrid1.SetText(txtEdit.Text());
-  txtEdit.SetVisible(false);
+bool frmPosicionEntradas::ConfirmarEditor(bool quedarse) {
+  if (!txtEdit.Visible()) return true;
+  const int fila = MSFlexGrid1.Row();
+  const int columna = MSFlexGrid1.Col();
+  if (CampoValida(txtEdit, true)) {
+    MSFlexGrid1.SetText(txtEdit.Text());
+    txtEdit.SetVisible(false);
+    return true;
+  }
+  // The refusal's move one row up committed the emptied editor into the cell; should that move
+  // have failed, the cell is emptied here.
+  if (txtEdit.Visible()) {
+    MSFlexGrid1.SetTextMatrix(fila, columna, QString());
+    txtEdit.SetVisible(false);
+  }
+  if (quedarse) {
+    rt::Try([&] {
+      MSFlexGrid1.SetRow(fila);
+      MSFlexGrid1.SetCol(columna);
+    });
+  }
+  return false;
+}
+
+bool frmPosicionEntradas::SuperaDisponible(int fila, double cantidad) const {
+  return Valor(MSFlexGrid1.TextMatrix(fila, kCapacidad)) > 0 &&
+         Redondear4(Valor(MSFlexGrid1.TextMatrix(fila, kDisponible))) < Redondear4(cantidad);
 }
 
 void frmPosicionEntradas::TextPropiedades(ui::TextBox& Texto, int Columna) {
@@ -675,15 +707,14 @@ bool frmPosicionEntradas::CampoValida(ui::TextBox& Texto, bool xNumero) {
                    return;
                  ui::FlexGrid& grid = MSFlexGrid1;
                  QString mensaje;
-                 if (!gFunciones().EsNumerico(texto)) {
+                 // A group separator is refused: "8.0" pasted under a comma-decimal
+                 // workstation would otherwise read as 80.
+                 if (!EsCantidadNumerica(texto)) {
                    mensaje = QStringLiteral("Debe Ingresar un Valor Numerico");
                  } else if (Valor(texto) < 0) {
                    mensaje = QStringLiteral("Debe Ingresar un Valor Positivo");
-                 } else if (Valor(grid.TextMatrix(grid.Row(), kCapacidad)) > 0 &&
-                            Redondear4(Valor(grid.TextMatrix(grid.Row(), kDisponible))) <
-                                Redondear4(Valor(texto))) {
-                   mensaje = QStringLiteral(
-                       "El Valor Ingresado supera la capacidad Disponible de la Posicion ");
+                 } else if (SuperaDisponible(grid.Row(), Valor(texto))) {
+                   mensaje = kSuperaDisponible;
                  }
                  if (mensaje.isEmpty()) return;
                  valido = false;

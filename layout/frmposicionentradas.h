@@ -57,9 +57,10 @@ class frmPosicionEntradas : public ui::Form, public IPositionProposal {
   void TomarDatos();
   // Both lists empty, eCantidadPedida 0.
   void BorraDatos();
-  // Validates the editor's text for the Cantidad column. Returns false when the value was
-  // rejected: the editor is emptied, the grid moves one row up (committing the empty text into
-  // the cell) and a message tells why.
+  // Validates the editor's text for the Cantidad column: a number by the workstation's rules
+  // without group separators, not negative, and within the row's Disponible when it has a
+  // Capacidad. Returns false when the value was rejected: the editor is emptied, the grid moves
+  // one row up (committing the empty text into the cell) and a message tells why.
   bool CampoValida(ui::TextBox& Texto, bool xNumero);
   void MsflexKey(ui::FlexGrid& MsFlexGrid, int KeyCode);
   void EditKeyCode(ui::FlexGrid& MsFlexGrid, ui::TextBox& Edt, int KeyCode, int Shift);
@@ -70,7 +71,9 @@ class frmPosicionEntradas : public ui::Form, public IPositionProposal {
   // (exact comparison); FilaEncontrada is left alone when there is none.
   bool ExisteEnGrid(const QString& Valor, int Fila, int& FilaEncontrada) const;
 
-  // Aceptar and Cancelar as the buttons and F2 / Esc run them.
+  // Aceptar and Cancelar as the buttons and F2 / Esc run them. Aceptar first commits the open
+  // editor through CampoValida, and refuses while a usable row holds more than its position has
+  // available.
   void Aceptar();
   void Cancelar();
   // The total of the quantities TomarDatos would return, rounded to 4 decimals.
@@ -101,8 +104,13 @@ class frmPosicionEntradas : public ui::Form, public IPositionProposal {
   void AgregarCantidadPosicion(const QString& posicion, const QString& cantidad);
   void ProponerCantidades();
   void PintarFila(ui::FlexGrid& grid, int fila, bool bFlag, ui::Color color);
-  // The editor's text goes into the current cell and the editor hides.
-  void ConfirmarEditor();
+  // The editor's text goes into the current cell once CampoValida takes it, and the editor
+  // hides. A refused text leaves the cell empty; with `quedarse` the grid goes back to that cell.
+  // Returns false when the text was refused.
+  bool ConfirmarEditor(bool quedarse);
+  // Row `fila` has a capacity and `cantidad` is above what it still has available (compared at
+  // 4 decimals).
+  bool SuperaDisponible(int fila, double cantidad) const;
   void OcultarAyuda() { FrmHelp.SetVisible(false); }
   void Aceptado();
 

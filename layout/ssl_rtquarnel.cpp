@@ -113,10 +113,12 @@ void ProponerPosiciones(const QString& articulo, const QString& deposito, QStrin
     while (!rs.EOF_()) {
       const QString codigo = rt::Trim(rs.Fields(QStringLiteral("IdPosicion")).Value().Text());
       const QString clave = rt::UCase(codigo);
+      // A reserved position left out still counts as found: free positions never stand in for
+      // it.
+      hallada = true;
       if (!fuera.contains(clave) && !listadas.contains(clave)) {
         listadas.insert(clave);
         lista.insert(lista.size() - 1, codigo);
-        hallada = true;
       }
       rs.MoveNext();
     }

@@ -30,7 +30,8 @@ void LeerConfiguracionLayout();
 // for its type, then for its rubro, each group in entry order (ORDENINGRESO, then IdPosicion);
 // only when none is found, the free positions. Codes are trimmed, listed once (ignoring case),
 // and the list always ends with one extra empty element ([""] for no proposal). Positions named
-// in `sacar` (ignoring case) are left out and do not count as found. Errors ask the operator
+// in `sacar` (ignoring case) are left out of the list but still count as found, so free
+// positions are offered only when no reserved position exists at all. Errors ask the operator
 // (label "Abrir Recordset"): 4 repeats the failing search, 5 goes on, anything else leaves with
 // the list built so far.
 void ProponerPosiciones(const QString& articulo, const QString& deposito, QStringList& lista,

@@ -8,6 +8,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/err.h"
+#include "platform/runtime/locale.h"
 #include "platform/runtime/strings.h"
 
 namespace {
@@ -198,4 +199,10 @@ double ConvertirCantidad(const QString& articulo, const QString& destino, double
     return cantidad / coeficiente;
   }
   return cantidad;
+}
+
+bool EsCantidadNumerica(const QString& texto) {
+  const rt::Locale& l = rt::Locale::Current();
+  if (l.group != l.decimal && texto.contains(l.group)) return false;
+  return maker::gFunciones().EsNumerico(texto);
 }

@@ -36,3 +36,7 @@ class CacheEquivalencias {
   // Queries run by the lookups since the process started (for tests and benchmarks).
   static long Consultas();
 };
+
+// A quantity typed or pasted by the operator: a number by the workstation's rules that holds no
+// group separator. "8.0" under a comma-decimal workstation is refused rather than read as 80.
+bool EsCantidadNumerica(const QString& texto);

@@ -281,16 +281,63 @@ TEST_F(Dialogo, PreviousSelectionAndQuantitiesAlreadyPlaced) {
   });
 }
 
-TEST_F(Dialogo, LeftOutOriginIsNotOfferedAndFreePositionsReplaceIt) {
+TEST_F(Dialogo, AnOriginThatIsTheOnlyReservedPositionLeavesNothingToOffer) {
   Reservada("A1", 1, 100);
-  Posicion("L1", 2, "UN", 100);
-  dlg.PosicionesASACAR = "|A1|";
-  dlg.eCantidadPedida = 5;
+  Posicion("L1", 2, "UN", 100);  // free: not offered in its place
+  Reservada("A2", 3, 100);
+  struct Caso {
+    const char* sacar;
+    QStringList posiciones;
+    const char* resultado;
+  } casos[] = {{"|A1|A2|", {""}, ""}, {"|A1|", {"A2", ""}, "|A2|"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.sacar);
+    host.ClearCalls();
+    F d;
+    d.eIdDeposito = "1";
+    d.eIdArticulo = "1001";
+    d.eUnidadArticulo = "UN";
+    d.ePermiteModificarCantidadesParaAbajo = true;
+    d.eCantidadPedida = 5;
+    d.PosicionesASACAR = c.sacar;
+    host.QueueAnswer(ui::Mb::Yes);  // nothing usable: "inferiores", accepted
+    host.OnModal("frmPosicionEntradas", [&](ui::Form&) {
+      QStringList v;
+      for (int r = 1; r < d.MSFlexGrid1.Rows(); ++r) v << d.MSFlexGrid1.TextMatrix(r, 0);
+      EXPECT_EQ(v, c.posiciones);
+      d.Aceptar();
+    });
+    d.exec();
+    EXPECT_EQ(d.Posiciones, c.resultado);
+    EXPECT_EQ(host.PendingAnswers(), *c.resultado ? 1 : 0);
+  }
+}
+
+TEST_F(Dialogo, AceptarRefusesARowHoldingMoreThanItsAvailability) {
+  Reservada("G1", 1, 100, 40);  // 60 available
+  Reservada("G2", 2, 0);        // no capacity: takes anything
+  // A previous selection brings 90 into G1; it covers the order, so nothing is redistributed.
+  dlg.Posiciones = "|G1|G2|";
+  dlg.Cantidades = "|90|5|";
+  dlg.eCantidadPedida = 95;
+  host.QueueAnswer(ui::Mb::OK);
   Mostrar([&] {
-    EXPECT_EQ(Columna(F::kPosicion), (QStringList{"L1", ""}));
+    dlg.MSFlexGrid1.SetRow(2);
+    F2();
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].prompt,
+              "El Valor Ingresado supera la capacidad Disponible de la Posicion ");
+    EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::Critical);
+    EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al operador...");
+    EXPECT_TRUE(dlg.Visible());
+    EXPECT_EQ(dlg.MSFlexGrid1.Row(), 1);  // on the row to correct
+    EXPECT_EQ(dlg.MSFlexGrid1.Col(), 7);
+    dlg.MSFlexGrid1.SetTextMatrix(1, 7, "60");
+    host.QueueAnswer(ui::Mb::Yes);  // 65 is below 95
     F2();
   });
-  EXPECT_EQ(dlg.Posiciones, "|L1|");
+  EXPECT_EQ(dlg.Posiciones, "|G1|G2|");
+  EXPECT_EQ(dlg.Cantidades, "|60|5|");
 }
 
 TEST_F(Dialogo, ExisteEnGridComparesTrimmedTextExactlyAndSkipsTheGivenRow) {

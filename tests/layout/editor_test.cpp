@@ -150,7 +150,6 @@ TEST_F(Editor, DeleteNegativesAndLength) {
 
 TEST_F(Editor, F2CommitsTheOpenEditorFirstAndARejectedValueStopsIt) {
   Mostrar([&] {
-    ui::TextBox& edt = dlg.txtEdit;
     grid().SetRow(2);
     Escribir("999");
     EXPECT_EQ(dlg.txtEdit.Text(), "999");
@@ -170,6 +169,106 @@ TEST_F(Editor, F2CommitsTheOpenEditorFirstAndARejectedValueStopsIt) {
   EXPECT_EQ(dlg.Cantidades, "|10|25|");
   EXPECT_EQ(dlg.eCantidadPedida, 35);
 }
+
+TEST_F(Editor, PastedGroupSeparatorsAreRefusedAsNotNumeric) {
+  struct Caso {
+    rt::Locale locale;
+    const char* pegado;
+    const char* celda;  // what the cell holds afterwards
+    bool rechazado;
+  } casos[] = {
+      {rt::Locale::Comma(), "8.0", "", true},  // would read as 80
+      {rt::Locale::Comma(), "8,5", "8,5", false},
+      {rt::Locale::Point(), "5,0", "", true},
+      {rt::Locale::Point(), "5.5", "5.5", false},
+  };
+  Mostrar([&] {
+    for (const auto& c : casos) {
+      SCOPED_TRACE(c.pegado);
+      rt::ScopedLocale l(c.locale);
+      host.ClearCalls();
+      grid().SetRow(2);  // K2: 100 available
+      grid().SetTextMatrix(2, 7, "");
+      Tecla(ui::Key::Return);
+      ASSERT_TRUE(dlg.txtEdit.Visible());
+      dlg.txtEdit.OperatorPaste(c.pegado);
+      if (c.rechazado) host.QueueAnswer(ui::Mb::OK);
+      Tecla(ui::Key::Return);
+      EXPECT_EQ(grid().TextMatrix(2, 7), c.celda);
+      if (c.rechazado) {
+        ASSERT_EQ(host.MsgBoxes().size(), 1u);
+        EXPECT_EQ(host.MsgBoxes()[0].prompt, "Debe Ingresar un Valor Numerico");
+        EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::Critical);
+        EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al operador...");
+        EXPECT_EQ(Celda(), std::make_pair(2, 7));
+      } else {
+        EXPECT_TRUE(host.MsgBoxes().empty());
+      }
+    }
+    dlg.Cancelar();
+  });
+}
+
+// However the typed value leaves the editor, it is checked against the row's availability: 90
+// typed on K1 (60 available) is refused, the cell stays empty and the dialog never returns it.
+struct Salida {
+  const char* nombre;
+  std::function<void(frmPosicionEntradas&)> accion;
+  std::pair<int, int> celda;  // where the operator stands afterwards
+};
+
+void PrintTo(const Salida& s, std::ostream* os) {
+  *os << s.nombre;
+}
+
+class EditorSalidas : public Editor, public ::testing::WithParamInterface<Salida> {};
+
+TEST_P(EditorSalidas, AValueAboveTheAvailabilityNeverReachesTheCell) {
+  Mostrar([&] {
+    Escribir("90");
+    ASSERT_TRUE(dlg.txtEdit.Visible());
+    host.QueueAnswer(ui::Mb::OK);
+    GetParam().accion(dlg);
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].prompt,
+              "El Valor Ingresado supera la capacidad Disponible de la Posicion ");
+    EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::Critical);
+    EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al operador...");
+    EXPECT_FALSE(dlg.txtEdit.Visible());
+    EXPECT_EQ(grid().TextMatrix(1, 7), "");
+    EXPECT_EQ(Celda(), GetParam().celda);
+    EXPECT_TRUE(dlg.Visible());
+    // Accepting now returns nothing: the total 0 is below the 10 ordered.
+    host.QueueAnswer(ui::Mb::Yes);
+    dlg.CmdAceptar.OperatorClick();
+  });
+  EXPECT_FALSE(dlg.Visible());
+  EXPECT_EQ(host.MsgBoxes().size(), 2u);
+  EXPECT_EQ(dlg.Posiciones, "");
+  EXPECT_EQ(dlg.Cantidades, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , EditorSalidas,
+    ::testing::Values(Salida{"ClickOnAnotherCell",
+                             [](frmPosicionEntradas& d) {
+                               d.OperatorFocus(&d.MSFlexGrid1);
+                               d.MSFlexGrid1.OperatorClickCell(2, 7);
+                             },
+                             {2, 7}},
+                      Salida{"CellChangeWithoutFocus",
+                             [](frmPosicionEntradas& d) { d.MSFlexGrid1.OperatorClickCell(2, 7); },
+                             {2, 7}},
+                      Salida{"TabAwayAndBackToTheGrid",
+                             [](frmPosicionEntradas& d) {
+                               d.OperatorFocus(&d.CmdAceptar);
+                               d.OperatorFocus(&d.MSFlexGrid1);
+                             },
+                             {1, 7}},
+                      Salida{"ClickOnAceptar",
+                             [](frmPosicionEntradas& d) { d.CmdAceptar.OperatorClick(); },
+                             {1, 7}}),
+    [](const ::testing::TestParamInfo<Salida>& i) { return std::string(i.param.nombre); });
 
 TEST_F(Editor, TheHelpFrameTogglesAndHides) {
   Mostrar([&] {

@@ -52,10 +52,10 @@ TEST_F(Propuesta, FreePositionsOnlyWhenNothingIsReserved) {
   EXPECT_EQ(Proponer("9999"), QStringList{""});  // unknown article: nothing
 }
 
-TEST_F(Propuesta, ALeftOutOriginDoesNotCountAsFound) {
+TEST_F(Propuesta, ALeftOutReservedPositionStillCountsAsFound) {
   Posicion("A1", 1, "UN", 10, {.articulo = Codigo25("1001")});
   Posicion("L1", 2, "UN", 10);
-  EXPECT_EQ(Proponer("1001", "1", {"a1"}), (QStringList{"L1", ""}));
+  EXPECT_EQ(Proponer("1001", "1", {"a1"}), QStringList{""});  // no free position instead
   Posicion("A2", 3, "UN", 10, {.articulo = Codigo25("1001")});
   EXPECT_EQ(Proponer("1001", "1", {"A1"}), (QStringList{"A2", ""}));
 }
