@@ -1,5 +1,6 @@
 #include "data/db_dll.h"
 
+#include "db/ledger.h"
 #include "platform/maker/kverr.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -39,7 +40,19 @@ class DB_Dll::EnlaceAdo : public EnlaceConexion {
   DB_Dll& owner_;
 };
 
-DB_Dll::DB_Dll() : enlaceAdo_(std::make_unique<EnlaceAdo>(*this)) {}
+namespace {
+
+// Every database the program opens is brought up to date with this build's ledger first.
+int ActualizarEsquema(sqlite3* db, QString* error) {
+  int code = 0;
+  return dbschema::UpgradeDatabase(db, error, &code) ? 0 : code;
+}
+
+}  // namespace
+
+DB_Dll::DB_Dll() : enlaceAdo_(std::make_unique<EnlaceAdo>(*this)) {
+  ado::SetOpenHook(&ActualizarEsquema);
+}
 DB_Dll::~DB_Dll() = default;
 
 EnlaceConexion& DB_Dll::Enlace() {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "db/ledger.h"
 #include "db/schema_sql.h"
 #include "platform/ado/translator.h"
 
@@ -37,8 +38,11 @@ bool ApplySchema(sqlite3* db, QString* error) {
     return false;
   }
   char* message = nullptr;
-  if (sqlite3_exec(db, kSchemaSql, nullptr, nullptr, &message) != SQLITE_OK) {
-    SetError(error, message ? QString::fromUtf8(message) : LastError(db));
+  const QString version = QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion);
+  if (sqlite3_exec(db, kSchemaSql, nullptr, nullptr, &message) != SQLITE_OK ||
+      !ApplyLedger(db, error) ||
+      sqlite3_exec(db, version.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (message) SetError(error, QString::fromUtf8(message));
     sqlite3_free(message);
     sqlite3_exec(db, "ROLLBACK TO apply_schema; RELEASE apply_schema", nullptr, nullptr, nullptr);
     return false;

@@ -10,8 +10,9 @@ namespace dbschema {
 // The schema text (SQLite DDL with SQL Server type names and the SQLSERVER collation).
 const char* SchemaSql();
 
-// Registers the SQL Server functions and collation on `db`, then creates every table, index and
-// view of the schema in one transaction (a savepoint, so it also works inside an open
+// Registers the SQL Server functions and collation on `db`, then creates every table, index,
+// view and trigger of the schema (ledger.sql included) and sets the schema version, in one
+// transaction (a savepoint, so it also works inside an open
 // transaction). On failure nothing of the schema is left and `error` (when given) says why.
 bool ApplySchema(sqlite3* db, QString* error);
 

@@ -187,8 +187,8 @@ CREATE TABLE MA_POSICIONES (
 
 -- Balances per warehouse, position, article, lot and unit: saldoPOSICION in the position's
 -- unit, SaldoArticulo in the article's. The program reads them; the movements it writes keep
--- them up to date through the triggers on V_MV_STOCK_QUARNEL below, as the server does. No key:
--- a position may hold several rows of one article.
+-- them up to date through the triggers of ledger.sql, as the server does. No key: a position
+-- may hold several rows of one article (one per lot).
 CREATE TABLE ac_saldoslayout (
   IdDeposito       CHAR(4)       COLLATE SQLSERVER NOT NULL,
   IdPosicion       VARCHAR(25)   COLLATE SQLSERVER NOT NULL,
@@ -234,72 +234,8 @@ CREATE INDEX IX_V_MV_STOCK_QUARNEL_documento
   ON V_MV_STOCK_QUARNEL (TC, SUCURSAL, NUMERO, LETRA);
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_comprobante ON V_MV_STOCK_QUARNEL (TC, IDCOMPROBANTE);
 
--- Factors between two units of an article, from its equivalences (1 IDUNIDAD = Coeficiente
--- IDUNIDAD_EQUIV), in the order the program looks them up.
-CREATE VIEW FACTORES_UNIDAD AS
-  SELECT IdArticulo, IDUNIDAD_EQUIV AS Desde, IDUNIDAD AS Hasta, 1.0 / Coeficiente AS Factor,
-         1 AS Orden
-  FROM S_TA_EQUIV WHERE IFNULL(Coeficiente, 0) <> 0
-  UNION ALL
-  SELECT IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Coeficiente, 2
-  FROM S_TA_EQUIV WHERE IFNULL(Coeficiente, 0) <> 0;
-
--- Balances follow the movements, as the server keeps them: a movement row adds its quantity to
--- the balance of its warehouse, position, article and lot (a deleted row takes it back). The
--- quantity is in the movement's unit and goes into each of the balance's two units by the
--- article's factors, else in proportion to the two balances. A balance that does not exist yet is
--- created in the movement's unit and the article's own unit.
-CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_alta AFTER INSERT ON V_MV_STOCK_QUARNEL
-WHEN NEW.ANULADO = 0 AND NEW.IDPOSICION IS NOT NULL
-BEGIN
-  UPDATE ac_saldoslayout SET
-    saldoPOSICION = IFNULL(saldoPOSICION, 0) +
-        CASE WHEN NEW.IDUNIDADBASE = IFNULL(idunidadposicion, NEW.IDUNIDADBASE) COLLATE SQLSERVER THEN NEW.CANTIDAD
-             ELSE NEW.CANTIDAD * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = NEW.IDARTICULO
-                  AND f.Desde = NEW.IDUNIDADBASE AND f.Hasta = IFNULL(idunidadposicion, NEW.IDUNIDADBASE) ORDER BY f.Orden LIMIT 1),
-                  CASE WHEN IFNULL(SaldoArticulo, 0) <> 0 THEN IFNULL(saldoPOSICION, 0) / SaldoArticulo END,
-                  1) END,
-    SaldoArticulo = IFNULL(SaldoArticulo, 0) +
-        CASE WHEN NEW.IDUNIDADBASE = IFNULL(idunidadArticulo, NEW.IDUNIDADBASE) COLLATE SQLSERVER THEN NEW.CANTIDAD
-             ELSE NEW.CANTIDAD * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = NEW.IDARTICULO
-                  AND f.Desde = NEW.IDUNIDADBASE AND f.Hasta = IFNULL(idunidadArticulo, NEW.IDUNIDADBASE) ORDER BY f.Orden LIMIT 1),
-                  CASE WHEN IFNULL(saldoPOSICION, 0) <> 0 THEN IFNULL(SaldoArticulo, 0) / saldoPOSICION END,
-                  1) END
-  WHERE IdDeposito = NEW.IDDEPOSITO AND IdPosicion = NEW.IDPOSICION AND IdArticulo = NEW.IDARTICULO
-    AND IFNULL(NroLote, '') = IFNULL(NEW.NROLOTE, '') COLLATE SQLSERVER;
-  INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, idunidadposicion,
-                               saldoPOSICION, idunidadArticulo, SaldoArticulo)
-  SELECT NEW.IDDEPOSITO, NEW.IDPOSICION, NEW.IDARTICULO, NEW.NROLOTE, NEW.IDUNIDADBASE,
-         NEW.CANTIDAD, u.unidad,
-         CASE WHEN NEW.IDUNIDADBASE = u.unidad COLLATE SQLSERVER THEN NEW.CANTIDAD
-             ELSE NEW.CANTIDAD * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = NEW.IDARTICULO
-                  AND f.Desde = NEW.IDUNIDADBASE AND f.Hasta = u.unidad ORDER BY f.Orden LIMIT 1),
-                  1) END
-  FROM (SELECT IFNULL((SELECT a.IdUnidad FROM V_MA_ARTICULOS a WHERE a.IdArticulo = NEW.IDARTICULO),
-                      NEW.IDUNIDADBASE) AS unidad) u
-  WHERE NOT EXISTS (SELECT 1 FROM ac_saldoslayout WHERE IdDeposito = NEW.IDDEPOSITO AND IdPosicion = NEW.IDPOSICION AND IdArticulo = NEW.IDARTICULO
-                      AND IFNULL(NroLote, '') = IFNULL(NEW.NROLOTE, '') COLLATE SQLSERVER);
-END;
-
-CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_baja AFTER DELETE ON V_MV_STOCK_QUARNEL
-WHEN OLD.ANULADO = 0 AND OLD.IDPOSICION IS NOT NULL
-BEGIN
-  UPDATE ac_saldoslayout SET
-    saldoPOSICION = IFNULL(saldoPOSICION, 0) +
-        CASE WHEN OLD.IDUNIDADBASE = IFNULL(idunidadposicion, OLD.IDUNIDADBASE) COLLATE SQLSERVER THEN -OLD.CANTIDAD
-             ELSE -OLD.CANTIDAD * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = OLD.IDARTICULO
-                  AND f.Desde = OLD.IDUNIDADBASE AND f.Hasta = IFNULL(idunidadposicion, OLD.IDUNIDADBASE) ORDER BY f.Orden LIMIT 1),
-                  CASE WHEN IFNULL(SaldoArticulo, 0) <> 0 THEN IFNULL(saldoPOSICION, 0) / SaldoArticulo END,
-                  1) END,
-    SaldoArticulo = IFNULL(SaldoArticulo, 0) +
-        CASE WHEN OLD.IDUNIDADBASE = IFNULL(idunidadArticulo, OLD.IDUNIDADBASE) COLLATE SQLSERVER THEN -OLD.CANTIDAD
-             ELSE -OLD.CANTIDAD * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = OLD.IDARTICULO
-                  AND f.Desde = OLD.IDUNIDADBASE AND f.Hasta = IFNULL(idunidadArticulo, OLD.IDUNIDADBASE) ORDER BY f.Orden LIMIT 1),
-                  CASE WHEN IFNULL(saldoPOSICION, 0) <> 0 THEN IFNULL(SaldoArticulo, 0) / saldoPOSICION END,
-                  1) END
-  WHERE IdDeposito = OLD.IDDEPOSITO AND IdPosicion = OLD.IDPOSICION AND IdArticulo = OLD.IDARTICULO
-    AND IFNULL(NroLote, '') = IFNULL(OLD.NROLOTE, '') COLLATE SQLSERVER;
-END;
+-- The view of unit factors and the triggers that keep ac_saldoslayout up to date are in
+-- ledger.sql, applied after this file.
 
 -- The form recordset of the main window: only its first row is ever read, for IdDeposito,
 -- IdMotivoStock and Fecha. Nothing tells how the suite derives it, so a table here.

@@ -39,7 +39,16 @@ rt::Variant TextOrNull(const unsigned char* p) {
   return rt::Variant(QString::fromUtf8(reinterpret_cast<const char*>(p)));
 }
 
+OpenHook& TheOpenHook() {
+  static OpenHook hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetOpenHook(OpenHook hook) {
+  TheOpenHook() = std::move(hook);
+}
 
 Connection::Connection() = default;
 
@@ -94,6 +103,19 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
     Fail(f);
   }
   RegisterSqlServerFunctions(db);
+  // The file may be busy with another workstation's write: wait as every other call does.
+  sqlite3_busy_timeout(
+      db, commandTimeout_ == 0 ? INT_MAX : int(std::min(commandTimeout_, 2000000L) * 1000));
+  if (const OpenHook& hook = TheOpenHook()) {
+    QString why;
+    rc = hook(db, &why);
+    if (rc != SQLITE_OK) {
+      ProviderFailure f;
+      f.entries.push_back(MapSqliteError(rc, why));
+      sqlite3_close_v2(db);
+      Fail(f);
+    }
+  }
   return db;
 }
 

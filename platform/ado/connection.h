@@ -5,6 +5,7 @@
 // SQL Server translator; every handle gets the SQLSERVER collation, LIKE and functions.
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,13 @@ enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 enum ExecuteOptionEnum : long { adExecuteNoRecords = 128 };
 enum IsolationLevelEnum : long { adXactReadUncommitted = 256, adXactCursorStability = 4096 };
+
+// Runs on every database file right after it is opened and before it is used: the program
+// brings the file's schema up to date there. Returns SQLite's result code (SQLITE_OK, 0, when
+// all is well) and, on failure, a text saying why; the open then fails with that error.
+using OpenHook = std::function<int(sqlite3* db, QString* error)>;
+// Installs the hook (an empty one removes it).
+void SetOpenHook(OpenHook hook);
 
 class Connection : public rt::Object, public std::enable_shared_from_this<Connection> {
  public:

@@ -186,6 +186,10 @@ Error MapSqlite(int extended, const QString& msg) {
 
 }  // namespace
 
+Error MapSqliteError(int code, const QString& msg) {
+  return MapSqlite(code, msg);
+}
+
 ProviderFailure FailureFromSqlite(sqlite3* db, int rc, bool statement) {
   const int extended = db ? sqlite3_extended_errcode(db) : rc;
   const QString msg =

@@ -74,6 +74,8 @@ struct BatchResult {
 BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, bool keyed = false,
                           int* tranCount = nullptr);
 
+// The error of a SQLite result code (extended or primary) with SQLite's text.
+Error MapSqliteError(int code, const QString& msg);
 // The entries for a SQLite failure: the mapped error, and the 3621 notice when `statement`.
 ProviderFailure FailureFromSqlite(sqlite3* db, int rc, bool statement);
 

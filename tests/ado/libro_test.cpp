@@ -1,0 +1,250 @@
+// The stock ledger: balances kept in their position's unit, exact to 4 decimals, the upgrade of
+// a file made by an earlier build, and the checker of the ledger's invariants.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+
+#include "db/fixture.h"
+#include "db/ledger.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
+#include "platform/ado/translator.h"
+#include "testutil.h"
+
+namespace {
+
+// A warehouse with a position in boxes (CJ), one in units (UN, room for 100) and one in packs
+// (PQ); article 1001 counts in units, a box holds 12 and a pack 6. Stock comes in through
+// movement rows of an opening document, so every balance follows from the movements.
+const char* const kAlmacen =
+    "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) VALUES ('1001', 'Tomate', "
+    "'UN');"
+    "INSERT INTO S_TA_EQUIV VALUES ('1001', 'CJ', 'UN', 12);"
+    "INSERT INTO S_TA_EQUIV VALUES ('1001', 'PQ', 'UN', 6);"
+    "INSERT INTO S_TA_EQUIV VALUES ('1001', 'CJ', 'PQ', 2);"
+    "INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, IdUnidad, HABILITADO, CAPACIDAD, TITULO) "
+    "VALUES ('   1', 'A01', 'CJ', 1, 0, 0), ('   1', 'B01', 'UN', 1, 100, 0), "
+    "('   1', 'C01', 'PQ', 1, 0, 0);";
+
+struct Libro : ::testing::Test {
+  testutil::TempHome home;
+  dbschema::Fixture fx{home.path(), "local", "LIBRO"};
+
+  void SetUp() override {
+    ASSERT_TRUE(fx.ok()) << fx.error();
+    ASSERT_TRUE(fx.Exec(kAlmacen)) << fx.error();
+  }
+
+  bool Move(const QString& numero, const QString& pos, const QString& unit, const QString& qty,
+            const QString& lot = "L1", const QString& tc = "TRP",
+            const QString& user = "operador") {
+    return fx.Exec(QString("INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,"
+                           "IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,"
+                           "USUARIO) VALUES ('2026-12-12','%6','0001','%1','X','1001','%2',%3,"
+                           "'%4','   1','%5','%7')")
+                       .arg(numero, unit, qty, lot, pos, tc, user));
+  }
+  // Both columns of a balance with its position unit: "UN 120 / 120".
+  QString Balance(const QString& pos, const QString& lot = "L1") {
+    QVariant v = fx.Scalar(QString("SELECT TRIM(idunidadposicion) || ' ' || saldoPOSICION || ' / ' "
+                                   "|| SaldoArticulo FROM ac_saldoslayout WHERE IdPosicion='%1' "
+                                   "AND IFNULL(NroLote,'')='%2'")
+                               .arg(pos, lot));
+    return v.isValid() ? v.toString() : QString("none");
+  }
+  dbschema::LedgerReport Check() { return dbschema::CheckLedger(fx.handle()); }
+};
+
+TEST_F(Libro, ANewBalanceIsKeptInItsPositionsUnit) {
+  ASSERT_TRUE(Move("00000000", "A01", "CJ", "10", "L1", "INI"));
+  EXPECT_EQ(Balance("A01"), "CJ 10 / 120");
+  // Two transfers of 5 boxes into the unit position: 60 units each, never 5 "units".
+  ASSERT_TRUE(Move("00000001", "A01", "CJ", "-5"));
+  ASSERT_TRUE(Move("00000001", "B01", "CJ", "5"));
+  EXPECT_EQ(Balance("B01"), "UN 60 / 60");
+  ASSERT_TRUE(Move("00000002", "A01", "CJ", "-5"));
+  ASSERT_TRUE(Move("00000002", "B01", "CJ", "5"));
+  EXPECT_EQ(Balance("B01"), "UN 120 / 120");
+  EXPECT_EQ(Balance("A01"), "CJ 0 / 0");
+  // Units into a box position and a pack position: converted, fractions at 4 decimals.
+  ASSERT_TRUE(Move("00000003", "B01", "UN", "-7"));
+  ASSERT_TRUE(Move("00000003", "A01", "UN", "7"));
+  // The article's column is the position's balance in units: 0.5833 boxes are 6.9996 units.
+  EXPECT_EQ(Balance("A01"), "CJ 0.5833 / 6.9996");
+  ASSERT_TRUE(Move("00000004", "B01", "UN", "-9"));
+  ASSERT_TRUE(Move("00000004", "C01", "UN", "9"));
+  EXPECT_EQ(Balance("C01"), "PQ 1.5 / 9");
+  // An article whose unit has no equivalence with the position's: kept in the movement's unit.
+  ASSERT_TRUE(fx.Exec("INSERT INTO V_MA_ARTICULOS (IdArticulo, IdUnidad) VALUES ('2002', 'KG')"));
+  ASSERT_TRUE(
+      fx.Exec("INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,"
+              "IDUNIDADBASE,CANTIDAD,IDDEPOSITO,IDPOSICION) VALUES ('2026-12-12','INI',"
+              "'0001','00000000','X','2002','KG',2.5,'   1','B01')"));
+  EXPECT_EQ(fx.Scalar("SELECT TRIM(idunidadposicion) || ' ' || saldoPOSICION FROM "
+                      "ac_saldoslayout WHERE IdArticulo='2002'")
+                .toString(),
+            "KG 2.5");
+  const auto r = Check();
+  EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
+}
+
+TEST_F(Libro, QuantitiesAndBalancesAreExactToFourDecimals) {
+  // 0.9 taken out as three transfers of 0.3 leaves nothing, not 1.1E-16.
+  ASSERT_TRUE(Move("00000000", "B01", "UN", "0.9", "L2", "INI"));
+  for (const char* n : {"00000001", "00000002", "00000003"}) {
+    ASSERT_TRUE(Move(n, "B01", "UN", "-0.3", "L2"));
+    ASSERT_TRUE(Move(n, "A01", "UN", "0.3", "L2"));
+  }
+  EXPECT_EQ(fx.Scalar("SELECT saldoPOSICION = 0 AND SaldoArticulo = 0 FROM ac_saldoslayout "
+                      "WHERE IdPosicion='B01'")
+                .toInt(),
+            1);
+  EXPECT_EQ(Balance("A01", "L2"), "CJ 0.075 / 0.9");
+  // A quantity written with more decimals is stored, and moves the balance, at 4.
+  ASSERT_TRUE(Move("00000000", "B01", "UN", "1.23456", "L3", "INI"));
+  EXPECT_EQ(fx.Scalar("SELECT CANTIDAD FROM V_MV_STOCK_QUARNEL WHERE NROLOTE='L3'").toString(),
+            "1.2346");
+  EXPECT_EQ(Balance("B01", "L3"), "UN 1.2346 / 1.2346");
+  const auto r = Check();
+  EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
+}
+
+TEST_F(Libro, TheCheckerNamesEveryKindOfFault) {
+  ASSERT_TRUE(Move("00000000", "A01", "CJ", "10", "L1", "INI"));
+  ASSERT_TRUE(Move("00000001", "A01", "CJ", "-2"));
+  ASSERT_TRUE(Move("00000001", "B01", "CJ", "2"));
+  ASSERT_TRUE(Check().Ok()) << Check().faults.join("\n");
+  struct Caso {
+    const char* corrupcion;
+    const char* falta;
+  };
+  const Caso casos[] = {
+      {"UPDATE ac_saldoslayout SET saldoPOSICION = 9 WHERE IdPosicion = 'A01'", "movements give"},
+      {"UPDATE ac_saldoslayout SET SaldoArticulo = 1 WHERE IdPosicion = 'B01'", "SaldoArticulo"},
+      {"DELETE FROM ac_saldoslayout WHERE IdPosicion = 'B01'", "without balance"},
+      {"INSERT INTO ac_saldoslayout SELECT * FROM ac_saldoslayout WHERE IdPosicion = 'B01'",
+       "kept twice"},
+      {"UPDATE ac_saldoslayout SET saldoPOSICION = 0.1 + 0.2, SaldoArticulo = 3.6000000000000005 "
+       "WHERE IdPosicion = 'B01'",
+       "beyond 4 decimals"},
+      {"UPDATE V_MV_STOCK_QUARNEL SET CANTIDAD = 3 WHERE IDPOSICION = 'B01'",
+       "does not sum to zero"},
+      {"UPDATE V_MV_STOCK_QUARNEL SET USUARIO = 'otro' WHERE IDPOSICION = 'B01'", "2 workstations"},
+  };
+  for (const Caso& c : casos) {
+    ASSERT_TRUE(fx.Exec("SAVEPOINT caso"));
+    ASSERT_TRUE(fx.Exec(c.corrupcion)) << fx.error();
+    const auto r = Check();
+    EXPECT_TRUE(r.faults.join("\n").contains(c.falta)) << c.corrupcion << "\n" << r.Summary();
+    ASSERT_TRUE(fx.Exec("ROLLBACK TO caso; RELEASE caso"));
+  }
+  // Stock taken from where there is none.
+  ASSERT_TRUE(Move("00000002", "B01", "UN", "-30"));
+  ASSERT_TRUE(Move("00000002", "C01", "UN", "30"));
+  EXPECT_TRUE(Check().faults.join("\n").contains("negative balance"));
+}
+
+// A file made by the build before schema versions: its triggers kept new balances in the
+// movement's unit and its quantities in binary fractions.
+struct Actualizacion : ::testing::Test {
+  testutil::TempHome home;
+  QString path;
+
+  void SetUp() override {
+    ado::SetDataRoot(home.path());
+    path = dbschema::DatabasePath(home.path(), "local", "VIEJA");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    ado::RegisterSqlServerFunctions(db);
+    QFile f(QStringLiteral(TF_SOURCE_DIR "/tests/fixtures/esquema_v0.sql"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_EQ(sqlite3_exec(db, f.readAll().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, kAlmacen, nullptr, nullptr, nullptr), SQLITE_OK);
+    const char* const moves =
+        "INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,"
+        "CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,USUARIO) VALUES "
+        "('2026-12-01','INI','0001','00000000','X','1001','CJ',10,'L1','   1','A01','op'),"
+        "('2026-12-02','TRP','0001','00000001','X','1001','CJ',-5,'L1','   1','A01','op'),"
+        "('2026-12-02','TRP','0001','00000001','X','1001','CJ',5,'L1','   1','B01','op'),"
+        "('2026-12-03','INI','0001','00000000','X','1001','UN',0.9,'L2','   1','B01','op'),"
+        "('2026-12-03','TRP','0001','00000002','X','1001','UN',-0.3,'L2','   1','B01','op'),"
+        "('2026-12-03','TRP','0001','00000002','X','1001','UN',0.3,'L2','   1','C01','op'),"
+        "('2026-12-03','TRP','0001','00000003','X','1001','UN',-0.3,'L2','   1','B01','op'),"
+        "('2026-12-03','TRP','0001','00000003','X','1001','UN',0.3,'L2','   1','C01','op'),"
+        "('2026-12-03','TRP','0001','00000004','X','1001','UN',-0.3,'L2','   1','B01','op'),"
+        "('2026-12-03','TRP','0001','00000004','X','1001','UN',0.3,'L2','   1','C01','op');";
+    ASSERT_EQ(sqlite3_exec(db, moves, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  void TearDown() override {
+    ado::SetOpenHook({});
+    ado::SetDataRoot(QString());
+  }
+};
+
+TEST_F(Actualizacion, OpeningAnOlderFileBringsItsLedgerUpToDate) {
+  ado::SetOpenHook([](sqlite3* db, QString* error) {
+    int code = 0;
+    return dbschema::UpgradeDatabase(db, error, &code) ? SQLITE_OK : code;
+  });
+  auto cnn = std::make_shared<ado::Connection>();
+  cnn->Open("PROVIDER=SQLOLEDB;Server=local;Database=VIEJA;");
+  auto scalar = [&](const char* sql) {
+    auto rs = cnn->Execute(QString::fromLatin1(sql));
+    return rs->Fields(0).Value().ToString();
+  };
+  EXPECT_EQ(scalar("PRAGMA user_version"), QString::number(dbschema::kSchemaVersion));
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL"), "10");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM ac_saldoslayout"), "4");
+  // The 5 boxes the old trigger kept as "5 CJ" in the unit position are 60 units now.
+  EXPECT_EQ(scalar("SELECT TRIM(idunidadposicion) || ' ' || saldoPOSICION FROM ac_saldoslayout "
+                   "WHERE IdPosicion = 'B01' AND NroLote = 'L1'"),
+            "UN 60");
+  // The drift of 0.9 - 3 x 0.3 is gone.
+  EXPECT_EQ(scalar("SELECT saldoPOSICION FROM ac_saldoslayout WHERE IdPosicion = 'B01' AND "
+                   "NroLote = 'L2'"),
+            "0");
+  // New movements follow the new triggers.
+  cnn->Execute(
+      "INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,"
+      "CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,USUARIO) VALUES "
+      "('2026-12-04','TRP','0001','00000005','X','1001','CJ',-1,'L1','   1','A01','op'),"
+      "('2026-12-04','TRP','0001','00000005','X','1001','CJ',1,'L1','   1','B01','op')");
+  EXPECT_EQ(scalar("SELECT saldoPOSICION FROM ac_saldoslayout WHERE IdPosicion = 'B01' AND "
+                   "NroLote = 'L1'"),
+            "72");
+  const auto r = dbschema::CheckLedger(cnn->Handle());
+  EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
+  cnn->Close();
+  // Opened again, an up-to-date file is left alone.
+  cnn->Open("PROVIDER=SQLOLEDB;Server=local;Database=VIEJA;");
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL"), "12");
+}
+
+TEST_F(Actualizacion, AFailedUpgradeChangesNothingAndTheOpenSaysWhy) {
+  // Another workstation holds the write lock for longer than the command timeout.
+  sqlite3* otra = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &otra), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ado::SetOpenHook([](sqlite3* db, QString* error) {
+    int code = 0;
+    return dbschema::UpgradeDatabase(db, error, &code) ? SQLITE_OK : code;
+  });
+  auto cnn = std::make_shared<ado::Connection>();
+  cnn->CommandTimeout(1);
+  EXPECT_ANY_THROW(cnn->Open("PROVIDER=SQLOLEDB;Server=local;Database=VIEJA;"));
+  ASSERT_GE(cnn->Errors().Count(), 1);
+  EXPECT_EQ(cnn->Errors().Item(0).NativeError, 1222);
+  sqlite3_exec(otra, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(otra, "PRAGMA user_version", -1, &st, nullptr);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 0);
+  sqlite3_finalize(st);
+  sqlite3_close(otra);
+}
+
+}  // namespace
