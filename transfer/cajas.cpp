@@ -116,6 +116,7 @@ void frmQUARNEL_TRANSFERENCIAS::ConectarCajasYArticulo() {
   // What the destinations were proposed for may not change under them.
   Campo(QStringLiteral("IdArticulo")).OnChange = [this] { DescartarPropuesta(); };
   Campo(QStringLiteral("IdDeposito")).OnChange = [this] { DescartarPropuesta(); };
+  Campo(QStringLiteral("Cantidad")).OnChange = [this] { DescartarPropuesta(); };
   GridPosicionOrigen->OnRowColChange = [this] {
     if (Propuesta && GridPosicionOrigen->Row() != Propuesta->FilaOrigen) DescartarPropuesta();
   };

@@ -3,7 +3,9 @@
 
 #include "transfer/grabacion.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "app/shell.h"
 #include "platform/maker/globales.h"
@@ -24,6 +26,24 @@ QString Linea(long numero, const QString& descripcion) {
 }
 
 }  // namespace
+
+QString TextoStockCambiado() {
+  return QStringLiteral(
+      "El stock de la posicion de origen cambio desde que se consulto. No se grabo la "
+      "transferencia: vuelva a consultar el articulo y su posicion de origen.");
+}
+
+QString TextoBorradoSinStock() {
+  return QStringLiteral(
+      "No se puede eliminar la Transferencia: el stock que ingreso a una posicion de destino ya "
+      "fue movido. No se elimino nada.");
+}
+
+QString CondicionLote(const QString& lote) {
+  if (rt::Trim(lote).isEmpty()) return QStringLiteral(" AND ISNULL(NroLote,'')=''");
+  return QStringLiteral(" AND NroLote=") +
+         gBaseDatos->SQLValue(rt::Variant(lote), QStringLiteral("'")).ToString();
+}
 
 QString LiteralCantidad(long long diezMilesimos) {
   const bool negativo = diezMilesimos < 0;
@@ -69,8 +89,7 @@ bool EnTransaccion(const std::function<QStringList()>& cuerpo, long* filas) {
   } catch (const Rechazo& r) {
     if (cnn.State() == ado::adStateOpen && cnn.InTransaction())
       rt::Try([&] { cnn.Execute(QStringLiteral("ROLLBACK TRANSACTION")); });
-    ui::MsgBox(r.mensaje, ui::Mb::OKOnly | ui::Mb::Exclamation,
-               QStringLiteral("Aviso al operador..."));
+    ui::MsgBox(r.mensaje, ui::Mb::OKOnly | ui::Mb::Exclamation, r.titulo);
     return false;
   } catch (const rt::ProgramEnded&) {
     throw;
@@ -189,7 +208,22 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
                .join(QLatin1Char(',')) +
            QStringLiteral(",0 ,") + motivo + QStringLiteral(")");
   };
+  // Inside the write lock: the origin lot still holds what is moved (another workstation may
+  // have moved it since the grids were read). The lot grid shows it in the position's unit.
+  auto verificarOrigen = [&] {
+    const QString sql =
+        QStringLiteral(
+            "SELECT ISNULL(SUM(saldoPOSICION),0) FROM ac_saldoslayout WHERE IdDeposito=") +
+        deposito + QStringLiteral(" AND IdPosicion=") + origen +
+        QStringLiteral(" AND IdArticulo=") + articulo + transfer::CondicionLote(rt::Trim(p->Lote)) +
+        QStringLiteral(" AND idunidadposicion=") + unidad;
+    auto rs = gBaseDatos->gCnn->Execute(sql);
+    const rt::Variant v = rs->EOF_() ? rt::Variant() : rs->Fields(0).Value();
+    const long long hay = v.IsNull() ? 0 : std::llround(v.ToDouble() * 10000.0);
+    if (hay < total) throw transfer::Rechazo{transfer::TextoStockCambiado()};
+  };
   auto filas = [&](const ClaveDocumento& k) {
+    verificarOrigen();
     QStringList s{QString()};
     s.last() = fila(k, origen, -total);
     s.append(QString());
@@ -204,7 +238,7 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
     if (const ClaveDocumento* k = NumeroAsignado ? ClaveVigente() : nullptr) {
       // A further article of a document that already has its number.
       const ClaveDocumento clave = *k;
-      EjecutarTransaccion(filas(clave), HayError);
+      HayError = !transfer::EnTransaccion([&] { return filas(clave); });
       MostrarClave(clave);
     } else {
       // A new document: its number is taken inside the transaction that writes its rows.
@@ -221,18 +255,56 @@ void frmQUARNEL_TRANSFERENCIAS::BorrarTransferencia() {
   const ClaveDocumento* k = ClaveVigente();
   if (!k) return;
   const ClaveDocumento clave = *k;
+  const QString comprobante =
+      gBaseDatos
+          ->SQLValue(rt::Variant(clave.Sucursal + clave.Numero + clave.Letra), QStringLiteral("'"))
+          .ToString();
   long borradas = 0;
-  const bool ok = transfer::EnTransaccion(
-      [&] {
-        return QStringList{
-            QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") + QStringLiteral("'TRP'") +
-            QStringLiteral(" AND IDCOMPROBANTE=") +
-            gBaseDatos
-                ->SQLValue(rt::Variant(clave.Sucursal + clave.Numero + clave.Letra),
-                           QStringLiteral("'"))
-                .ToString()};
-      },
-      &borradas);
+  const bool ok = transfer::EnTransaccion([&] {
+    ado::Connection& cnn = *gBaseDatos->gCnn;
+    // The balances the document brought stock into, as they stand before the delete: taking
+    // that stock back may not leave one below zero (it may have moved on since).
+    const QString entradas =
+        QStringLiteral(
+            " FROM ac_saldoslayout b WHERE EXISTS (SELECT 1 FROM V_MV_STOCK_QUARNEL m "
+            "WHERE m.TC='TRP' AND m.IDCOMPROBANTE=") +
+        comprobante +
+        QStringLiteral(
+            " AND m.ANULADO=0 AND m.CANTIDAD>0 AND m.IDDEPOSITO=b.IdDeposito "
+            "AND m.IDPOSICION=b.IdPosicion AND m.IDARTICULO=b.IdArticulo "
+            "AND (m.NROLOTE=b.NroLote OR (ISNULL(m.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')))");
+    struct Saldo {
+      rt::Variant deposito, posicion, articulo, lote;
+      double antes = 0;
+    };
+    std::vector<Saldo> saldos;
+    auto rs = cnn.Execute(
+        QStringLiteral("SELECT b.IdDeposito, b.IdPosicion, b.IdArticulo, ISNULL(b.NroLote,''), "
+                       "ISNULL(b.saldoPOSICION,0)") +
+        entradas);
+    for (; !rs->EOF_(); rs->MoveNext())
+      saldos.push_back({rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value(),
+                        rs->Fields(3).Value(), rs->Fields(4).Value().ToDouble()});
+    cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
+                    QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
+                &borradas);
+    auto sql = [](const rt::Variant& v) {
+      return gBaseDatos->SQLValue(v, QStringLiteral("'")).ToString();
+    };
+    for (const Saldo& s : saldos) {
+      auto r = cnn.Execute(
+          QStringLiteral("SELECT ISNULL(SUM(saldoPOSICION),0) FROM ac_saldoslayout WHERE "
+                         "IdDeposito=") +
+          sql(s.deposito) + QStringLiteral(" AND IdPosicion=") + sql(s.posicion) +
+          QStringLiteral(" AND IdArticulo=") + sql(s.articulo) +
+          transfer::CondicionLote(s.lote.ToString()));
+      const double despues = r->Fields(0).Value().ToDouble();
+      // A balance that was already below zero is not this delete's doing.
+      if (std::llround(despues * 10000.0) < 0 && std::llround(s.antes * 10000.0) >= 0)
+        throw transfer::Rechazo{transfer::TextoBorradoSinStock()};
+    }
+    return QStringList();
+  });
   HayError = !ok;
   if (ok && borradas == 0)
     ui::MsgBox(TextoNadaBorrado(), ui::Mb::OKOnly | ui::Mb::Exclamation,

@@ -12,7 +12,13 @@ namespace transfer {
 // EnTransaccion after the rollback).
 struct Rechazo {
   QString mensaje;
+  QString titulo = QStringLiteral("Aviso al operador...");
 };
+
+// The message of a save refused because the origin no longer holds what is moved.
+QString TextoStockCambiado();
+// The message of a delete refused because the stock the document brought in has moved on.
+QString TextoBorradoSinStock();
 
 // Runs `cuerpo` inside one write transaction of the session connection: the write lock is taken
 // first, then `cuerpo` may read through the same connection and returns the statements, which
@@ -26,6 +32,10 @@ bool EnTransaccion(const std::function<QStringList()>& cuerpo, long* filas = nul
 // TRP document, whatever its branch and letter, plus one, in eight digits. Raises Rechazo with
 // `sinNumero` when no number is left.
 QString SiguienteNumeroTRP(const QString& sinNumero);
+
+// " AND <the balance's lot is `lote`>" for a query of ac_saldoslayout: compared as the
+// database compares codes (case and trailing blanks ignored); no lot matches NULL or "".
+QString CondicionLote(const QString& lote);
 
 // A quantity of 4 decimals as a SQL number ("-7.5", "12").
 QString LiteralCantidad(long long diezMilesimos);

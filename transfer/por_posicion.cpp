@@ -15,13 +15,13 @@
 
 namespace {
 
-// One balance to move, as read.
-struct Saldo {
+// One balance to move, as read: its whole quantity in its position's unit.
+struct SaldoPosicion {
   QString articulo;  // stored form
   rt::Variant unidad;
   rt::Variant lote;
   QString posicion;  // trimmed
-  QString cantidad;  // SQL literal of the balance
+  QString cantidad;  // SQL literal of the balance, positive
 };
 
 // A code as a LIKE prefix: the operator's %, _ and [ stand for themselves.
@@ -40,14 +40,63 @@ QString PrefijoLike(const QString& codigo) {
   return r + QLatin1Char('%');
 }
 
-// Minus a numeric SQL literal, exactly.
-QString Opuesto(const QString& literal) {
-  if (literal.startsWith(QLatin1Char('-'))) return literal.mid(1);
-  return QLatin1Char('-') + literal;
-}
-
 QString Texto(const rt::Variant& v) {
   return gBaseDatos->SQLValue(v, QStringLiteral("'")).ToString();
+}
+
+// The balances held in the origin position or below it, each article once, in article order;
+// the destination, when it lies under the origin, keeps its own. Each balance moves whole in
+// its position's unit, which is what the grids show and what empties the origin exactly (its
+// article-unit figure is a rounded conversion). Only stock that is there moves: an empty or a
+// negative balance would put nothing, or a debt, into the destination.
+std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& origen,
+                                      const QString& destino) {
+  maker::Funciones& f = maker::gFunciones();
+  maker::VentanaEspera& espera = maker::gVentanaEspera();
+  QString sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
+                Texto(rt::Variant(deposito)) + QStringLiteral(" and idposicion like ") +
+                Texto(rt::Variant(PrefijoLike(origen))) +
+                QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
+  auto rs = std::make_shared<ado::Recordset>();
+  gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
+  if (rs->State() != ado::adStateOpen) rt::Raise(rt::kErrObjectClosed);
+  std::vector<SaldoPosicion> leidos;
+  if (!rs->BOF()) rs->MoveFirst();
+  while (!rs->EOF_()) {
+    const rt::Variant saldo = rs->Fields(QStringLiteral("saldoPOSICION")).Value();
+    const QString posicion =
+        rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
+    if (!saldo.IsNull() && !rt::TextEquals(posicion, destino)) {
+      const QString literal = gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString();
+      if (std::llround(literal.toDouble() * 10000.0) > 0) {
+        SaldoPosicion s;
+        s.articulo =
+            f.FormatearCodigo(f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
+        s.unidad = rs->Fields(QStringLiteral("idunidadposicion")).Value();
+        s.lote = rs->Fields(QStringLiteral("NroLote")).Value();
+        if (!s.lote.IsNull()) s.lote = rt::Variant(rt::Trim(s.lote.ToString()));
+        s.posicion = posicion;
+        s.cantidad = literal;
+        leidos.push_back(std::move(s));
+      }
+    }
+    rs->MoveNext();
+  }
+  gBaseDatos->CierraRecordset(*rs);
+  // Progress by article.
+  int articulos = 0;
+  for (size_t i = 0; i < leidos.size(); ++i)
+    if (i == 0 || ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0)
+      ++articulos;
+  int n = 0;
+  for (size_t i = 0; i < leidos.size(); ++i) {
+    if (i == 0 || ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0) {
+      ++n;
+      espera.Actualizar(0, QStringLiteral("Generando Transferencias"), rt::Trim(leidos[i].articulo),
+                        QString::number(n) + QStringLiteral(" de ") + QString::number(articulos));
+    }
+  }
+  return leidos;
 }
 
 bool ExistePosicion(const QString& deposito, const QString& posicion) {
@@ -82,7 +131,6 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
 
   bool seguir = true;
   QString origen, destino, deposito, motivo;
-  std::vector<Saldo> saldos;
   auto aviso = [&](const QString& texto) {
     ui::MsgBox(texto, ui::Mb::OKOnly | ui::Mb::Exclamation, titulo);
     seguir = false;
@@ -119,80 +167,25 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
             }
           },
           [&] {
-            // The balances of the origin in the box now, each article once: one query, in
-            // article order. The destination, when it lies under the origin, keeps its own.
-            if (!seguir) return;
-            saldos.clear();
+            // A stored document receives no rows from here: the origin is only looked at.
+            if (!seguir || EsNuevo) return;
+            if (LeerSaldos(deposito, origen, destino).empty()) aviso(TextoSinArticulos());
+          },
+          [&] {
+            if (!seguir || !EsNuevo) return;
             espera.Mostrar(QStringLiteral("Iniciando la Transferencia...."), 0);
-            QString sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
-                          Texto(rt::Variant(deposito)) + QStringLiteral(" and idposicion like ") +
-                          Texto(rt::Variant(PrefijoLike(origen))) +
-                          QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
-            auto rs = std::make_shared<ado::Recordset>();
-            gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
-            if (rs->State() != ado::adStateOpen) rt::Raise(rt::kErrObjectClosed);
-            std::vector<Saldo> leidos;
-            if (!rs->BOF()) rs->MoveFirst();
-            while (!rs->EOF_()) {
-              const rt::Variant saldo = rs->Fields(QStringLiteral("SaldoArticulo")).Value();
-              const QString posicion =
-                  rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
-              if (!saldo.IsNull() && !rt::TextEquals(posicion, destino)) {
-                const QString literal = gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString();
-                if (std::llround(literal.toDouble() * 10000.0) != 0) {
-                  Saldo s;
-                  s.articulo = f.FormatearCodigo(
-                      f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
-                  s.unidad = rs->Fields(QStringLiteral("idunidadArticulo")).Value();
-                  s.lote = rs->Fields(QStringLiteral("NroLote")).Value();
-                  if (!s.lote.IsNull()) s.lote = rt::Variant(rt::Trim(s.lote.ToString()));
-                  s.posicion = posicion;
-                  s.cantidad = literal;
-                  leidos.push_back(std::move(s));
-                }
-              }
-              rs->MoveNext();
-            }
-            gBaseDatos->CierraRecordset(*rs);
-            // Progress by article.
-            int articulos = 0;
-            for (size_t i = 0; i < leidos.size(); ++i)
-              if (i == 0 ||
-                  ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0)
-                ++articulos;
-            int n = 0;
-            for (size_t i = 0; i < leidos.size(); ++i) {
-              if (i == 0 ||
-                  ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0) {
-                ++n;
-                espera.Actualizar(
-                    0, QStringLiteral("Generando Transferencias"), rt::Trim(leidos[i].articulo),
-                    QString::number(n) + QStringLiteral(" de ") + QString::number(articulos));
-              }
-            }
-            saldos = std::move(leidos);
-            if (saldos.empty()) aviso(TextoSinArticulos());
-          },
-          [&] {
-            // A stored document receives no rows from here.
-            if (!seguir) return;
-            if (saldos.empty()) {
-              seguir = false;  // the balances could not be read
-              return;
-            }
-            if (!EsNuevo) saldos.clear();
-          },
-          [&] {
-            if (!seguir || saldos.empty()) return;
-            espera.Actualizar(0, QStringLiteral("Grabando la Transferencia"),
-                              QStringLiteral("Este proceso puede tardar"),
-                              QStringLiteral("algunos minutos"));
-          },
-          [&] {
-            if (!seguir || saldos.empty()) return;
-            // The rows of every balance under a key, all or none: an error while they are built
-            // sends nothing.
+            // The balances are read inside the write transaction that moves them, so that no
+            // other workstation moves the same stock meanwhile; all rows or none.
+            bool sinArticulos = false;
             auto filas = [&](const ClaveDocumento& k) {
+              const std::vector<SaldoPosicion> saldos = LeerSaldos(deposito, origen, destino);
+              if (saldos.empty()) {
+                sinArticulos = true;
+                throw transfer::Rechazo{TextoSinArticulos(), titulo};
+              }
+              espera.Actualizar(0, QStringLiteral("Grabando la Transferencia"),
+                                QStringLiteral("Este proceso puede tardar"),
+                                QStringLiteral("algunos minutos"));
               QStringList lista{QString()};
               const QString cabeza =
                   QStringLiteral(
@@ -205,12 +198,12 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
                   QLatin1Char(',') + Texto(rt::Variant(k.Letra)) + QLatin1Char(',');
               const QString cola = Texto(rt::Variant(gUsuarioSesion)) + QStringLiteral(",0 ,") +
                                    Texto(rt::Variant(motivo)) + QLatin1Char(')');
-              for (const Saldo& s : saldos) {
+              for (const SaldoPosicion& s : saldos) {
                 const QString comun = cabeza + Texto(rt::Variant(s.articulo)) + QLatin1Char(',') +
                                       Texto(s.unidad) + QLatin1Char(',');
                 const QString medio = QLatin1Char(',') + Texto(s.lote) + QLatin1Char(',') +
                                       Texto(rt::Variant(deposito)) + QLatin1Char(',');
-                lista.back() = comun + Opuesto(s.cantidad) + medio +
+                lista.back() = comun + QLatin1Char('-') + s.cantidad + medio +
                                Texto(rt::Variant(s.posicion)) + QLatin1Char(',') + cola;
                 lista.append(QString());
                 lista.back() = comun + s.cantidad + medio + Texto(rt::Variant(destino)) +
@@ -222,15 +215,12 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
             if (const ClaveDocumento* k = NumeroAsignado ? ClaveVigente() : nullptr) {
               // A further transfer of a document that already has its number.
               const ClaveDocumento clave = *k;
-              const QStringList sentencias = filas(clave);
-              long nroError = 0;
-              QString lote, textoError;
-              EjecutarTransaccion(sentencias, HayError, nroError, false, false, lote, textoError,
-                                  true);
+              HayError = !transfer::EnTransaccion([&] { return filas(clave); });
             } else {
               // A new document takes its number inside the transaction that writes its rows.
               GrabarDocumentoNuevo(filas);
             }
+            if (sinArticulos) seguir = false;
           },
           [&] {
             if (seguir) LimpiarPosiciones(false);

@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "layout/propuesta.h"
+#include "layout/stock.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/numbers.h"
@@ -190,7 +191,9 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
       }
     } else if (es(field, "Cantidad")) {
       if (value.isEmpty()) return;
-      if (!f.EsNumerico(value)) {
+      // A group separator is refused, not read as thousands ("8.0" pasted under a
+      // comma-decimal workstation is not 80).
+      if (!EsCantidadNumerica(value)) {
         Texto_.SetText(QString());
         return falla(QStringLiteral("Debe Ingresar un Valor Numerico"));
       }

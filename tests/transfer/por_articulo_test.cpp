@@ -14,6 +14,7 @@
 #include "platform/ado/connection.h"
 #include "platform/maker/barkon.h"
 #include "sesion_ventana.h"
+#include "transfer/grabacion.h"
 
 namespace {
 
@@ -26,13 +27,18 @@ class PorArticulo : public SesionVentana {
       ASSERT_TRUE(db->Insert(QString::fromLatin1(t), r)) << t << " " << db->error().toStdString();
     };
     ins("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
-    ins("V_TA_DEPOSITO", {{"IdDeposito", "   1"}, {"Descripcion", "Central"},
-                          {"UnidadNegocio", "   1"}});
+    ins("V_TA_DEPOSITO",
+        {{"IdDeposito", "   1"}, {"Descripcion", "Central"}, {"UnidadNegocio", "   1"}});
     ins("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
     ins("TA_CONFIGURACION", {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
-    ins("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"}, {"Descripcion", "Tornillo"},
-                           {"Presentacion", "x100"}, {"IdUnidad", "UN"}, {"UsaLote", true}});
-    ins("S_TA_EQUIV", {{"IdArticulo", "TOR1"}, {"IDUNIDAD", "UN"}, {"IDUNIDAD_EQUIV", "UN"},
+    ins("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"},
+                           {"Descripcion", "Tornillo"},
+                           {"Presentacion", "x100"},
+                           {"IdUnidad", "UN"},
+                           {"UsaLote", true}});
+    ins("S_TA_EQUIV", {{"IdArticulo", "TOR1"},
+                       {"IDUNIDAD", "UN"},
+                       {"IDUNIDAD_EQUIV", "UN"},
                        {"Coeficiente", 1.0}});
     struct Pos {
       const char* id;
@@ -40,23 +46,36 @@ class PorArticulo : public SesionVentana {
       double capacidad;
       QVariant habilitado, titulo;
     };
-    const Pos posiciones[] = {{"A01", 1, 100, true, false}, {"B01", 2, 5, true, false},
-                              {"B02", 3, 10, true, false},  {"D01", 4, 10, false, false},
+    const Pos posiciones[] = {{"A01", 1, 100, true, false},
+                              {"B01", 2, 5, true, false},
+                              {"B02", 3, 10, true, false},
+                              {"D01", 4, 10, false, false},
                               {"T01", 5, 10, true, true}};
     for (const Pos& p : posiciones)
-      ins("MA_POSICIONES", {{"IdDeposito", "   1"}, {"IdPosicion", p.id},
+      ins("MA_POSICIONES", {{"IdDeposito", "   1"},
+                            {"IdPosicion", p.id},
                             {"Descripcion", QStringLiteral("Posicion ") + p.id},
-                            {"ORDENINGRESO", p.orden}, {"IdUnidad", "UN"},
-                            {"HABILITADO", p.habilitado}, {"CAPACIDAD", p.capacidad},
+                            {"ORDENINGRESO", p.orden},
+                            {"IdUnidad", "UN"},
+                            {"HABILITADO", p.habilitado},
+                            {"CAPACIDAD", p.capacidad},
                             {"TITULO", p.titulo}});
     // 12 of lot L1 in A01 (a negative row does not count).
-    ins("ac_saldoslayout", {{"IdDeposito", "   1"}, {"IdPosicion", "A01"}, {"IdArticulo", "TOR1"},
-                            {"NroLote", "L1"}, {"idunidadposicion", "UN"},
-                            {"saldoPOSICION", 12}, {"idunidadArticulo", "UN"},
+    ins("ac_saldoslayout", {{"IdDeposito", "   1"},
+                            {"IdPosicion", "A01"},
+                            {"IdArticulo", "TOR1"},
+                            {"NroLote", "L1"},
+                            {"idunidadposicion", "UN"},
+                            {"saldoPOSICION", 12},
+                            {"idunidadArticulo", "UN"},
                             {"SaldoArticulo", 12}});
-    ins("ac_saldoslayout", {{"IdDeposito", "   1"}, {"IdPosicion", "A01"}, {"IdArticulo", "TOR1"},
-                            {"NroLote", "L2"}, {"idunidadposicion", "UN"},
-                            {"saldoPOSICION", -2}, {"idunidadArticulo", "UN"},
+    ins("ac_saldoslayout", {{"IdDeposito", "   1"},
+                            {"IdPosicion", "A01"},
+                            {"IdArticulo", "TOR1"},
+                            {"NroLote", "L2"},
+                            {"idunidadposicion", "UN"},
+                            {"saldoPOSICION", -2},
+                            {"idunidadArticulo", "UN"},
                             {"SaldoArticulo", -2}});
   }
 
@@ -94,18 +113,18 @@ class PorArticulo : public SesionVentana {
 
   // The dialog accepts what it proposed.
   void AceptarPropuesta() {
-    host.OnModal(QStringLiteral("frmPosicionEntradas"), [](ui::Form& f) {
-      static_cast<frmPosicionEntradas&>(f).Aceptar();
-    });
+    host.OnModal(QStringLiteral("frmPosicionEntradas"),
+                 [](ui::Form& f) { static_cast<frmPosicionEntradas&>(f).Aceptar(); });
   }
 
   QString Filas(const QString& where = QStringLiteral("1=1")) {
     ado::Connection cnn;
     cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
     auto rs = cnn.Execute(
-        QStringLiteral("SELECT SUCURSAL, NUMERO, LETRA, IDARTICULO, IFNULL(IDUNIDADBASE,''), "
-                       "CANTIDAD, IFNULL(NROLOTE,'<null>'), IDDEPOSITO, IFNULL(IDPOSICION,''), "
-                       "IFNULL(USUARIO,''), IFNULL(IDMOTIVOSTOCK,''), FECHA FROM V_MV_STOCK_QUARNEL WHERE ") +
+        QStringLiteral(
+            "SELECT SUCURSAL, NUMERO, LETRA, IDARTICULO, IFNULL(IDUNIDADBASE,''), "
+            "CANTIDAD, IFNULL(NROLOTE,'<null>'), IDDEPOSITO, IFNULL(IDPOSICION,''), "
+            "IFNULL(USUARIO,''), IFNULL(IDMOTIVOSTOCK,''), FECHA FROM V_MV_STOCK_QUARNEL WHERE ") +
         where + QStringLiteral(" ORDER BY id"));
     QStringList filas;
     while (!rs->EOF_()) {
@@ -161,19 +180,95 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
 }
 
 TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
+  // The operator types another article, or another quantity, without validating it: nothing
+  // may be saved that the destinations were not proposed for.
+  const std::pair<const char*, const char*> cambios[] = {{"IdArticulo", "1002"}, {"Cantidad", "1"}};
+  for (const auto& [caja, texto] : cambios) {
+    SCOPED_TRACE(caja);
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "3");
+    ASSERT_TRUE(v.Propuesta.has_value());
+    v.Campo(caja).SetText(texto);
+    EXPECT_FALSE(v.Propuesta.has_value());
+    EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");
+    v.cmdAceptarART_Click();
+    EXPECT_EQ(Filas(), "");
+    EXPECT_TRUE(host.MsgBoxes().empty());
+    TearDown();
+  }
+}
+
+// Another workstation moves the stock of the origin lot between the proposal and the save: the
+// check inside the save's transaction refuses it, for a new document and for a further article
+// of a numbered one, and nothing is written.
+TEST_F(PorArticulo, StockMovedElsewhereMeanwhileRefusesTheSave) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ado::Connection otra;
+  otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+  auto sacar = [&](const char* numero, const char* cantidad) {
+    otra.Execute(QStringLiteral(
+                     "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, "
+                     "IDARTICULO, IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, "
+                     "USUARIO) VALUES ('2026-03-05', 'TRP', '0002', '%1', 'X', 'TOR1', 'UN', "
+                     "-%2, 'L1', '   1', 'A01', 'otro'), ('2026-03-05', 'TRP', '0002', '%1', 'X', "
+                     "'TOR1', 'UN', %2, 'L1', '   1', 'B02', 'otro')")
+                     .arg(numero, cantidad));
+  };
+  for (const bool numerado : {false, true}) {
+    SCOPED_TRACE(numerado ? "numbered document" : "new document");
+    host.ClearCalls();
+    if (numerado) {
+      ElegirArticuloYLote(3, "9");
+      AceptarPropuesta();
+      Enter("Cantidad", "2");
+      v.cmdAceptarART_Click();
+      ASSERT_TRUE(v.NumeroAsignado);
+      ElegirArticuloYLote(4, "7");
+    } else {
+      ElegirArticuloYLote();
+    }
+    AceptarPropuesta();
+    Enter("Cantidad", numerado ? "5" : "10");
+    const QString antes = Filas("USUARIO='o''neil'");
+    sacar(numerado ? "00000002" : "00000001", "3");
+    host.QueueAnswer(ui::Mb::OK);
+    v.cmdAceptarART_Click();
+    EXPECT_TRUE(v.HayError);
+    EXPECT_EQ(v.NumeroAsignado, numerado);
+    EXPECT_EQ(Filas("USUARIO='o''neil'"), antes);
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].prompt, transfer::TextoStockCambiado());
+    EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::OKOnly | ui::Mb::Exclamation);
+  }
+}
+
+// A document whose stock has moved on from its destination cannot be taken back: the delete
+// would leave the destination below zero. Nothing is deleted.
+TEST_F(PorArticulo, ADeleteThatWouldOverdrawADestinationIsRefused) {
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   ElegirArticuloYLote();
   AceptarPropuesta();
-  Enter("Cantidad", "3");
-  ASSERT_TRUE(v.Propuesta.has_value());
-  // The operator types another article without validating it: nothing may be saved for the
-  // article the destinations were not proposed for.
-  v.Campo("IdArticulo").SetText("1002");
-  EXPECT_FALSE(v.Propuesta.has_value());
-  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");
-  v.cmdAceptarART_Click();
-  EXPECT_EQ(Filas(), "");
-  EXPECT_TRUE(host.MsgBoxes().empty());
+  Enter("Cantidad", "4");
+  v.cmdAceptarART_Click();  // document 00000001: 4 into B01
+  ado::Connection otra;
+  otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+  otra.Execute(QStringLiteral(
+      "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+      "IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO) VALUES "
+      "('2026-03-05', 'TRP', '0002', '00000009', 'X', 'TOR1', 'UN', -3, 'L1', '   1', 'B01', "
+      "'otro'), ('2026-03-05', 'TRP', '0002', '00000009', 'X', 'TOR1', 'UN', 3, 'L1', '   1', "
+      "'B02', 'otro')"));
+  const QString antes = Filas();
+  v.EsBorrado = true;
+  host.QueueAnswer(ui::Mb::OK);
+  v.BorrarTransferencia();
+  EXPECT_TRUE(v.HayError);
+  EXPECT_EQ(Filas(), antes);
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, transfer::TextoBorradoSinStock());
 }
 
 TEST_F(PorArticulo, ACancelledProposalKeepsTheWindowAsItWas) {
@@ -184,11 +279,18 @@ TEST_F(PorArticulo, ACancelledProposalKeepsTheWindowAsItWas) {
   ASSERT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "3");
   host.OnModal(QStringLiteral("frmPosicionEntradas"),
                [](ui::Form& f) { static_cast<frmPosicionEntradas&>(f).Cancelar(); });
-  Enter("Cantidad", "2");
+  // The same quantity again: the proposal the box still describes stays.
+  Enter("Cantidad", "3");
   EXPECT_FALSE(v.HayError);
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "3");
   ASSERT_TRUE(v.Propuesta.has_value());
   EXPECT_EQ(v.Propuesta->Destinos.size(), 1u);
+  // Another quantity: the old proposal went with the change, and a cancel brings none back.
+  Enter("Cantidad", "2");
+  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(v.Propuesta.has_value());
+  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "");
+  EXPECT_EQ(v.GridLoteOrigen->TextMatrix(1, 0), "L1");
 }
 
 TEST_F(PorArticulo, TwoWorkstationsSavingAtOnceTakeTwoNumbers) {
@@ -240,10 +342,14 @@ TEST_F(PorArticulo, AFailedFirstSaveLeavesNoRowsAndNoNumber) {
 }
 
 TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
-  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL",
-                         {{"FECHA", QDate(2026, 3, 1)}, {"TC", "TRP"}, {"SUCURSAL", "0001"},
-                          {"NUMERO", "99999998"}, {"LETRA", "X"}, {"IDARTICULO", "2002"},
-                          {"CANTIDAD", 1}, {"IDDEPOSITO", "   1"}}));
+  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                {"TC", "TRP"},
+                                                {"SUCURSAL", "0001"},
+                                                {"NUMERO", "99999998"},
+                                                {"LETRA", "X"},
+                                                {"IDARTICULO", "2002"},
+                                                {"CANTIDAD", 1},
+                                                {"IDDEPOSITO", "   1"}}));
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   ElegirArticuloYLote();
   AceptarPropuesta();
@@ -356,10 +462,11 @@ TEST_F(PorArticulo, ValidationMessages) {
       {"idPosicionDestino", "", "Debe especificar La posicion Destino!", ""},
       {"idPosicionDestino", "D01",
        "La posicion de destino no puede recibir movimientos, esta Inhabilitada!", ""},
-      {"idPosicionDestino", "T01", "La posicion de destino no puede recibir movimientos, es titulo!",
-       ""},
+      {"idPosicionDestino", "T01",
+       "La posicion de destino no puede recibir movimientos, es titulo!", ""},
       {"Cantidad", "", "", ""},
       {"Cantidad", "abc", "Debe Ingresar un Valor Numerico", ""},
+      {"Cantidad", "1,0", "Debe Ingresar un Valor Numerico", ""},  // not ten
       {"Cantidad", "0", "Debe Ingresar un Valor Positivo distinto a cero", ""},
       {"Cantidad", "-3", "Debe Ingresar un Valor Positivo distinto a cero", ""},
       {"Cantidad", "0.00001", "Debe Ingresar un Valor Positivo distinto a cero", ""},
@@ -370,9 +477,9 @@ TEST_F(PorArticulo, ValidationMessages) {
     SCOPED_TRACE(std::string(c.dataField) + " '" + c.texto + "'");
     host.ClearCalls();
     v.Campo("idPosicionOrigen").SetText("");
-    v.Campo("idPosicionDestino").SetText(std::string(c.dataField) == "idPosicionOrigen"
-                                             ? QStringLiteral("B01")
-                                             : QString());
+    v.Campo("idPosicionDestino")
+        .SetText(std::string(c.dataField) == "idPosicionOrigen" ? QStringLiteral("B01")
+                                                                : QString());
     v.lblcantidad->SetCaption("12");
     v.Campo("IdDeposito").SetText("   1");
     const bool falla = *c.mensaje != '\0';

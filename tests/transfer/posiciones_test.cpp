@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "app/inicio.h"
+#include "db/ledger.h"
 #include "platform/ado/connection.h"
 #include "sesion_ventana.h"
 #include "transfer/arboles.h"
@@ -152,6 +154,8 @@ class Posiciones : public SesionVentana {
                                                {"IdPosicion", posicion},
                                                {"IdArticulo", Art(articulo)},
                                                {"NroLote", lote},
+                                               {"idunidadposicion", "UN  "},
+                                               {"saldoPOSICION", saldo},
                                                {"idunidadArticulo", "UN  "},
                                                {"SaldoArticulo", saldo}}))
         << db->error();
@@ -250,8 +254,9 @@ TEST_F(Posiciones, EnteringTheTabBuildsBothTreesOfTheWarehouseWithLevelIcons) {
 TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   Saldo("A01", "1001", "L1", 10);
   Saldo("A011", "1001", "L1", 4);           // same article and lot in a sub-position
-  Saldo("A012", "1002", QVariant(), -2.5);  // negative balances move as well
-  Saldo("A012", "1001", "", 0);             // nothing to move
+  Saldo("A012", "1002", QVariant(), -2.5);  // a debt stays: it would overdraw the destination
+  Saldo("A012", "1002", "L5", 2.5);
+  Saldo("A012", "1001", "", 0);  // nothing to move
   Saldo("A011", "1002", "L9", QVariant());
   Saldo("A02", "1001", "L1", 7);  // not under A01
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
@@ -267,8 +272,8 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
                                "0001|00000001|X|1001|UN  |10|L1|   1|B011|oper|   1|05/03/2026",
                                "0001|00000001|X|1001|UN  |-4|L1|   1|A011|oper|   1|05/03/2026",
                                "0001|00000001|X|1001|UN  |4|L1|   1|B011|oper|   1|05/03/2026",
-                               "0001|00000001|X|1002|UN  |2.5|NULL|   1|A012|oper|   1|05/03/2026",
-                               "0001|00000001|X|1002|UN  |-2.5|NULL|   1|B011|oper|   1|05/03/2026",
+                               "0001|00000001|X|1002|UN  |-2.5|L5|   1|A012|oper|   1|05/03/2026",
+                               "0001|00000001|X|1002|UN  |2.5|L5|   1|B011|oper|   1|05/03/2026",
                            }));
   // Ready for the next transfer of the same document; the detail can be seen.
   EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
@@ -331,6 +336,75 @@ TEST_F(Posiciones, TheDestinationUnderTheOriginKeepsItsOwnBalance) {
   ASSERT_EQ(filas.size(), 2);
   EXPECT_TRUE(filas[0].contains("|-10|L1|   1|A01|"));
   EXPECT_TRUE(filas[1].contains("|10|L1|   1|A011|"));
+}
+
+// Each balance moves whole in its position's unit: the origin is left empty in both units,
+// however its article-unit figure was rounded (7 units are 0.5833 boxes).
+TEST_F(Posiciones, ABalanceMovesInItsPositionsUnitAndEmptiesTheOrigin) {
+  ASSERT_TRUE(
+      db->Exec("UPDATE MA_POSICIONES SET IdUnidad = 'UN' WHERE IdPosicion = 'A011';"
+               "UPDATE MA_POSICIONES SET IdUnidad = 'CJ' WHERE IdPosicion = 'B011';"
+               "UPDATE V_MA_ARTICULOS SET IdUnidad = 'CJ';"
+               "INSERT INTO S_TA_EQUIV VALUES ('" +
+               Art("1001") + "', 'CJ', 'UN', 12)"))
+      << db->error();
+  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                {"TC", "INI"},
+                                                {"SUCURSAL", "0001"},
+                                                {"NUMERO", "00000000"},
+                                                {"LETRA", "X"},
+                                                {"IDARTICULO", Art("1001")},
+                                                {"IDUNIDADBASE", "UN"},
+                                                {"CANTIDAD", 7},
+                                                {"NROLOTE", "L1"},
+                                                {"IDDEPOSITO", "   1"},
+                                                {"IDPOSICION", "A011"}}))
+      << db->error();
+  ASSERT_EQ(Filas("SELECT saldoPOSICION, SaldoArticulo FROM ac_saldoslayout"),
+            QStringList{"7|0.5833"});
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas("SELECT TRIM(IDUNIDADBASE), CANTIDAD, IDPOSICION FROM V_MV_STOCK_QUARNEL "
+                  "WHERE TC = 'TRP' ORDER BY id"),
+            (QStringList{"UN|-7|A011", "UN|7|B011"}));
+  EXPECT_EQ(Filas("SELECT IdPosicion, TRIM(idunidadposicion), saldoPOSICION, SaldoArticulo "
+                  "FROM ac_saldoslayout ORDER BY IdPosicion"),
+            (QStringList{"A011|UN|0|0", "B011|CJ|0.5833|0.5833"}));
+  const auto r = dbschema::CheckLedger(gBaseDatos->gCnn->Handle());
+  EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+// The balances are read inside the transaction that moves them: stock another workstation took
+// from the origin after the operator chose it is not moved a second time.
+TEST_F(Posiciones, StockMovedElsewhereMeanwhileIsNotMovedTwice) {
+  Saldo("A01", "1001", "L1", 10);
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  // The other workstation is in the middle of its save when the operator clicks: it has taken
+  // the origin's stock but not committed yet.
+  ado::Connection otra;
+  otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+  otra.Execute(QStringLiteral("BEGIN TRANSACTION"));
+  otra.Execute(QStringLiteral("INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, "
+                              "LETRA, IDARTICULO, IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, "
+                              "IDPOSICION, USUARIO) VALUES ('2026-03-05', 'TRP', '0002', "
+                              "'00000001', 'X', '") +
+               Art("1001") + QStringLiteral("', 'UN', -10, 'L1', '   1', 'A01', 'otro')"));
+  std::thread confirmar([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    otra.Execute(QStringLiteral("COMMIT TRANSACTION"));
+  });
+  host.QueueAnswer(ui::Mb::OK);
+  v.cmdAceptarTree->OperatorClick();
+  confirmar.join();
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoSinArticulos());
+  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE USUARIO = 'oper'"),
+            QStringList{"0"});
 }
 
 TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
