@@ -64,6 +64,27 @@ Resultado Ejecutar(const QString& sentencia) {
   return r;
 }
 
+Resultado Fallo(const rt::Error& error) {
+  Resultado r;
+  ado::Errors& errores = gBaseDatos->Enlace().Errors();
+  if (errores.Count() > 0) {
+    r.numero = errores.Item(0).NativeError;
+    r.descripcion = errores.Item(0).Description;
+    for (long i = 0; i < errores.Count(); ++i)
+      r.texto += Linea(errores.Item(i).NativeError, errores.Item(i).Description);
+  } else {
+    r.numero = error.Number();
+    r.descripcion = error.Description();
+    r.texto = Linea(r.numero, r.descripcion);
+  }
+  r.fallo = true;
+  errores.Clear();
+  return r;
+}
+
+// A transaction asked for while the connection already has one open.
+constexpr long kTransaccionYaAbierta = 266;
+
 // The elements of a pair list, each through `parte`, joined by ",". An erased list raises 9.
 template <class F>
 QString Unir(const std::vector<CampoValor>& lista, F parte) {
@@ -78,28 +99,90 @@ QString Unir(const std::vector<CampoValor>& lista, F parte) {
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
                          bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
                          QString& textoError, bool mostrarMensaje) {
+  EjecutarTransaccion(sentencias, fallo, nroError, silenciarDuplicado, silenciarRestriccion, lote,
+                      textoError, mostrarMensaje, PasoEnTransaccion());
+}
+
+void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
+                         bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
+                         QString& textoError, bool mostrarMensaje, const PasoEnTransaccion& paso) {
   fallo = false;
   QString lote_;
   long n = 0;
   QString e;
   Resultado r;
+  std::optional<RechazoTransaccion> rechazo;
+  auto agregar = [&](const QStringList& lista) {
+    for (const QString& s : lista)
+      if (!rt::Trim(s).isEmpty()) lote_ += kCR + s;
+  };
   rt::RunSteps({
                    [&] {
                      lote_.clear();
-                     for (const QString& s : sentencias)
-                       if (!rt::Trim(s).isEmpty()) lote_ += kCR + s;
+                     agregar(sentencias);
                    },
                    [&] {
-                     if (lote_.isEmpty()) return;
-                     lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-                     lote = lote_;
-                     r = Ejecutar(lote_);
+                     if (lote_.isEmpty() && !paso) return;
+                     // Inside a transaction opened before, the COMMIT below would only close a
+                     // nesting level and nothing would be saved yet: refused, not reported done.
+                     if (gBaseDatos->gCnn->State() == ado::adStateOpen &&
+                         gBaseDatos->gCnn->InTransaction()) {
+                       r.fallo = true;
+                       r.numero = kTransaccionYaAbierta;
+                       r.descripcion = QStringLiteral(
+                           "La conexion ya tiene una transaccion abierta: no se grabo nada.");
+                       r.texto = Linea(r.numero, r.descripcion);
+                       lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+                       lote = lote_;
+                       return;
+                     }
+                     if (!paso) {
+                       lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+                       lote = lote_;
+                       r = Ejecutar(lote_);
+                     } else {
+                       // The write lock first; then the step reads and adds its statements.
+                       r = Ejecutar(QStringLiteral("BEGIN TRANSACTION "));
+                       if (!r.fallo) {
+                         try {
+                           agregar(paso());
+                         } catch (const RechazoTransaccion& x) {
+                           rechazo = x;
+                           r.fallo = true;
+                         } catch (const rt::ProgramEnded&) {
+                           Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+                           throw;
+                         } catch (const std::exception& x) {
+                           r = Fallo(rt::ToError(x));
+                         }
+                       }
+                       const QString cuerpo = lote_;
+                       lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+                       lote = lote_;
+                       if (!r.fallo && !cuerpo.isEmpty()) r = Ejecutar(cuerpo + kCR);
+                     }
                      // A batch that went through is committed; a COMMIT that fails fails the batch.
                      if (!r.fallo) r = Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
                    },
                    [&] {
+                     if (!rechazo) return;
+                     // Refused by the step: nothing is kept, the operator is told why.
+                     fallo = true;
+                     Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+                     ui::MsgBox(rechazo->mensaje, ui::Mb::OKOnly | ui::Mb::Exclamation,
+                                rechazo->titulo);
+                     lote_.clear();
+                   },
+                   [&] {
                      if (lote_.isEmpty() || !r.fallo) return;
                      fallo = true;
+                     if (r.numero == kTransaccionYaAbierta) {
+                       // Not this batch's transaction: the caller's stays as it is.
+                       n = r.numero;
+                       e = r.texto;
+                       textoError = e;
+                       return;
+                     }
                      n = r.numero;
                      e = r.texto;
                      textoError = e;
@@ -111,7 +194,7 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
                      Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
                    },
                    [&] {
-                     if (!fallo) return;
+                     if (!fallo || rechazo) return;
                      // The error row needs a usable connection; without one there is nothing to
                      // write.
                      if (gBaseDatos->Enlace().State() == ado::adStateOpen) {
@@ -124,7 +207,7 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
                        ui::MsgBox(e, 16, QStringLiteral("Aviso al Operador!"));
                    },
                    [&] {
-                     if (!lote_.isEmpty()) nroError = n;
+                     if (!lote_.isEmpty() || rechazo) nroError = n;
                    },
                },
                [](const rt::Error& err) {
@@ -143,12 +226,17 @@ QString ArmarCondicionLista(const QString& Campo, const QString& Operador,
                             const QStringList& Valores, const QString& Conector,
                             const QString& Comilla, const rt::Variant& IncluirNulos,
                             bool OmitirVacios) {
+  // Inside apostrophes a value's own apostrophes are doubled, so it stays one literal.
+  auto valor = [&Comilla](QString v) {
+    if (Comilla == QLatin1String("'")) v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return v;
+  };
   try {
     if (Valores.isEmpty()) rt::Raise(rt::kErrSubscript);
-    QString r = Campo + Operador + Comilla + Valores.at(0) + Comilla;
+    QString r = Campo + Operador + Comilla + valor(Valores.at(0)) + Comilla;
     for (qsizetype i = 1; i < Valores.size(); ++i) {
       if (OmitirVacios && rt::Trim(Valores.at(i)).isEmpty()) continue;
-      r += Conector + Campo + Operador + Comilla + Valores.at(i) + Comilla;
+      r += Conector + Campo + Operador + Comilla + valor(Valores.at(i)) + Comilla;
     }
     if (IncluirNulos.ToBool()) r += Conector + Campo + QStringLiteral(" is null ");
     return r;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/variant.h"
@@ -23,7 +24,8 @@ extern QStringList gSentencias;
 
 // Runs the non-blank statements as one batch on the session connection:
 // "BEGIN TRANSACTION " CR CR, then CR + statement for each, then CR; then COMMIT, or ROLLBACK
-// when the batch failed. The connection's errors are cleared before the batch; the batch fails
+// when the batch failed. A connection that is already inside a transaction fails at once (native
+// 266): its COMMIT would commit nothing. The connection's errors are cleared before the batch; the batch fails
 // when the connection reports any error or the call itself raised one, and a COMMIT that fails is
 // rolled back and reported the same way. A failure sets `fallo`, gives the first native error in
 // `nroError` and its text ("n : description" CRLF per error) in `textoError`, writes one AUX_ERR
@@ -35,6 +37,25 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
                          QString& textoError, bool mostrarMensaje);
 // The form every caller uses: nothing silenced, the message shown.
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo);
+
+// Thrown by a step inside the transaction to refuse it with a message of its own: everything
+// is rolled back and the message is shown (exclamation icon, `titulo`), with no error row.
+struct RechazoTransaccion {
+  QString mensaje;
+  QString titulo = QStringLiteral("Aviso al operador...");
+};
+
+// A step that runs inside the open transaction, after the write lock is taken and before the
+// batch: it may read through the session connection (what it reads no other workstation can
+// change before the COMMIT) and returns statements that go into the batch after the others.
+using PasoEnTransaccion = std::function<QStringList()>;
+
+// As above, with `paso` run inside the transaction. Errors the step raises fail the transaction
+// like the batch's own; a RechazoTransaccion fails it with its message. `lote` gets the batch
+// sent ("BEGIN TRANSACTION " CR CR, then CR + statement for each, then CR).
+void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
+                         bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
+                         QString& textoError, bool mostrarMensaje, const PasoEnTransaccion& paso);
 
 // Campo + Operador + Comilla + value + Comilla for each value, joined by Conector (blank values
 // after the first skipped with OmitirVacios), plus Conector + Campo + " is null " with

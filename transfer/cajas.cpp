@@ -118,10 +118,10 @@ void frmQUARNEL_TRANSFERENCIAS::ConectarCajasYArticulo() {
   Campo(QStringLiteral("IdDeposito")).OnChange = [this] { DescartarPropuesta(); };
   Campo(QStringLiteral("Cantidad")).OnChange = [this] { DescartarPropuesta(); };
   GridPosicionOrigen->OnRowColChange = [this] {
-    if (Propuesta && GridPosicionOrigen->Row() != Propuesta->FilaOrigen) DescartarPropuesta();
+    if (Propuesta() && GridPosicionOrigen->Row() != Propuesta()->FilaOrigen) DescartarPropuesta();
   };
   GridLoteOrigen->OnRowColChange = [this] {
-    if (Propuesta && GridLoteOrigen->Row() != Propuesta->FilaLote) DescartarPropuesta();
+    if (Propuesta() && GridLoteOrigen->Row() != Propuesta()->FilaLote) DescartarPropuesta();
   };
 
   CMDVerLotes->OnClick = [this] { CMDVerLotes_Click(); };

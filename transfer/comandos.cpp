@@ -83,7 +83,7 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
       return LeerConfiguracion(QString::fromLatin1(clave), aux, QStringLiteral("DATOS"));
     };
     // The key of the document the window numbered or showed; the boxes only when it has none.
-    const ClaveDocumento* clave = ClaveVigente();
+    const std::optional<transfer::ClaveDocumento> clave = Documento.Clave();
     auto caja = [&](const char* campo) {
       const QString c = QString::fromLatin1(campo);
       if (clave) {

@@ -335,7 +335,7 @@ void frmQUARNEL_TRANSFERENCIAS::Inicializa() {
       [&] { SSTab1->SetTabEnabled(1, true); },
       [&] { SSTab1->SetTabEnabled(2, false); },
       [&] { Campo(QStringLiteral("Fecha")).SetText(rt::FormatDateGeneral(rt::Today())); },
-      [&] { NumeroAsignado = false; },
+      [&] { Documento.Nuevo(); },
       [&] { AsignarNumeroComprobante(); },
       [&] { GridDetalle->Clear(); },
       [&] { barkon1_->SetBotonA(true); },
@@ -344,9 +344,7 @@ void frmQUARNEL_TRANSFERENCIAS::Inicializa() {
 }
 
 QString frmQUARNEL_TRANSFERENCIAS::TextoSinNumero() {
-  return QStringLiteral(
-      "No se pudo proponer el numero de la Transferencia: no se pudo leer el ultimo numero "
-      "o no queda un numero disponible. El documento no puede grabarse sin numero.");
+  return transfer::TextoSinNumero();
 }
 
 void frmQUARNEL_TRANSFERENCIAS::SinNumero() {
@@ -357,7 +355,7 @@ void frmQUARNEL_TRANSFERENCIAS::SinNumero() {
 }
 
 void frmQUARNEL_TRANSFERENCIAS::AsignarNumeroComprobante() {
-  if (NumeroAsignado) return;
+  if (NumeroAsignado()) return;
   // The last number of all TRP documents, whatever their branch and letter: one sequence. It is
   // read as a 32-bit number; a query that fails, or a last number that leaves no room in eight
   // digits, proposes nothing rather than a number that a stored document may already have.

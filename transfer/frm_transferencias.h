@@ -17,6 +17,7 @@
 #include "platform/runtime/currency.h"
 #include "platform/ui/ui.h"
 #include "transfer/disposicion.h"
+#include "transfer/documento.h"
 
 class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
  public:
@@ -69,10 +70,14 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   bool HayError = false;
   bool EnProceso = false;
   ui::TextBox* CampoActivo = nullptr;
-  bool NumeroAsignado = false;
   QString TablaActiva;
   AutoNew<ado::Recordset> RsDocumento;
   QString NombreReporte;
+
+  // The document the window edits: its key, its proposal, its save and delete.
+  transfer::Documento Documento;
+  // The number was taken by a save and does not change until the next reset.
+  bool NumeroAsignado() const { return Documento.Numerado(); }
 
   // The session start-up that Form_Load runs first. By default the shell's start-up, which ends
   // the program when no session can be opened; tests put their own session in its place.
@@ -146,6 +151,9 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   void CampoValida(ui::TextBox& Texto, bool xNumero);
   // Checks the six header boxes in order, stopping at the first invalid one.
   bool ValidarEncabezado();
+  // Checks every entry box in index order, stopping at the first invalid one; true when all
+  // pass.
+  bool DatosValidos(bool xNumero);
   void TxtFields_GotFocus(int Index);
   void TxtFields_LostFocus(int Index);
   void TxtFields_KeyDown(int Index, int& KeyCode, int Shift);
@@ -174,19 +182,10 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   // Deletes every row of the document whose key the window holds; the outcome is HayError.
   void BorrarTransferencia();
 
-  // A document key as stored.
-  struct ClaveDocumento {
-    QString Sucursal, Numero, Letra;
-  };
-  // The key of the document once it has a number or is shown from the database, or nullptr.
-  const ClaveDocumento* ClaveVigente() const;
   // What the destinations were proposed for: the save writes exactly this.
-  struct PropuestaArticulo {
-    QString Articulo, Deposito, PosicionOrigen, Lote, Unidad;
-    int FilaOrigen = 0, FilaLote = 0;
-    std::vector<std::pair<QString, rt::Currency>> Destinos;
-  };
-  std::optional<PropuestaArticulo> Propuesta;
+  const std::optional<transfer::PropuestaArticulo>& Propuesta() const {
+    return Documento.Propuesta();
+  }
   // Drops the proposal and empties the destination grid.
   void DescartarPropuesta();
   // Hooks the boxes, the grids and the buttons of the article tab; run once by the constructor.
@@ -195,16 +194,11 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   static QString TextoNadaBorrado() {
     return QStringLiteral("La Transferencia no tiene movimientos: no se elimino nada.");
   }
-  ClaveDocumento claveRetenida_;
-  bool hayClaveRetenida_ = false;
   // End of validation, entry boxes, transfer by article, save and delete.
 
  private:
   // Shows a document key in the header boxes.
-  void MostrarClave(const ClaveDocumento& clave);
-  // Writes the rows of a new document, its number taken inside the same transaction; when that
-  // succeeds the window holds the key and shows it. The outcome is HayError.
-  void GrabarDocumentoNuevo(const std::function<QStringList(const ClaveDocumento&)>& filas);
+  void MostrarClave(const transfer::ClaveDocumento& clave);
   void CrearControles();
   ui::TextBox& CrearCampo(int index, const QString& dataField, const QString& tag, int maxLength,
                           int tabIndex, ui::Control* contenedor, int tab, int left, int top,

@@ -84,9 +84,7 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarGrillas() {
 }
 
 void frmQUARNEL_TRANSFERENCIAS::DescartarPropuesta() {
-  const bool habia = Propuesta.has_value();
-  Propuesta.reset();
-  if (habia) {
+  if (Documento.DescartarPropuesta()) {
     ArmarGrillaPosicionDestino();
     cmdAceptarART->SetToolTipText(QString());
   }

@@ -177,11 +177,11 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
             // The balances are read inside the write transaction that moves them, so that no
             // other workstation moves the same stock meanwhile; all rows or none.
             bool sinArticulos = false;
-            auto filas = [&](const ClaveDocumento& k) {
+            auto filas = [&](const transfer::ClaveDocumento& k) {
               const std::vector<SaldoPosicion> saldos = LeerSaldos(deposito, origen, destino);
               if (saldos.empty()) {
                 sinArticulos = true;
-                throw transfer::Rechazo{TextoSinArticulos(), titulo};
+                throw RechazoTransaccion{TextoSinArticulos(), titulo};
               }
               espera.Actualizar(0, QStringLiteral("Grabando la Transferencia"),
                                 QStringLiteral("Este proceso puede tardar"),
@@ -212,14 +212,11 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
               }
               return lista;
             };
-            if (const ClaveDocumento* k = NumeroAsignado ? ClaveVigente() : nullptr) {
-              // A further transfer of a document that already has its number.
-              const ClaveDocumento clave = *k;
-              HayError = !transfer::EnTransaccion([&] { return filas(clave); });
-            } else {
-              // A new document takes its number inside the transaction that writes its rows.
-              GrabarDocumentoNuevo(filas);
-            }
+            // Under the document's number, or a new one taken inside the transaction; the
+            // header then shows the key written.
+            const std::optional<transfer::ClaveDocumento> escrita = Documento.Grabar(filas);
+            HayError = !escrita;
+            if (escrita) MostrarClave(*escrita);
             if (sinArticulos) seguir = false;
           },
           [&] {

@@ -97,8 +97,7 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
         EsNuevo = false;
         EsBorrado = false;
         // The document shown is the one the later commands act on.
-        claveRetenida_ = {branch, number, letter};
-        hayClaveRetenida_ = true;
+        Documento.Mostrar({branch, number, letter});
         // A stored document on show is the one the toolbar may delete.
         barkon1_->SetBotonC(true);
         SSTab1->SetTabEnabled(0, false);
@@ -110,6 +109,9 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
           SSTab1->SetCurrentTab(2);
         }
       } else {
+        // No stored document under the key typed: one that was shown gives way to a new one,
+        // whose first save takes a number of its own.
+        if (!hay) Documento.DejarGuardado();
         barkon1_->SetBotonC(false);
         SSTab1->SetTabEnabled(0, true);
         SSTab1->SetTabEnabled(1, true);
@@ -227,7 +229,7 @@ void frmQUARNEL_TRANSFERENCIAS::ProponerDestinos(rt::Currency pedida) {
   ui::FlexGrid& o = *GridPosicionOrigen;
   ui::FlexGrid& l = *GridLoteOrigen;
   // What the destinations are proposed for: the save writes exactly this.
-  PropuestaArticulo p;
+  transfer::PropuestaArticulo p;
   p.Articulo = Campo(QStringLiteral("idarticulo")).Text();
   p.Deposito = Campo(QStringLiteral("iddeposito")).Text();
   p.FilaOrigen = o.Row();
@@ -279,13 +281,22 @@ void frmQUARNEL_TRANSFERENCIAS::ProponerDestinos(rt::Currency pedida) {
     g.SetRows(g.Rows() + 1);
   }
   if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
-  Propuesta = std::move(p);
+  Documento.Proponer(std::move(p));
 
   QString tip = QStringLiteral("Transferir ") + rt::FormatGeneral(total.ToDouble()) +
                 QStringLiteral(" Articulo: ") + Campo(QStringLiteral("idarticulo")).Text();
-  if (l.Visible()) tip += QStringLiteral(" Nrolote: ") + Propuesta->Lote;
+  if (l.Visible()) tip += QStringLiteral(" Nrolote: ") + Propuesta()->Lote;
   cmdAceptarART->SetToolTipText(tip);
   cmdAceptarART->SetFocus();
+}
+
+bool frmQUARNEL_TRANSFERENCIAS::DatosValidos(bool xNumero) {
+  HayError = false;
+  for (int i = TxtFields.LBound(); i <= TxtFields.UBound(); ++i) {
+    CampoValida(TxtFields(i), xNumero);
+    if (HayError) break;
+  }
+  return !HayError;
 }
 
 bool frmQUARNEL_TRANSFERENCIAS::ValidarEncabezado() {

@@ -129,6 +129,63 @@ TEST_F(Transaccion, ABatchCallThatRaisesWithoutProviderErrorsIsAFailure) {
   EXPECT_EQ(Contar("TA_MENU"), 0);
 }
 
+// A transaction already open on the connection: its COMMIT would only close a nesting level,
+// so the batch is refused, not reported as saved; the caller's transaction is left to it.
+TEST_F(Transaccion, ATransactionAlreadyOpenIsAFailure) {
+  gBaseDatos->gCnn->Execute(QStringLiteral("BEGIN TRANSACTION"));
+  host.QueueAnswer(1);
+  const Salida s = Correr({Menu("A")});
+  EXPECT_TRUE(s.fallo);
+  EXPECT_EQ(s.nro, 266);
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+  EXPECT_TRUE(gBaseDatos->gCnn->InTransaction());
+  gBaseDatos->gCnn->Execute(QStringLiteral("ROLLBACK TRANSACTION"));
+  EXPECT_EQ(Contar("TA_MENU"), 0);
+}
+
+// A step inside the transaction reads what no other connection can change before the COMMIT
+// and adds its statements; a refusal rolls back everything and shows its own message only.
+TEST_F(Transaccion, AStepInsideTheTransactionAddsItsRowsOrRefusesThemAll) {
+  auto correr = [&](const PasoEnTransaccion& paso) {
+    Salida s;
+    EjecutarTransaccion({Menu("A")}, s.fallo, s.nro, false, false, s.lote, s.texto, true, paso);
+    return s;
+  };
+  Salida s = correr([] {
+    EXPECT_TRUE(gBaseDatos->gCnn->InTransaction());
+    auto rs = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT COUNT(*) FROM TA_MENU"));
+    return QStringList{Menu(QStringLiteral("B") + rs->Fields(0).Value().ToString())};
+  });
+  EXPECT_FALSE(s.fallo);
+  EXPECT_EQ(s.lote, QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + kCR + Menu("A") + kCR +
+                        Menu("B0") + kCR);
+  EXPECT_EQ(Contar("TA_MENU"), 2);
+
+  host.QueueAnswer(1);
+  s = correr([]() -> QStringList { throw RechazoTransaccion{QStringLiteral("No hay stock.")}; });
+  EXPECT_TRUE(s.fallo);
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "No hay stock.");
+  EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al operador...");
+  EXPECT_EQ(Contar("TA_MENU"), 2);
+  EXPECT_EQ(Contar("AUX_ERR"), 0);
+  EXPECT_FALSE(gBaseDatos->gCnn->InTransaction());
+
+  // An error raised by the step fails the transaction as the batch's own errors do.
+  host.ClearCalls();
+  host.QueueAnswer(1);
+  s = correr([] {
+    gBaseDatos->gCnn->Execute(QStringLiteral("SELECT * FROM NO_EXISTE"));
+    return QStringList();
+  });
+  EXPECT_TRUE(s.fallo);
+  EXPECT_EQ(s.nro, 208);
+  EXPECT_EQ(Contar("TA_MENU"), 2);
+  EXPECT_EQ(Contar("AUX_ERR"), 1);
+  EXPECT_FALSE(gBaseDatos->gCnn->InTransaction());
+}
+
 TEST(Constructores, ArmarCondicionLista) {
   struct Caso {
     QStringList valores;

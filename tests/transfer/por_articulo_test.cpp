@@ -162,7 +162,7 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
             "0001|00000001|X|TOR1|UN|-7.5|L1|   1|A01|o'neil|   1|05/03/2026\n"
             "0001|00000001|X|TOR1|UN|5|L1|   1|B01|o'neil|   1|05/03/2026\n"
             "0001|00000001|X|TOR1|UN|2.5|L1|   1|B02|o'neil|   1|05/03/2026");
-  EXPECT_TRUE(v.NumeroAsignado);
+  EXPECT_TRUE(v.NumeroAsignado());
   EXPECT_TRUE(v.SSTab1->TabEnabled(2));
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");  // the tab starts afresh
   EXPECT_EQ(v.lblcantidad->Caption(), "0");
@@ -190,9 +190,9 @@ TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
     ElegirArticuloYLote();
     AceptarPropuesta();
     Enter("Cantidad", "3");
-    ASSERT_TRUE(v.Propuesta.has_value());
+    ASSERT_TRUE(v.Propuesta().has_value());
     v.Campo(caja).SetText(texto);
-    EXPECT_FALSE(v.Propuesta.has_value());
+    EXPECT_FALSE(v.Propuesta().has_value());
     EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");
     v.cmdAceptarART_Click();
     EXPECT_EQ(Filas(), "");
@@ -225,7 +225,7 @@ TEST_F(PorArticulo, StockMovedElsewhereMeanwhileRefusesTheSave) {
       AceptarPropuesta();
       Enter("Cantidad", "2");
       v.cmdAceptarART_Click();
-      ASSERT_TRUE(v.NumeroAsignado);
+      ASSERT_TRUE(v.NumeroAsignado());
       ElegirArticuloYLote(4, "7");
     } else {
       ElegirArticuloYLote();
@@ -237,7 +237,7 @@ TEST_F(PorArticulo, StockMovedElsewhereMeanwhileRefusesTheSave) {
     host.QueueAnswer(ui::Mb::OK);
     v.cmdAceptarART_Click();
     EXPECT_TRUE(v.HayError);
-    EXPECT_EQ(v.NumeroAsignado, numerado);
+    EXPECT_EQ(v.NumeroAsignado(), numerado);
     EXPECT_EQ(Filas("USUARIO='o''neil'"), antes);
     ASSERT_EQ(host.MsgBoxes().size(), 1u);
     EXPECT_EQ(host.MsgBoxes()[0].prompt, transfer::TextoStockCambiado());
@@ -283,12 +283,12 @@ TEST_F(PorArticulo, ACancelledProposalKeepsTheWindowAsItWas) {
   Enter("Cantidad", "3");
   EXPECT_FALSE(v.HayError);
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "3");
-  ASSERT_TRUE(v.Propuesta.has_value());
-  EXPECT_EQ(v.Propuesta->Destinos.size(), 1u);
+  ASSERT_TRUE(v.Propuesta().has_value());
+  EXPECT_EQ(v.Propuesta()->Destinos.size(), 1u);
   // Another quantity: the old proposal went with the change, and a cancel brings none back.
   Enter("Cantidad", "2");
   EXPECT_FALSE(v.HayError);
-  EXPECT_FALSE(v.Propuesta.has_value());
+  EXPECT_FALSE(v.Propuesta().has_value());
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "");
   EXPECT_EQ(v.GridLoteOrigen->TextMatrix(1, 0), "L1");
 }
@@ -334,7 +334,7 @@ TEST_F(PorArticulo, AFailedFirstSaveLeavesNoRowsAndNoNumber) {
   v.cmdAceptarART_Click();
   EXPECT_TRUE(v.HayError);
   EXPECT_FALSE(v.EnProceso);
-  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_EQ(Filas(), "");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
@@ -361,7 +361,7 @@ TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
   host.QueueAnswer(ui::Mb::OK);
   v.cmdAceptarART_Click();
   EXPECT_TRUE(v.HayError);
-  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_EQ(Filas("IDARTICULO='TOR1'"), "");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoSinNumero());
@@ -432,6 +432,98 @@ TEST_F(PorArticulo, TheToolbarDeletesTheStoredDocumentShown) {
   EXPECT_EQ(Filas("NUMERO='00000001'"), "");
   EXPECT_TRUE(v.EsNuevo);
   EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
+}
+
+// The window numbers its document, then the operator looks at another stored document and
+// types a key that does not exist: the window is a new document again, and its next transfer,
+// by article or by position, takes a number of its own. No row lands in the document only
+// looked at, and the header shows the key written.
+TEST_F(PorArticulo, ADocumentOnlyLookedAtNeverReceivesRows) {
+  for (const bool porPosicion : {false, true}) {
+    SCOPED_TRACE(porPosicion ? "whole position" : "article");
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "4");
+    v.cmdAceptarART_Click();  // document 00000001: 4 from A01 into B01
+    ASSERT_EQ(v.Campo("NUMERO").Text(), "00000001");
+    ado::Connection otra;
+    otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+    otra.Execute(QStringLiteral(
+        "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+        "IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO) VALUES "
+        "('2026-03-05', 'TRP', '0001', '00000005', 'X', 'TOR1', 'UN', -1, 'L1', '   1', 'A01', "
+        "'otro'), ('2026-03-05', 'TRP', '0001', '00000005', 'X', 'TOR1', 'UN', 1, 'L1', '   1', "
+        "'B02', 'otro')"));
+    Enter("SUCURSAL", "1");
+    Enter("NUMERO", "5");
+    Enter("LETRA", "X");
+    ASSERT_FALSE(v.EsNuevo);
+    Enter("NUMERO", "77");
+    Enter("LETRA", "X");
+    ASSERT_TRUE(v.EsNuevo);
+    EXPECT_FALSE(v.NumeroAsignado());
+    EXPECT_FALSE(v.Documento.Clave().has_value());
+    if (porPosicion) {
+      v.Campo("IdDeposito").SetText("   1");
+      v.Campo("IdMotivoStock").SetText("1");
+      v.Campo("idPosicionOrigen").SetText("B02");
+      v.Campo("idPosicionDestino").SetText("B01");
+      v.cmdAceptarTree_Click();
+    } else {
+      ElegirArticuloYLote(4, "7");
+      Enter("Cantidad", "1");
+      v.cmdAceptarART_Click();
+    }
+    EXPECT_FALSE(v.HayError);
+    EXPECT_EQ(Filas("NUMERO='00000005'").count('\n'), 1);  // its two rows, untouched
+    EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 1);
+    EXPECT_EQ(Filas("NUMERO='00000006'").count('\n'), 1);
+    EXPECT_EQ(v.Campo("NUMERO").Text(), "00000006");
+    EXPECT_TRUE(v.NumeroAsignado());
+    EXPECT_TRUE(host.MsgBoxes().empty());
+    TearDown();
+  }
+}
+
+// A whole-position transfer of a numbered document, with another number typed but not
+// validated, writes under the document's key and the header then shows that key: the detail
+// view and the report follow the header.
+TEST_F(PorArticulo, AfterEverySaveTheHeaderShowsTheKeyWritten) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  v.cmdAceptarART_Click();  // document 00000001
+  v.Campo("NUMERO").SetText("00000009");
+  v.Campo("idPosicionOrigen").SetText("B01");
+  v.Campo("idPosicionDestino").SetText("B02");
+  v.cmdAceptarTree_Click();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 3);  // two rows of each transfer
+  EXPECT_EQ(Filas("NUMERO='00000009'"), "");
+  EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+// Every box in index order, stopping at the first that fails.
+TEST_F(PorArticulo, DatosValidosChecksEveryBoxUpToTheFirstFailure) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  v.Campo("IdDeposito").SetText("   1");
+  v.Campo("IdMotivoStock").SetText("1");
+  host.QueueAnswer(ui::Mb::OK);
+  EXPECT_FALSE(v.DatosValidos(true));
+  EXPECT_TRUE(v.HayError);
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "Debe Informar el Articulo");  // box 4 comes first
+  host.ClearCalls();
+  v.Campo("IdArticulo").SetText("TOR1");
+  host.QueueAnswer(ui::Mb::OK);
+  EXPECT_FALSE(v.DatosValidos(true));
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  // Box 5 next: the quantity box holds the "0" its grid left.
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "Debe Ingresar un Valor Positivo distinto a cero");
 }
 
 TEST_F(PorArticulo, ValidationMessages) {

@@ -265,7 +265,7 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
 
   EXPECT_FALSE(v.HayError);
   EXPECT_FALSE(v.EnProceso);
-  EXPECT_TRUE(v.NumeroAsignado);
+  EXPECT_TRUE(v.NumeroAsignado());
   EXPECT_TRUE(v.EsNuevo);
   EXPECT_EQ(Movimientos(), (QStringList{
                                "0001|00000001|X|1001|UN  |-10|L1|   1|A01|oper|   1|05/03/2026",
@@ -320,7 +320,7 @@ TEST_F(Posiciones, RefusesWhatCannotBeMovedAndWritesNothing) {
     ASSERT_EQ(host.MsgBoxes().size(), 1u) << c.origen;
     EXPECT_EQ(host.MsgBoxes()[0].prompt, c.mensaje);
     EXPECT_FALSE(v.EnProceso);
-    EXPECT_FALSE(v.NumeroAsignado) << "no number is taken for nothing";
+    EXPECT_FALSE(v.NumeroAsignado()) << "no number is taken for nothing";
     EXPECT_FALSE(maker::gVentanaEspera().Abierta());
   }
   EXPECT_TRUE(Movimientos().isEmpty());
@@ -402,7 +402,7 @@ TEST_F(Posiciones, StockMovedElsewhereMeanwhileIsNotMovedTwice) {
   confirmar.join();
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoSinArticulos());
-  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE USUARIO = 'oper'"),
             QStringList{"0"});
 }
@@ -420,7 +420,7 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   Posicionar("A01", "B011");
   v.cmdAceptarTree->OperatorClick();
   EXPECT_TRUE(v.HayError);
-  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_FALSE(v.EnProceso);
   EXPECT_TRUE(Movimientos().isEmpty());
   ASSERT_EQ(host.MsgBoxes().size(), 1u);

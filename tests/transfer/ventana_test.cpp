@@ -83,7 +83,7 @@ TEST_F(Ventana, StartUpLeavesANewDocumentWithTheDefaults) {
   EXPECT_EQ(v.RsDocumento->State(), ado::adStateOpen);
   EXPECT_TRUE(v.EsNuevo);
   EXPECT_FALSE(v.EsBorrado);
-  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.NumeroAsignado());
 
   EXPECT_EQ(Caja("SUCURSAL"), "0001");
   EXPECT_EQ(Caja("NUMERO"), "00000042");
@@ -298,7 +298,7 @@ TEST_F(Ventana, AFailingNumberQueryLeavesNoStaleNumber) {
 TEST_F(Ventana, AFixedNumberIsNeitherReadAgainNorTouched) {
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   ASSERT_EQ(Caja("NUMERO"), "00000001");
-  v.NumeroAsignado = true;
+  v.Documento.Grabar([](const transfer::ClaveDocumento&) { return QStringList(); });
   v.Campo("NUMERO").SetText("00000001");
   v.Campo("LETRA").SetText("Z");
   ado::faults::FailStatement(QStringLiteral("V_MV_STOCK_QUARNEL"), 208, -1);  // would show a box
@@ -371,7 +371,7 @@ TEST_F(Ventana, InicializaResetsWithoutMovingTheCurrentTab) {
   v.SSTab1->OnTabClick = [&](int) { ++clicks; };
   v.EsNuevo = false;
   v.EsBorrado = true;
-  v.NumeroAsignado = true;
+  v.Documento.Grabar([](const transfer::ClaveDocumento&) { return QStringList(); });
   v.Detalleon(true);
   v.Campo("IdArticulo").SetText("1001");
   v.GridDetalle->SetTextMatrix(0, 0, "Articulo");
@@ -384,7 +384,7 @@ TEST_F(Ventana, InicializaResetsWithoutMovingTheCurrentTab) {
   EXPECT_FALSE(v.SSTab1->TabEnabled(2));
   EXPECT_TRUE(v.EsNuevo);
   EXPECT_FALSE(v.EsBorrado);
-  EXPECT_FALSE(v.NumeroAsignado);
+  EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_TRUE(v.Campo("NUMERO").Enabled());
   EXPECT_EQ(Caja("IdArticulo"), "");
   EXPECT_EQ(Caja("NUMERO"), "00000001");

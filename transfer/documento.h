@@ -1,0 +1,77 @@
+#pragma once
+// The transfer document the main window edits: the key it is written under, the article
+// proposal its next save writes, and the save and delete of its rows. The key is one value that
+// follows the document's state, so that no save ever lands under a key the operator only
+// looked at.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/currency.h"
+
+namespace transfer {
+
+// A document key as stored.
+struct ClaveDocumento {
+  QString Sucursal, Numero, Letra;
+};
+
+// What the destinations of an article transfer were proposed for: the save writes exactly this.
+struct PropuestaArticulo {
+  QString Articulo, Deposito, PosicionOrigen, Lote, Unidad;
+  int FilaOrigen = 0, FilaLote = 0;
+  std::vector<std::pair<QString, rt::Currency>> Destinos;
+};
+
+class Documento {
+ public:
+  // New: no key yet, the first save takes a number. Numerado: a save took its number, and
+  // further saves add rows under it. Guardado: a stored document is shown; nothing is saved
+  // into it, the delete and the report act on it.
+  enum class Estado { Nuevo, Numerado, Guardado };
+
+  Estado estado() const { return estado_; }
+  bool Numerado() const { return estado_ == Estado::Numerado; }
+  // The key of a numbered or shown document; none for a new one.
+  const std::optional<ClaveDocumento>& Clave() const { return clave_; }
+
+  // A new document (the window's reset): no key, no proposal.
+  void Nuevo();
+  // A stored document found by its key is shown.
+  void Mostrar(const ClaveDocumento& clave);
+  // The key typed no longer names a stored document: a shown document gives way to a new one.
+  // A numbered or new document stays as it is.
+  void DejarGuardado();
+
+  const std::optional<PropuestaArticulo>& Propuesta() const { return propuesta_; }
+  void Proponer(PropuestaArticulo propuesta) { propuesta_ = std::move(propuesta); }
+  // Drops the proposal; true when there was one.
+  bool DescartarPropuesta();
+
+  // Writes the rows `filas` builds for the key, in one write transaction of the session: under
+  // the document's number once it has one, else under the next number, taken inside that same
+  // transaction (the document is then numbered). `filas` runs inside the transaction and may
+  // read, or refuse with a RechazoTransaccion. Gives the key written; none when the save failed
+  // or was refused (the operator was told) or the document is a stored one.
+  std::optional<ClaveDocumento> Grabar(
+      const std::function<QStringList(const ClaveDocumento&)>& filas);
+
+  // Deletes every row of the document's key in one transaction; refused, with a message, when
+  // taking its stock back would leave a balance below zero. False when it failed or was
+  // refused; `borradas` gets the rows deleted.
+  bool Borrar(long& borradas);
+
+ private:
+  Estado estado_ = Estado::Nuevo;
+  std::optional<ClaveDocumento> clave_;
+  std::optional<PropuestaArticulo> propuesta_;
+};
+
+// The message of a save refused because no number is left or none could be read.
+QString TextoSinNumero();
+
+}  // namespace transfer
