@@ -10,8 +10,8 @@ struct sqlite3;
 namespace dbschema {
 
 // The schema version a database of this build carries in PRAGMA user_version. 0 is a file made
-// before versions were kept.
-constexpr int kSchemaVersion = 2;
+// before versions were kept; 2 had no index for the next document number.
+constexpr int kSchemaVersion = 3;
 
 // Applies the ledger objects (view of unit factors, balance index, triggers) on `db`; part of
 // every schema application and of the upgrade.

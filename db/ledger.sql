@@ -28,6 +28,11 @@ CREATE VIEW FACTORES_UNIDAD AS
   SELECT IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Coeficiente, 2
   FROM S_TA_EQUIV WHERE IFNULL(Coeficiente, 0) <> 0;
 
+-- The next document number is the highest one of its type plus one: answered from this index
+-- (the collation only makes the expression match the one the query orders by).
+CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_numero
+  ON V_MV_STOCK_QUARNEL (TC, CAST(NUMERO AS INTEGER) COLLATE SQLSERVER);
+
 -- A movement row finds its balance by warehouse, position, article and lot.
 CREATE INDEX IF NOT EXISTS IX_ac_saldoslayout_saldo
   ON ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo);

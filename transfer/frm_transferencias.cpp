@@ -363,7 +363,7 @@ void frmQUARNEL_TRANSFERENCIAS::AsignarNumeroComprobante() {
   rt::Try([&] {
     QString sql = QStringLiteral(
         "SELECT TOP 1 CONVERT(INT,NUMERO) AS NUMERO FROM V_MV_STOCK_QUARNEL WHERE TC='TRP' "
-        "ORDER BY NUMERO DESC");
+        "ORDER BY CONVERT(INT,NUMERO) DESC");
     if (!rsNumero_) rsNumero_ = std::make_shared<ado::Recordset>();
     gBaseDatos->AbrirRecordset(sql, *rsNumero_, nullptr, 0, 1, -1, true);
     long long ultimo = 0;

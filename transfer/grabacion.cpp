@@ -34,6 +34,30 @@ QString CondicionLote(const QString& lote) {
          gBaseDatos->SQLValue(rt::Variant(lote), QStringLiteral("'")).ToString();
 }
 
+QString CondicionPrefijo(const QString& columna, const QString& codigo) {
+  QString patron;
+  patron.reserve(codigo.size() + 8);
+  for (QChar c : codigo) {
+    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('[')) {
+      patron += QLatin1Char('[');
+      patron += c;
+      patron += QLatin1Char(']');
+    } else {
+      patron += c;
+    }
+  }
+  auto texto = [](const QString& t) {
+    return gBaseDatos->SQLValue(rt::Variant(t), QStringLiteral("'")).ToString();
+  };
+  // Every code that starts with `codigo` sorts from it up to it followed by the highest
+  // character, whatever the case and accents of the rest; codes are at most 25 characters.
+  const QString hasta = codigo + QString(25, QChar(0xFFFF));
+  return QStringLiteral(" and ") + columna + QStringLiteral(" >= ") + texto(codigo) +
+         QStringLiteral(" and ") + columna + QStringLiteral(" < ") + texto(hasta) +
+         QStringLiteral(" and ") + columna + QStringLiteral(" like ") +
+         texto(patron + QLatin1Char('%'));
+}
+
 QString LiteralCantidad(long long diezMilesimos) {
   const bool negativo = diezMilesimos < 0;
   const unsigned long long a = negativo ? 0ULL - static_cast<unsigned long long>(diezMilesimos)

@@ -16,6 +16,11 @@ QString TextoBorradoSinStock();
 // database compares codes (case and trailing blanks ignored); no lot matches NULL or "".
 QString CondicionLote(const QString& lote);
 
+// The condition on a code column for the codes that start with `codigo`, taken literally (its
+// %, _ and [ stand for themselves), comparing as the database compares codes: a range an index
+// answers, then the exact LIKE test. Starts with " and ".
+QString CondicionPrefijo(const QString& columna, const QString& codigo);
+
 // A quantity of 4 decimals as a SQL number ("-7.5", "12").
 QString LiteralCantidad(long long diezMilesimos);
 

@@ -9,6 +9,7 @@
 #include "platform/maker/ventanaespera.h"
 #include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/grabacion.h"
 #include "transfer/restablecer.h"
 
 namespace {
@@ -188,10 +189,6 @@ void frmQUARNEL_TRANSFERENCIAS::CargarArticulosPosicion() {
   if (rt::Trim(o).isEmpty()) return;
   const QString w = f.FormatearCodigo(rt::Trim(Campo(QStringLiteral("iddeposito")).Text()), 4);
   // The origin and every position below it; the operator's code is taken literally.
-  QString patron = o;
-  patron.replace(QLatin1Char('['), QStringLiteral("[[]"))
-      .replace(QLatin1Char('%'), QStringLiteral("[%]"))
-      .replace(QLatin1Char('_'), QStringLiteral("[_]"));
   QString sql =
       QStringLiteral(
           "SELECT AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
@@ -199,7 +196,8 @@ void frmQUARNEL_TRANSFERENCIAS::CargarArticulosPosicion() {
       QStringLiteral(
           " AC_SALDOSLAYOUT inner join v_ma_articulos on  "
           "AC_SALDOSLAYOUT.idarticulo=v_ma_articulos.idarticulo ") +
-      QStringLiteral(" WHERE IDPOSICION like ") + Texto(patron + QStringLiteral("%")) +
+      QStringLiteral(" WHERE 1=1") +
+      transfer::CondicionPrefijo(QStringLiteral("AC_SALDOSLAYOUT.IDPOSICION"), o) +
       QStringLiteral(" ") + QStringLiteral(" AND SALDOPOSICION>0 ") +
       QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
       QStringLiteral(

@@ -24,22 +24,6 @@ struct SaldoPosicion {
   QString cantidad;  // SQL literal of the balance, positive
 };
 
-// A code as a LIKE prefix: the operator's %, _ and [ stand for themselves.
-QString PrefijoLike(const QString& codigo) {
-  QString r;
-  r.reserve(codigo.size() + 8);
-  for (QChar c : codigo) {
-    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('[')) {
-      r += QLatin1Char('[');
-      r += c;
-      r += QLatin1Char(']');
-    } else {
-      r += c;
-    }
-  }
-  return r + QLatin1Char('%');
-}
-
 QString Texto(const rt::Variant& v) {
   return gBaseDatos->SQLValue(v, QStringLiteral("'")).ToString();
 }
@@ -54,8 +38,8 @@ std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& or
   maker::Funciones& f = maker::gFunciones();
   maker::VentanaEspera& espera = maker::gVentanaEspera();
   QString sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
-                Texto(rt::Variant(deposito)) + QStringLiteral(" and idposicion like ") +
-                Texto(rt::Variant(PrefijoLike(origen))) +
+                Texto(rt::Variant(deposito)) +
+                transfer::CondicionPrefijo(QStringLiteral("idposicion"), origen) +
                 QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);

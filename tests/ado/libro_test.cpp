@@ -248,3 +248,36 @@ TEST_F(Actualizacion, AFailedUpgradeChangesNothingAndTheOpenSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The query plan SQLite picks for a statement the program writes, after translation.
+QString Plan(sqlite3* db, const QString& sqlServerText) {
+  const std::vector<QString> sentencias = ado::TranslateBatch(sqlServerText);
+  QString plan;
+  sqlite3_stmt* st = nullptr;
+  const QByteArray sql = ("EXPLAIN QUERY PLAN " + sentencias.front()).toUtf8();
+  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+    return QString::fromUtf8(sqlite3_errmsg(db));
+  while (sqlite3_step(st) == SQLITE_ROW)
+    plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + '\n';
+  sqlite3_finalize(st);
+  return plan;
+}
+
+// The reads that a save holds the write lock for do not grow with the history: the next number
+// and the balances under a position prefix come from indexes, never from a scan or a sort.
+TEST_F(Libro, TheNextNumberAndAPositionPrefixAreReadFromIndexes) {
+  const QString numero = Plan(fx.handle(),
+                              "SELECT TOP 1 CONVERT(INT,NUMERO) AS NUMERO FROM V_MV_STOCK_QUARNEL "
+                              "WHERE TC='TRP' ORDER BY CONVERT(INT,NUMERO) DESC");
+  EXPECT_TRUE(numero.contains("IX_V_MV_STOCK_QUARNEL_numero")) << numero;
+  EXPECT_FALSE(numero.contains("TEMP B-TREE")) << numero;
+  const QString prefijo = Plan(fx.handle(),
+                               "SELECT * from ac_saldoslayout where  iddeposito='   1' and "
+                               "idposicion >= 'A01' and idposicion < 'A01\xEF\xBF\xBF' and "
+                               "idposicion like 'A01%'");
+  EXPECT_TRUE(prefijo.contains("IdPosicion>? AND IdPosicion<?")) << prefijo;
+}
+
+}  // namespace
