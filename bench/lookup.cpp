@@ -4,13 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
 
 #include "data/db_dll.h"
 #include "demo/demo.h"
 #include "lookup/lib_frmcons3.h"
 #include "lookup/lib_frmcons3tree.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/runtime/app.h"
 #include "platform/ui/scripted_host.h"
@@ -62,6 +66,39 @@ void BM_ListaArticulos(benchmark::State& state) {
   state.counters["filas"] = double(filas);
 }
 BENCHMARK(BM_ListaArticulos)->Unit(benchmark::kMillisecond);
+
+// The article list's ORDER BY alone, with the server's text comparison and with SQLite's
+// binary one: the cost of the comparison itself (the reading of the rows is the same in both).
+double gOrdenBinario = 0;
+double gOrdenServidor = 0;
+void Orden(benchmark::State& state, const char* collate, double& tiempo) {
+  if (!TheDemo().ok) return state.SkipWithError("no demo");
+  sqlite3* db = gBaseDatos->gCnn->Handle();
+  const QByteArray sql =
+      QByteArray("SELECT Descripcion FROM V_MA_ARTICULOS ORDER BY Descripcion") + collate;
+  long filas = 0;
+  const auto inicio = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
+    filas = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) ++filas;
+    sqlite3_finalize(st);
+  }
+  tiempo = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count() /
+           double(state.iterations());
+  state.counters["filas"] = double(filas);
+  if (gOrdenBinario > 0 && gOrdenServidor > 0)
+    state.counters["servidor/binario"] = gOrdenServidor / gOrdenBinario;
+}
+void BM_OrdenArticulosBinario(benchmark::State& state) {
+  Orden(state, " COLLATE BINARY", gOrdenBinario);
+}
+BENCHMARK(BM_OrdenArticulosBinario)->Unit(benchmark::kMillisecond);
+void BM_OrdenArticulosServidor(benchmark::State& state) {
+  Orden(state, "", gOrdenServidor);
+}
+BENCHMARK(BM_OrdenArticulosServidor)->Unit(benchmark::kMillisecond);
 
 void Arbol(benchmark::State& state, const QString& sql) {
   if (!TheDemo().ok) return state.SkipWithError("no demo");

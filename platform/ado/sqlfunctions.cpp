@@ -4,6 +4,8 @@
 
 #include "platform/ado/sqlfunctions.h"
 
+#include <optional>
+
 #include <sqlite3.h>
 
 #include <QRegularExpression>
@@ -44,23 +46,87 @@ int Sign(int c) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// Case folding and base letter of each Latin-1 character, as the full comparison computes them
+// for a text made of it; `slow` where either is not a single Latin-1 character (sharp s, micro
+// sign) and the full comparison must decide.
+struct Latin1Keys {
+  unsigned char folded[256];
+  unsigned char base[256];
+  bool slow[256];
+  Latin1Keys() {
+    for (int c = 0; c < 256; ++c) {
+      const QString f = QString(QChar(c)).toCaseFolded();
+      const QString b = f.size() == 1 ? BaseLetters(f) : QString();
+      slow[c] = f.size() != 1 || f[0].unicode() > 0xFF || b.size() != 1 || b[0].unicode() > 0xFF;
+      folded[c] = slow[c] ? 0 : static_cast<unsigned char>(f[0].unicode());
+      base[c] = slow[c] ? 0 : static_cast<unsigned char>(b[0].unicode());
+    }
+  }
+};
+
+const Latin1Keys& Keys() {
+  static const Latin1Keys k;
+  return k;
+}
+
+// The next character of UTF-8 text when it is Latin-1; -1 for anything else.
+int NextLatin1(const unsigned char* s, int n, int& i) {
+  const unsigned char c = s[i];
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  if ((c == 0xC2 || c == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+    const int cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+    i += 2;
+    return cp;
+  }
+  return -1;
+}
+
+// The comparison of two texts of Latin-1 characters without building strings: base letters
+// first, then the folded characters, exactly as CompareSqlServerText orders them. Gives
+// nothing when a character met before the order is decided needs the full comparison. What
+// follows the first difference of base letters cannot change the order: base letters and
+// folding go character by character.
+std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned char* b, int n2) {
+  const Latin1Keys& k = Keys();
+  // The bytes both texts share add the same letters to both: start at the first character
+  // that differs.
+  int i = 0;
+  const int comun = n1 < n2 ? n1 : n2;
+  while (i < comun && a[i] == b[i]) ++i;
+  // Back to the start of that character (a byte past the shorter text is the longer's).
+  while (i > 0 && (i < n1 ? a[i] : i < n2 ? b[i] : 0) >> 6 == 2) --i;
+  int j = i;
+  int secundaria = 0;
+  while (i < n1 && j < n2) {
+    const int ca = NextLatin1(a, n1, i);
+    const int cb = NextLatin1(b, n2, j);
+    if (ca < 0 || cb < 0 || k.slow[ca] || k.slow[cb]) return std::nullopt;
+    if (k.base[ca] != k.base[cb]) return k.base[ca] < k.base[cb] ? -1 : 1;
+    if (secundaria == 0 && k.folded[ca] != k.folded[cb])
+      secundaria = k.folded[ca] < k.folded[cb] ? -1 : 1;
+  }
+  if (i == n1 && j == n2) return secundaria;
+  // One text goes on. When the other is its prefix letter for letter, the longer one follows;
+  // when they differed in accents or case, characters that add no base letter (combining
+  // marks) would leave that difference to decide: the full comparison tells.
+  const unsigned char* resto = i < n1 ? a : b;
+  const int n = i < n1 ? n1 : n2;
+  if (secundaria != 0) {
+    for (int x = i < n1 ? i : j; x < n;)
+      if (const int c = NextLatin1(resto, n, x); c < 0 || k.slow[c]) return std::nullopt;
+  }
+  return i < n1 ? 1 : -1;
+}
+
 int CollateSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
   const auto* a = static_cast<const unsigned char*>(p1);
   const auto* b = static_cast<const unsigned char*>(p2);
   while (n1 > 0 && a[n1 - 1] == ' ') --n1;
   while (n2 > 0 && b[n2 - 1] == ' ') --n2;
-  bool ascii = true;
-  for (int i = 0; i < n1 && ascii; ++i) ascii = a[i] < 0x80;
-  for (int i = 0; i < n2 && ascii; ++i) ascii = b[i] < 0x80;
-  if (ascii) {
-    const int n = n1 < n2 ? n1 : n2;
-    for (int i = 0; i < n; ++i) {
-      const int ca = (a[i] >= 'A' && a[i] <= 'Z') ? a[i] + 32 : a[i];
-      const int cb = (b[i] >= 'A' && b[i] <= 'Z') ? b[i] + 32 : b[i];
-      if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    return Sign(n1 - n2);
-  }
+  if (const std::optional<int> r = CompareLatin1(a, n1, b, n2)) return *r;
   return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
                               QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
 }
@@ -407,6 +473,10 @@ int CompareSqlServerText(QStringView a, QStringView b) {
   if (fa == fb) return 0;
   const int base = BaseLetters(fa).compare(BaseLetters(fb));
   return base != 0 ? Sign(base) : Sign(fa.compare(fb));
+}
+
+int CompareSqlServerUtf8(const char* a, int na, const char* b, int nb) {
+  return CollateSqlServer(nullptr, na, a, nb, b);
 }
 
 bool LikeSqlServer(QStringView value, QStringView pattern, QChar escape) {

@@ -15,6 +15,10 @@ namespace ado {
 // (A < Á < B), then by code point.
 int CompareSqlServerText(QStringView a, QStringView b);
 
+// The same comparison on UTF-8 text, as the collation receives it from SQLite: texts of
+// Latin-1 characters are compared without building strings.
+int CompareSqlServerUtf8(const char* a, int na, const char* b, int nb);
+
 // LIKE as SQL Server evaluates it with its usual collation: % any run, _ one character,
 // [abc] [a-f] [^abc] one character of (or not of) a set, `escape` (when not null) takes the
 // next character literally; case is ignored; trailing blanks of the value are ignored.

@@ -4,6 +4,8 @@
 #include "platform/ado/sqlfunctions.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -74,6 +76,27 @@ TEST(SqlServerCollation, EqualIgnoringCaseAndTrailingBlanksOnly) {
     EXPECT_EQ(Value(db.get(), "SELECT (?1 > ?2 COLLATE SQLSERVER) - (?1 < ?2 COLLATE SQLSERVER)",
                     {QString::fromUtf8(c.a), QString::fromUtf8(c.b)}),
               QString::number(c.sign));
+  }
+}
+
+// The comparison on UTF-8 text takes shortcuts for Latin-1 text; it must order exactly as the
+// full comparison does, for every kind of character the shortcuts meet or give up on.
+TEST(SqlServerCollation, TheUtf8ShortcutsOrderExactlyAsTheFullComparison) {
+  const QStringList piezas = {"a", "A", "z", "Z", "0", "9", " ", "-", "á", "Á", "à", "é", "É",
+                              "ñ", "Ñ", "n", "N", "ü", "ß", "ss", "µ", "ÿ", "æ", "Æ", "ø", "ő",
+                              "日", "e\u0301", "¨", "ª", "º", "Ð", "ð", "Þ", "ı", "İ"};
+  std::mt19937 azar(20261212);
+  auto texto = [&] {
+    QString t;
+    for (int n = int(azar() % 6); n > 0; --n) t += piezas[int(azar() % piezas.size())];
+    return t;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const QString a = texto(), b = (i % 3 == 0) ? a.toUpper() : texto();
+    const QByteArray ua = a.toUtf8(), ub = b.toUtf8();
+    const int rapida =
+        ado::CompareSqlServerUtf8(ua.constData(), int(ua.size()), ub.constData(), int(ub.size()));
+    ASSERT_EQ(rapida, ado::CompareSqlServerText(a, b)) << (a + " vs " + b).toStdString();
   }
 }
 
