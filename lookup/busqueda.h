@@ -48,6 +48,46 @@ inline QString Conector(const QString& sql) {
                                                 : QStringLiteral(" where ");
 }
 
+// Index just past the last WHERE of `s` that stands outside parentheses, quotes and brackets
+// (the statement's own, not a subquery's); -1 when there is none.
+inline int FinDelWhere(const QString& s) {
+  auto esNombre = [](QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('@') ||
+           c == QLatin1Char('#') || c == QLatin1Char('$') || c == QLatin1Char('.');
+  };
+  const QString where = QStringLiteral("where");
+  int nivel = 0, fin = -1;
+  for (int i = 0; i < s.size(); ++i) {
+    const QChar c = s.at(i);
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('[')) {
+      // A doubled quote closes and reopens: the text stays skipped.
+      const int cierre = s.indexOf(c == QLatin1Char('[') ? QLatin1Char(']') : c, i + 1);
+      if (cierre < 0) break;
+      i = cierre;
+    } else if (c == QLatin1Char('(')) {
+      ++nivel;
+    } else if (c == QLatin1Char(')')) {
+      --nivel;
+    } else if (nivel == 0 && (i == 0 || !esNombre(s.at(i - 1))) &&
+               s.mid(i, where.size()).compare(where, Qt::CaseInsensitive) == 0 &&
+               (i + where.size() == s.size() || !esNombre(s.at(i + where.size())))) {
+      fin = i + where.size();
+    }
+  }
+  return fin;
+}
+
+// `base` (the statement without its order or group clause) followed by a new condition: after
+// " where " when `sql` has none; otherwise after " and ", with the condition already there and
+// the new one each in parentheses, so that an OR in either keeps to itself.
+inline QString Unir(const QString& sql, const QString& base, const QString& condicion) {
+  const QString conector = Conector(sql);
+  const int fin = FinDelWhere(base);
+  if (conector == QStringLiteral(" where ") || fin < 0) return base + conector + condicion;
+  return base.left(fin) + QStringLiteral(" (") + rt::Trim(base.mid(fin)) +
+         QStringLiteral(") and (") + condicion + QLatin1Char(')');
+}
+
 // The operator's text as the inside of one SQL literal: its apostrophes doubled.
 inline QString Literal(QString texto) {
   texto.replace(QLatin1Char('\''), QStringLiteral("''"));

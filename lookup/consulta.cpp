@@ -72,10 +72,8 @@ bool Lib_ClsCons3::ArmarSentencia(QString sql, QString& CampoBusqueda, QString& 
 
   const bool esSelect = Contiene(sql, QStringLiteral("SELECT"));
   if (!esSelect && gUsarMascarasConsultas) {
-    if (!rt::FileExists(gRutaMascaraConsultas)) {
-      sentencia = sql;
-      return true;
-    }
+    // A file that is missing (removed while the program runs) or damaged gives no definition:
+    // the lookup is then generated below, as for a table without one.
     if (auto d = BuscarDefinicionConsulta(gRutaMascaraConsultas, sql)) {
       QString tabla = d->Tabla, campos = d->Campos, condicion = d->Condicion;
       if (CampoBusqueda.isEmpty()) {

@@ -42,6 +42,17 @@ QString RutaAnchos(const QString& nombre) {
   return rt::ResolveFileName(F().AgregarBarra(rt::App::Path()) + nombre);
 }
 
+// A width of the widths file in twips, bounded to 0..maximo: a width no screen can show would
+// push the boxes after it out of reach and overflow the list's total width. A text that is not
+// a number raises 13.
+int AnchoLeido(const QString& texto, int maximo) {
+  const std::optional<double> n = rt::ParseNumber(texto);
+  if (!n && !rt::Trim(texto).isEmpty()) rt::Raise(rt::kErrTypeMismatch);
+  const double w = n.value_or(0);
+  if (!(w > 0)) return 0;
+  return w >= maximo ? maximo : int(std::lround(w));
+}
+
 }  // namespace
 
 Lib_FrmCons3::Lib_FrmCons3()
@@ -406,6 +417,8 @@ void Lib_FrmCons3::LeerAnchoColumnas() {
     if (!rt::FileExists(ruta)) return;
     if (rt::TextEquals(TablaConsulta_, QStringLiteral("Stk_ma_articulos")))
       TablaConsulta_ = QStringLiteral("VT_MA_ARTICULOS");
+    // No column wider than the widest the dialog gets (CalcularAncho).
+    const int maximo = std::max(0, ui::CurrentHost().ScreenWidth() - 480);
     rt::InputFile f(ruta);
     while (!f.Eof()) {
       const QString clave = f.Input();
@@ -413,9 +426,8 @@ void Lib_FrmCons3::LeerAnchoColumnas() {
       if (!rt::TextEquals(clave, TablaConsulta_)) continue;
       for (int i = 1; i <= ListView1.ColumnHeaders().Count(); ++i) {
         const int p = rt::InStr(anchos, QStringLiteral("|"));
-        const double w = F().ValorMoneda(rt::Left(anchos, p - 1)).ToDouble();
         ui::ColumnHeader& c = ListView1.ColumnHeaders().Item(i);
-        c.SetWidth(int(std::lround(w)));
+        c.SetWidth(AnchoLeido(rt::Left(anchos, p - 1), maximo));
         if (ui::ComboBox* caja = CmbSearch.Find(i - 1)) {
           caja->SetLeft(c.Left());
           caja->SetWidth(c.Width());
@@ -557,7 +569,7 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int& KeyCode, int Shift) {
   if (KeyCode == ui::Key::F5) {
     KeyCode = 0;
     ui::ComboBox& caja = CmbSearch(Index);
-    QString prefijo, columna, conector;
+    QString prefijo, columna;
     rt::PassOver({
         [&] { SqlCola.clear(); },
         [&] { busqueda::SepararOrden(sql, SqlBase, SqlCola); },
@@ -574,25 +586,24 @@ void Lib_FrmCons3::CmbSearch_KeyDown(int Index, int& KeyCode, int Shift) {
           if (Contiene(SqlBase, QStringLiteral("v_ma_articulos.")))
             prefijo = QStringLiteral("v_ma_articulos.");
         },
-        [&] {
-          columna = caja.Tag();
-          conector = busqueda::Conector(sql);
-        },
+        [&] { columna = caja.Tag(); },
         [&] {
           // The wildcards typed ("*", blanks) are the operator's; apostrophes are doubled so
           // that the text stays one literal.
+          QString condicion;
           if (CfgUsaConsultaLIKE) {
             QString texto = caja.Text();
             texto.replace(QLatin1Char(' '), QLatin1Char('%'));
             texto = busqueda::Literal(texto);
-            sql = SqlBase + conector + prefijo + columna + QStringLiteral(" like '%") + texto +
-                  QStringLiteral("%' ") + SqlCola;
+            condicion =
+                prefijo + columna + QStringLiteral(" like '%") + texto + QStringLiteral("%'");
           } else {
             caja.SetText(F().Reemplazar(caja.Text(), QStringLiteral("*"), QStringLiteral("%")));
             const QString texto = busqueda::Literal(caja.Text());
-            sql = SqlBase + conector + prefijo + columna + QStringLiteral(" like '") + texto +
-                  QStringLiteral("%' ") + SqlCola;
+            condicion =
+                prefijo + columna + QStringLiteral(" like '") + texto + QStringLiteral("%'");
           }
+          sql = busqueda::Unir(sql, SqlBase, condicion) + QLatin1Char(' ') + SqlCola;
         },
         [&] { caja.SetText(QString()); },
         [&] { SqlBase = sql; },
@@ -763,6 +774,8 @@ void Lib_FrmCons3::ListView1_KeyDown(int& KeyCode, int Shift) {
     else
       caja.SetText(caja.Text() + caracter);
     caja.SetFocus();
+    // Setting the text puts the caret first; the next keys typed in the box follow this one.
+    caja.SetSelStart(caja.Text().size());
   }};
   PasosConsulta(pasos, rutina);
 }

@@ -282,8 +282,9 @@ void Lib_FrmCons3Tree::CmbSearch_KeyDown(int Index, int& KeyCode, int) {
         [&] { caja.SetTag(QStringLiteral("Descripcion")); },
         [&] { busqueda::SepararOrden(sql, SqlBase, SqlCola); },
         [&] {
-          sql = SqlBase + busqueda::Conector(sql) + caja.Tag() + QStringLiteral(" like '%") +
-                busqueda::Literal(caja.Text()) + QStringLiteral("%' ") + SqlCola;
+          const QString condicion = caja.Tag() + QStringLiteral(" like '%") +
+                                    busqueda::Literal(caja.Text()) + QStringLiteral("%'");
+          sql = busqueda::Unir(sql, SqlBase, condicion) + QLatin1Char(' ') + SqlCola;
         },
         [&] { caja.SetText(QString()); },
         [&] { SqlBase = sql; },

@@ -94,9 +94,25 @@ TEST_F(Arbol, F5AddsADescriptionConditionBeforeTheOrder) {
   d.CmbSearch(0).SetText("o'");
   d.CmbSearch_KeyDown(0, f5, 0);
   EXPECT_EQ(d.sql,
-            "SELECT CODIGO, DESCRIPCION FROM MA_CUENTAS  where Descripcion like '%aj%'  and "
-            "Descripcion like '%o''%' ORDER BY CODIGO");
+            "SELECT CODIGO, DESCRIPCION FROM MA_CUENTAS  where (Descripcion like '%aj%') and "
+            "(Descripcion like '%o''%') ORDER BY CODIGO");
   EXPECT_EQ(d.TreeV.Nodes().Count(), 1);
+  EXPECT_TRUE(host.Calls().empty());
+}
+
+TEST_F(Arbol, F5KeepsAConditionWithOrApart) {
+  Cuentas({"1", "2", "3"});
+  Exec("UPDATE MA_CUENTAS SET DESCRIPCION = 'Caja' WHERE CODIGO IN ('2', '3')");
+  Lib_FrmCons3Tree d;
+  // The subquery's own WHERE is left alone.
+  d.sql =
+      "SELECT CODIGO, DESCRIPCION FROM (SELECT * FROM MA_CUENTAS WHERE CODIGO <> '9') c WHERE "
+      "CODIGO = '1' OR CODIGO = '2'";
+  d.Load();
+  int f5 = ui::Key::F5;
+  d.CmbSearch(0).SetText("aj");
+  d.CmbSearch_KeyDown(0, f5, 0);
+  EXPECT_EQ(Forma(d.TreeV), QStringList({"A>A2"}));
   EXPECT_TRUE(host.Calls().empty());
 }
 

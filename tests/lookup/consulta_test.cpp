@@ -108,10 +108,55 @@ TEST_F(Controlador, RowLimitAndOptionalStatementAndMissingFile) {
   // No definition: the ready-made statement wins over the generated one.
   ASSERT_TRUE(gConsulta->ArmarSentencia("T_NADA", campo, where, "SELECT 1", sentencia));
   EXPECT_EQ(sentencia, "SELECT 1");
-  // Without the definitions file the bare name goes on as it is.
+  // Without the definitions file the lookup is built from the table's columns.
   QFile::remove(gConsulta->gRutaMascaraConsultas);
+  campo.clear();
   ASSERT_TRUE(gConsulta->ArmarSentencia("MA_CUENTAS", campo, where, {}, sentencia));
-  EXPECT_EQ(sentencia, "MA_CUENTAS");
+  EXPECT_EQ(sentencia, "SELECT TOP 250 DESCRIPCION,CODIGO FROM MA_CUENTAS  ORDER BY DESCRIPCION");
+}
+
+TEST_F(Controlador, DefinitionsFileRemovedDuringTheSessionStillGivesAWorkingLookup) {
+  ASSERT_TRUE(db->Insert("MA_CUENTAS", {{"CODIGO", "1"}, {"DESCRIPCION", "Caja"}}));
+  QFile::remove(gConsulta->gRutaMascaraConsultas);
+  QString vista;
+  int filas = -1;
+  host.OnModal("Lib_FrmCons3", [&](ui::Form& f) {
+    auto& d = static_cast<Lib_FrmCons3&>(f);
+    vista = d.sql;
+    filas = d.ListView1.ListItems().Count();
+    d.CmdAceptar_Click();
+  });
+  gConsulta->CampoDevuelto = "CODIGO";
+  Buscar("MA_CUENTAS");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+  EXPECT_TRUE(vista.startsWith("SELECT TOP 1000 DESCRIPCION,CODIGO FROM MA_CUENTAS")) << vista;
+  EXPECT_EQ(filas, 1);
+  EXPECT_EQ(gConsulta->ValorDevuelto.ToString(), "1");
+}
+
+TEST_F(Controlador, DefinitionConditionWithOrKeepsApartFromTheSearchConditions) {
+  Articulo("A1", "Tornillo");
+  Articulo("A2", "Arandela");
+  Articulo("A3", "Arandela grande");
+  QFile f(gConsulta->gRutaMascaraConsultas);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray("ARTICULOS").leftJustified(100, ' ') +
+          QByteArray("V_MA_ARTICULOS").leftJustified(100, ' ') +
+          QByteArray("|DESCRIPCION|IDARTICULO|").leftJustified(500, ' ') +
+          QByteArray("IDARTICULO = 'A1' OR IDARTICULO = 'A2'").leftJustified(500, ' ') + "\r\n");
+  f.close();
+  QStringList filas;
+  host.OnModal("Lib_FrmCons3", [&](ui::Form& f) {
+    auto& d = static_cast<Lib_FrmCons3&>(f);
+    int f5 = ui::Key::F5;
+    d.CmbSearch(0).SetText("Aran");
+    d.CmbSearch_KeyDown(0, f5, 0);
+    for (const auto& it : d.ListView1.Items()) filas << it->SubItems(1);
+    d.CmdCancelar_Click();
+  });
+  Buscar("V_MA_ARTICULOS");
+  // Only the row that is in the definition and matches the search box.
+  EXPECT_EQ(filas, QStringList({"A2"}));
 }
 
 TEST_F(Controlador, OneColumnDefinitionAsksForConfigurationAndShowsNoDialog) {

@@ -129,8 +129,8 @@ TEST_F(Lista, F5AddsConditionsThatAccumulateAndNewSearchDropsThem) {
   d.CmbSearch(0).SetText("o'a x");
   d.CmbSearch_KeyDown(0, f5, 0);
   EXPECT_EQ(d.sql,
-            "SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS  where Descripcion like 'tor%%'  "
-            "and IdArticulo like '%o''a%x%' ORDER BY IdArticulo   ");
+            "SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS  where (Descripcion like "
+            "'tor%%') and (IdArticulo like '%o''a%x%') ORDER BY IdArticulo   ");
   EXPECT_TRUE(host.Calls().empty());
   EXPECT_EQ(d.ListView1.ListItems().Count(), 0);
 
@@ -242,6 +242,24 @@ TEST_F(Lista, ListKeysTypeIntoTheSearchBoxAndEditQuantities) {
   EXPECT_EQ(host.Calls()[0].defaultText, "3.0");
 }
 
+TEST_F(Lista, TypingInTheListThenInTheBoxKeepsTheOrderOfTheKeys) {
+  Cargar("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
+  ui::ComboBox& caja = d.CmbSearch(1);
+  caja.SetFocus();  // the description box becomes the one the list types into
+  d.ListView1.SetFocus();
+  d.ListView1.OperatorKey('B', 0, 'b');
+  ASSERT_TRUE(caja.HasFocus());
+  caja.OperatorKey('U', 0, 'u');
+  caja.OperatorKey('L', 0, 'l');
+  EXPECT_TRUE(rt::TextEquals(caja.Text(), "bul")) << caja.Text().toStdString();
+  EXPECT_EQ(d.ListView1.SelectedItem()->Text(), "A12");
+  // A backspace handed over from the list leaves the caret at the end too.
+  d.ListView1.SetFocus();
+  d.ListView1.OperatorKey(ui::Key::Back, 0, 8);
+  caja.OperatorKey('L', 0, 'l');
+  EXPECT_TRUE(rt::TextEquals(caja.Text(), "bul")) << caja.Text().toStdString();
+}
+
 TEST_F(Lista, F12NotesTheSelectedArticleAsMissingStock) {
   Exec("UPDATE V_MA_ARTICULOS SET Descripcion = 'Bulon 1/2''' WHERE IdArticulo = 'A12'");
   Cargar("SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS ORDER BY IdArticulo");
@@ -321,6 +339,35 @@ TEST_F(Lista, ColumnWidthsFile) {
   EXPECT_EQ(stk.TablaConsulta(), "VT_MA_ARTICULOS");
   EXPECT_EQ(stk.ListView1.ColumnHeaders().Item(1).Width(), 700);
   EXPECT_EQ(stk.ListView1.ColumnHeaders().Item(2).Width(), 60 * 90);
+}
+
+TEST_F(Lista, WidthsFromTheFileStayWithinTheScreen) {
+  // The widest the dialog gets is the screen less its border.
+  const int maximo = host.screenWidth - 480;
+  struct Caso {
+    const char* anchos;
+    int primera, segunda;
+  };
+  const Caso casos[] = {
+      {"99999999999|1000|", maximo, 1000},
+      {"1500000000|1500000000|", maximo, maximo},  // their sum overflowed
+      {"-500|1000|", 0, 1000},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.anchos);
+    testutil::writeBytes(home.file("CONSULTASLEN.KVT"),
+                         QByteArray("\"V_MA_ARTICULOS\",\"") + c.anchos + "\"\r\n");
+    Lib_FrmCons3 f;
+    f.sql = "SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS";
+    f.Load();
+    EXPECT_TRUE(host.Calls().empty());
+    ASSERT_EQ(f.ListView1.ColumnHeaders().Count(), 2);
+    EXPECT_EQ(f.ListView1.ColumnHeaders().Item(1).Width(), c.primera);
+    EXPECT_EQ(f.ListView1.ColumnHeaders().Item(2).Width(), c.segunda);
+    EXPECT_LE(f.Width(), host.screenWidth);
+    // The scroll bar brings every box into the window.
+    for (int i = 0; i < 2; ++i) EXPECT_LT(f.CmbSearch(i).Left() - f.HScroll1.Max(), f.Width());
+  }
 }
 
 }  // namespace
