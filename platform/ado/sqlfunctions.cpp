@@ -101,6 +101,15 @@ std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned 
   int j = i;
   int secundaria = 0;
   while (i < n1 && j < n2) {
+    if ((a[i] | b[j]) < 0x80) {
+      // Two ASCII characters: the folded letter is its own base letter.
+      const unsigned fa = a[i] - 'A' < 26u ? a[i] + 32u : a[i];
+      const unsigned fb = b[j] - 'A' < 26u ? b[j] + 32u : b[j];
+      if (fa != fb) return fa < fb ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
     const int ca = NextLatin1(a, n1, i);
     const int cb = NextLatin1(b, n2, j);
     if (ca < 0 || cb < 0 || k.slow[ca] || k.slow[cb]) return std::nullopt;
