@@ -1,6 +1,9 @@
 #include "platform/ui/listview.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
+#include <optional>
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/err.h"
@@ -41,7 +44,20 @@ struct SortValue {
   double number = 0;
   QDateTime date;
   QString text;
+  std::optional<QCollatorSortKey> key;
 };
+
+// Text columns order as a Spanish reader expects them: accented letters beside their letter, Ñ
+// after N, case ignored. The program speaks Spanish whatever the workstation's language.
+const QCollator& Collator() {
+  static const QCollator c = [] {
+    const QLocale sistema = QLocale::system();
+    QCollator r(sistema.language() == QLocale::Spanish ? sistema : QLocale(QLocale::Spanish));
+    r.setCaseSensitivity(Qt::CaseInsensitive);
+    return r;
+  }();
+  return c;
+}
 
 SortValue Prepare(const QString& t, SortType type) {
   SortValue v;
@@ -56,6 +72,7 @@ SortValue Prepare(const QString& t, SortType type) {
       break;
     case SortType::Text:
       v.text = t;
+      v.key = Collator().sortKey(t);
       break;
   }
   return v;
@@ -68,8 +85,11 @@ int Compare(const SortValue& a, const SortValue& b, SortType type) {
       return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     case SortType::Date:
       return a.date < b.date ? -1 : b.date < a.date ? 1 : 0;
-    case SortType::Text:
+    case SortType::Text: {
+      const int c = a.key && b.key ? a.key->compare(*b.key) : 0;
+      if (c != 0) return c < 0 ? -1 : 1;
       return rt::StrComp(a.text, b.text, rt::Compare::Text);
+    }
   }
   return 0;
 }

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"beta", "Alfa", "alfa", "Ñandú", "Gamma"},
                  0,
                  {"Alfa", "alfa", "beta", "Gamma", "Ñandú"}},
+        SortCase{"accents beside their letter, Ñ after N",
+                 {"Zinc", "Ácido", "Ñandú", "oso", "Nube", "árbol", "Acero", "Ñu"},
+                 0,
+                 {"Acero", "Ácido", "árbol", "Nube", "Ñandú", "Ñu", "oso", "Zinc"}},
         SortCase{"a column with any text sorts as text", {"10", "9", "x"}, 0, {"10", "9", "x"}},
         SortCase{"blanks first, the numbers still numbers", {"10", "", "9"}, 0, {"", "9", "10"}}));
 
