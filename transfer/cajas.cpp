@@ -28,7 +28,8 @@ void frmQUARNEL_TRANSFERENCIAS::TxtFields_LostFocus(int Index) {
 
 void frmQUARNEL_TRANSFERENCIAS::TxtFields_KeyDown(int Index, int& KeyCode, int /*Shift*/) {
   maker::Controles& c = maker::gControles();
-  if (!c.EsTeclaAceptar(KeyCode)) return;
+  // Esc leaves a box as it is: it never validates it nor raises a message.
+  if (KeyCode == ui::Key::Escape || !c.EsTeclaAceptar(KeyCode)) return;
   ui::TextBox& t = TxtFields(Index);
   CampoValida(t, true);
   if (!HayError) c.SiguienteControl(KeyCode, t);

@@ -54,7 +54,8 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
                   [&] {
                     EsNuevo = true;
                     EsBorrado = false;
-                  }},
+                  },
+                  [&] { RestablecerValoresIniciales(); }},
                  regimen);
   } else if (es("BORRAR")) {
     if (EsNuevo) return;  // no stored document to delete
@@ -68,7 +69,8 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
            EsBorrado = true;
            EnProceso = true;
          },
-         [&] { BorrarTransferencia(); }, [&] { Inicializa(); }, [&] { EnProceso = false; }},
+         [&] { BorrarTransferencia(); }, [&] { Inicializa(); },
+         [&] { RestablecerValoresIniciales(); }, [&] { EnProceso = false; }},
         regimen);
   } else if (es("GRABAR")) {
     // Saving is done by the buttons of the tabs; the command only goes to the entry.
@@ -141,7 +143,8 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
                    ui::Mb::YesNo | ui::Mb::Question | ui::Mb::DefaultButton2,
                    QStringLiteral("Aviso al Operador"));
     if (respuesta != ui::Mb::Yes) return;
-    rt::RunSteps({[&] { Inicializa(); }, [&] { AbrirRecordset(TablaActiva); },
+    rt::RunSteps({[&] { Inicializa(); }, [&] { RestablecerValoresIniciales(); },
+                  [&] { AbrirRecordset(TablaActiva); },
                   [&] { TxtFields(0).SetFocus(); }, [&] { barkon1_->SetBotonC(false); }},
                  regimen);
   }

@@ -254,62 +254,77 @@ ui::TextBox& frmQUARNEL_TRANSFERENCIAS::Campo(const QString& dataField) {
 
 void frmQUARNEL_TRANSFERENCIAS::Form_Load() {
   maker::Funciones& f = maker::gFunciones();
-  rt::RunSteps(
-      {
-          [&] { Arranque(); },
-          [&] { AplicarSkin(*this); },
-          [&] { CmbLista->AddItem(kDocumentoTRP); },
-          [&] { CmbLista->SetListIndex(0); },
-          [&] { LblDescDeposito->SetCaption(kSinDescripcion); },
-          [&] { lblDescMotivo->SetCaption(kSinDescripcion); },
-          [&] { lblDescArticulo->SetCaption(kSinDescripcion); },
-          [&] { AsignarIconoYBarras(*this); },
-          [&] { TablaActiva = QStringLiteral("Stk_Quarnel_Sin_Asignar"); },
-          [&] { AbrirRecordset(TablaActiva); },
-          [&] { f.PrepararFormulario(*this, 0); },
-          [&] { Inicializa(); },
-          [&] {
-            // The first warehouse of the user's business unit.
-            QString sql =
-                QStringLiteral(
-                    "Select top 1 v_ta_deposito.iddeposito, v_ta_deposito.DESCRIPCION from "
-                    "v_ta_deposito inner join ") +
-                QStringLiteral(
-                    "ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio "
-                    "where ta_usuarios.nombre=") +
-                gBaseDatos->SQLValue(rt::Variant(gUsuarioSesion), QStringLiteral("'")).ToString();
-            if (!rsLocal_) rsLocal_ = std::make_shared<ado::Recordset>();
-            gBaseDatos->AbrirRecordset(sql, *rsLocal_, nullptr, 0, 1, -1, true);
-          },
-          [&] {
-            if (!rsLocal_->BOF()) {
-              Campo(QStringLiteral("IdDeposito"))
-                  .SetText(f.CampoATexto(rsLocal_->Fields(QStringLiteral("IdDeposito")).Value()));
-              LblDescDeposito->SetCaption(
-                  rt::Trim(f.CampoATexto(rsLocal_->Fields(QStringLiteral("Descripcion")).Value())));
-            }
-          },
-          [&] {
-            QString aux;
-            Campo(QStringLiteral("Idmotivostock"))
-                .SetText(LeerConfiguracion(QStringLiteral("MOTIVOSTOCKDEFAULT"), aux,
-                                           QStringLiteral("DATOS")));
-          },
-          [&] {
-            if (!rsLocal_) rsLocal_ = std::make_shared<ado::Recordset>();
-            if (gBaseDatos->ExisteEnTabla(QStringLiteral("V_TA_MotivoStock"),
-                                          Campo(QStringLiteral("Idmotivostock")).Text(),
-                                          QStringLiteral("IdMotivoStock"), rsLocal_.get(),
-                                          rt::Variant(8), QString(), true)) {
-              lblDescMotivo->SetCaption(
-                  rt::Trim(f.CampoATexto(rsLocal_->Fields(QStringLiteral("Descripcion")).Value())));
-            } else {
-              lblDescMotivo->SetCaption(kSinDescripcion);
-            }
-          },
-          [&] { CargarIconosList(*ImageList1); },
+  std::vector<rt::Step> pasos{
+      [&] { Arranque(); },
+      [&] { AplicarSkin(*this); },
+      [&] { CmbLista->AddItem(kDocumentoTRP); },
+      [&] { CmbLista->SetListIndex(0); },
+      [&] { LblDescDeposito->SetCaption(kSinDescripcion); },
+      [&] { lblDescMotivo->SetCaption(kSinDescripcion); },
+      [&] { lblDescArticulo->SetCaption(kSinDescripcion); },
+      [&] { AsignarIconoYBarras(*this); },
+      [&] { TablaActiva = QStringLiteral("Stk_Quarnel_Sin_Asignar"); },
+      [&] { AbrirRecordset(TablaActiva); },
+      [&] { f.PrepararFormulario(*this, 0); },
+      [&] { Inicializa(); },
+  };
+  // The default warehouse and reason, with their descriptions.
+  for (rt::Step& paso : PasosValoresIniciales()) pasos.push_back(std::move(paso));
+  pasos.push_back([&] { CargarIconosList(*ImageList1); });
+  rt::RunSteps(pasos, Regimen(QStringLiteral("Form_Load")));
+}
+
+std::vector<rt::Step> frmQUARNEL_TRANSFERENCIAS::PasosValoresIniciales() {
+  return {
+      // A label never names what its box no longer holds.
+      [this] { LblDescDeposito->SetCaption(kSinDescripcion); },
+      [this] { lblDescMotivo->SetCaption(kSinDescripcion); },
+      [this] {
+        // The first warehouse of the user's business unit.
+        QString sql =
+            QStringLiteral(
+                "Select top 1 v_ta_deposito.iddeposito, v_ta_deposito.DESCRIPCION from "
+                "v_ta_deposito inner join ") +
+            QStringLiteral(
+                "ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio "
+                "where ta_usuarios.nombre=") +
+            gBaseDatos->SQLValue(rt::Variant(gUsuarioSesion), QStringLiteral("'")).ToString();
+        if (!rsLocal_) rsLocal_ = std::make_shared<ado::Recordset>();
+        gBaseDatos->AbrirRecordset(sql, *rsLocal_, nullptr, 0, 1, -1, true);
       },
-      Regimen(QStringLiteral("Form_Load")));
+      [this] {
+        maker::Funciones& f = maker::gFunciones();
+        if (!rsLocal_->BOF()) {
+          Campo(QStringLiteral("IdDeposito"))
+              .SetText(f.CampoATexto(rsLocal_->Fields(QStringLiteral("IdDeposito")).Value()));
+          LblDescDeposito->SetCaption(
+              rt::Trim(f.CampoATexto(rsLocal_->Fields(QStringLiteral("Descripcion")).Value())));
+        }
+      },
+      [this] {
+        QString aux;
+        Campo(QStringLiteral("Idmotivostock"))
+            .SetText(LeerConfiguracion(QStringLiteral("MOTIVOSTOCKDEFAULT"), aux,
+                                       QStringLiteral("DATOS")));
+      },
+      [this] {
+        maker::Funciones& f = maker::gFunciones();
+        if (!rsLocal_) rsLocal_ = std::make_shared<ado::Recordset>();
+        if (gBaseDatos->ExisteEnTabla(
+                QStringLiteral("V_TA_MotivoStock"), Campo(QStringLiteral("Idmotivostock")).Text(),
+                QStringLiteral("IdMotivoStock"), rsLocal_.get(), rt::Variant(8), QString(), true)) {
+          lblDescMotivo->SetCaption(
+              rt::Trim(f.CampoATexto(rsLocal_->Fields(QStringLiteral("Descripcion")).Value())));
+        } else {
+          lblDescMotivo->SetCaption(kSinDescripcion);
+        }
+      },
+  };
+}
+
+void frmQUARNEL_TRANSFERENCIAS::RestablecerValoresIniciales() {
+  rt::PassOver(PasosValoresIniciales());
+  if (SSTab1->CurrentTab() == 1) rt::Try([&] { LimpiarPosiciones(true); });
 }
 
 void frmQUARNEL_TRANSFERENCIAS::AbrirRecordset(const QString& lTablaActiva) {

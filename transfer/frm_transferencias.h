@@ -89,6 +89,12 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   void AbrirRecordset(const QString& lTablaActiva);
   // Resets the window to a new document.
   void Inicializa();
+  // The steps that put the start-up's default warehouse and reason, with their descriptions,
+  // into the header (the labels say "..." when there is none).
+  std::vector<rt::Step> PasosValoresIniciales();
+  // After a reset by the operator (NUEVO, CANCELAR, a delete): the start-up's defaults again,
+  // and the position trees of that warehouse when their tab is showing.
+  void RestablecerValoresIniciales();
   // Proposes the next document number unless the number is fixed. When no number can be
   // proposed (the query fails, or the last number leaves no room in eight digits) the number
   // box is emptied and the operator is told once.

@@ -526,6 +526,43 @@ TEST_F(PorArticulo, DatosValidosChecksEveryBoxUpToTheFirstFailure) {
   EXPECT_EQ(host.MsgBoxes()[0].prompt, "Debe Ingresar un Valor Positivo distinto a cero");
 }
 
+// After NUEVO or CANCELAR the header is the start-up's again: the default warehouse and reason
+// in their boxes, and labels that describe them, never the ones typed before.
+TEST_F(PorArticulo, AResetShowsTheDefaultWarehouseAndReasonWithTheirLabels) {
+  ASSERT_TRUE(db->Insert("V_TA_DEPOSITO", {{"IdDeposito", "   2"},
+                                           {"Descripcion", "Norte"},
+                                           {"UnidadNegocio", "   1"}}));
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  EXPECT_EQ(v.LblDescDeposito->Caption(), "Central");
+  EXPECT_EQ(v.lblDescMotivo->Caption(), "Reubicacion");
+  maker::Barkon& barra = *v.Barkon1();
+  for (const char* comando : {"NUEVO", "CANCELAR"}) {
+    SCOPED_TRACE(comando);
+    Enter("IdDeposito", "2");
+    ASSERT_EQ(v.LblDescDeposito->Caption(), "Norte");
+    if (QString(comando) == "CANCELAR") host.QueueAnswer(ui::Mb::Yes);
+    barra.OperatorPress(comando);
+    EXPECT_EQ(v.Campo("IdDeposito").Text(), "   1");
+    EXPECT_EQ(v.LblDescDeposito->Caption(), "Central");
+    EXPECT_EQ(v.Campo("IdMotivoStock").Text(), "1");
+    EXPECT_EQ(v.lblDescMotivo->Caption(), "Reubicacion");
+  }
+}
+
+// Esc in a box of the window leaves it as it is: no check, no message.
+TEST_F(PorArticulo, EscNeverValidatesABox) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  for (const char* caja : {"IdArticulo", "Cantidad", "idPosicionOrigen", "IdDeposito"}) {
+    SCOPED_TRACE(caja);
+    ui::TextBox& t = v.Campo(caja);
+    t.SetText(QString());
+    int esc = ui::Key::Escape;
+    v.TxtFields_KeyDown(t.Index(), esc, 0);
+    EXPECT_TRUE(host.MsgBoxes().empty());
+    EXPECT_FALSE(v.HayError);
+  }
+}
+
 TEST_F(PorArticulo, ValidationMessages) {
   struct Caso {
     const char* dataField;
