@@ -57,7 +57,6 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarPosiciones(bool reconstruirArboles) {
 
 void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
   maker::Funciones& f = maker::gFunciones();
-  SSTab1->SetTabEnabled(2, false);
   ui::FlexGrid& g = *GridDetalle;
   g.Clear();
   g.SetRows(2);
@@ -87,7 +86,13 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
       QStringLiteral(" order by V_MV_STOCK_QUARNEL.id ");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
-  if (rs->State() != ado::adStateOpen) return;  // the data layer has told the operator
+  if (rs->State() != ado::adStateOpen) {
+    SSTab1->SetTabEnabled(2, false);
+    return;  // the data layer has told the operator
+  }
+  // The tab is switched once, to its final state: switching off the tab that holds the focus
+  // would send the focus elsewhere.
+  SSTab1->SetTabEnabled(2, !rs->BOF());
   if (!rs->BOF()) {
     static const char* const kCampos[] = {"IdArticulo", "Descripcion", "Presentacion", "Marca",
                                           "NroLote",    "Cantidad",    "IdPosicion",   "Id"};
@@ -102,7 +107,6 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
       g.SetRows(g.Rows() + 1);
       rs->MoveNext();
     }
-    SSTab1->SetTabEnabled(2, true);
   }
   if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
   gBaseDatos->CierraRecordset(*rs);
