@@ -79,7 +79,6 @@ void Connection::Open(const QString& connectionString, const QString& userId,
   user_ = userId.isEmpty() ? Key(keys, {"UID", "USER ID"}) : userId;
   (void)password;
   (void)options;
-  ApplyTimeout();
 }
 
 sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
@@ -92,20 +91,22 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path->toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
+    // Before the first statement: a file busy with another workstation's write waits as every
+    // other call does.
+    ApplyTimeout(db);
     // Touch the file so that a file that is not a database fails here, not later.
     rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;", nullptr,
                       nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
     ProviderFailure f = FailureFromSqlite(db, rc, false);
-    f.entries.front().NativeError = kNativeCannotOpenDatabase;
+    // Still locked when the time-out ran out is a lock time-out (1222), not a missing database.
+    if (f.entries.front().NativeError != kNativeBusy)
+      f.entries.front().NativeError = kNativeCannotOpenDatabase;
     sqlite3_close_v2(db);
     Fail(f);
   }
   RegisterSqlServerFunctions(db);
-  // The file may be busy with another workstation's write: wait as every other call does.
-  sqlite3_busy_timeout(
-      db, commandTimeout_ == 0 ? INT_MAX : int(std::min(commandTimeout_, 2000000L) * 1000));
   if (const OpenHook& hook = TheOpenHook()) {
     QString why;
     rc = hook(db, &why);
@@ -119,10 +120,10 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
   return db;
 }
 
-void Connection::ApplyTimeout() {
-  if (!db_) return;
+void Connection::ApplyTimeout(sqlite3* db) const {
+  if (!db) return;
   sqlite3_busy_timeout(
-      db_, commandTimeout_ == 0 ? INT_MAX : int(std::min(commandTimeout_, 2000000L) * 1000));
+      db, commandTimeout_ == 0 ? INT_MAX : int(std::min(commandTimeout_, 2000000L) * 1000));
 }
 
 void Connection::Close() {
@@ -226,7 +227,7 @@ void Connection::CommandTimeout(long seconds) {
                              "are in conflict with one another."),
               kSource);
   commandTimeout_ = seconds;
-  ApplyTimeout();
+  ApplyTimeout(db_);
 }
 
 void Connection::DefaultDatabase(const QString& name) {
@@ -244,7 +245,6 @@ void Connection::DefaultDatabase(const QString& name) {
   db_ = db;
   tranCount_ = 0;
   database_ = name.trimmed();
-  ApplyTimeout();
 }
 
 void Connection::ConnectionString(const QString& text) {

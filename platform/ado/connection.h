@@ -40,7 +40,8 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // Opens with the given string (or ConnectionString when empty). A non-empty user or password
   // overrides the string's. Raises 3705 when already open; 3706 "provider not available on this
   // system" for other providers; the provider's error (Errors filled) when the database is
-  // missing or cannot be opened.
+  // missing or cannot be opened (native 4060). A file locked by another connection's write is
+  // waited for up to CommandTimeout, as every other call; still locked, the error is native 1222.
   void Open(const QString& connectionString = {}, const QString& userId = {},
             const QString& password = {}, long options = -1);
   // Raises 3704 when closed. An open transaction is rolled back.
@@ -102,7 +103,9 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
 
  private:
   sqlite3* OpenFile(const QString& server, const QString& database);
-  void ApplyTimeout();
+  // The command time-out as the handle's busy time-out; applied before a handle's first
+  // statement and whenever the time-out changes.
+  void ApplyTimeout(sqlite3* db) const;
   std::shared_ptr<Connection> Self();  // empty when not held by a shared_ptr
 
   sqlite3* db_ = nullptr;

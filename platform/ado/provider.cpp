@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/runtime/app.h"
+#include "platform/runtime/files.h"
 
 namespace ado {
 
@@ -73,7 +74,7 @@ QString DatabaseFilePath(const QString& server, const QString& database) {
     auto f = FindEntry(datos, s, QDir::Dirs);
     folder = f ? *f : datos.filePath(s);
   }
-  QDir(folder).mkpath(QStringLiteral("."));
+  rt::MakeOwnerOnlyFolder(folder);
   return QDir(folder).filePath(database.trimmed() + QStringLiteral(".db"));
 }
 

@@ -30,7 +30,7 @@ QString DataRoot();
 // separators, "..").
 std::optional<QString> FindDatabaseFile(const QString& server, const QString& database);
 // Where a new database of that name would go (the server folder found without regard to case,
-// else created with the name as given). Used to create databases; never by Open.
+// else created, owner-only, with the name as given). Used to create databases; never by Open.
 QString DatabaseFilePath(const QString& server, const QString& database);
 
 // ---- Connection strings ---------------------------------------------------------------------

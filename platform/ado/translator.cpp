@@ -1,10 +1,12 @@
 #include "platform/ado/translator.h"
 
 #include <QSet>
+#include <QStringList>
 #include <optional>
 #include <utility>
 
 #include "platform/ado/sqltokenizer.h"
+#include "platform/runtime/err.h"
 
 namespace ado {
 
@@ -935,7 +937,7 @@ QString SpanText(const QString& src, const SqlSpan& t) {
 
 // One statement's spans [b, e) of `src` rewritten. Text with nothing to rewrite is copied in one
 // piece; only the rest is built into a tree.
-QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
+QString RewriteSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
   if (b == e) return {};
   if (!MayNeedRewrite(src, b, e)) {
     const SqlSpan* first = b;
@@ -961,6 +963,58 @@ QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
   out.reserve((e - 1)->pos + (e - 1)->len - b->pos + 64);
   RenderTo(v, out);
   return std::move(out).trimmed();
+}
+
+// Statements nested deeper than kMaxSqlNesting are refused before anything is built: the tree
+// and its passes recurse once per level.
+void CheckNesting(const SqlSpan* b, const SqlSpan* e) {
+  int depth = 0;
+  for (const SqlSpan* p = b; p != e; ++p) {
+    if (p->kind == K::Open && ++depth > kMaxSqlNesting) {
+      rt::Raise(rt::kErrInvalidCall,
+                QStringLiteral("The statement is nested too deeply: more than %1 levels of "
+                               "parentheses.")
+                    .arg(kMaxSqlNesting));
+    }
+    if (p->kind == K::Close && depth > 0) --depth;
+  }
+}
+
+// SQLite reads statement text only up to a NUL character. A string literal holding NUL is
+// written as its pieces joined with char(0), so the NUL stays a character of the value:
+// 'a<NUL>b' becomes ('a' || char(0) || 'b'). A NUL anywhere else would end the statement early
+// without a word, so it is refused.
+QString WithoutNul(const QString& sql) {
+  if (!sql.contains(QChar(0))) return sql;
+  QString out;
+  out.reserve(sql.size() + 32);
+  for (const SqlSpan& t : ScanSql(sql)) {
+    const QStringView text = QStringView(sql).mid(t.pos, t.len);
+    if (!text.contains(QChar(0))) {
+      out += text;
+      continue;
+    }
+    const qsizetype open = text.indexOf(u'\'');
+    if (t.kind != K::String || !t.closed || open < 0)
+      rt::Raise(rt::kErrInvalidCall,
+                QStringLiteral("Incorrect syntax: a NUL character outside a string literal."));
+    const QStringView body = text.mid(open + 1, text.size() - open - 2);
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k <= body.size(); ++k) {
+      if (k < body.size() && body[k] != QChar(0)) continue;
+      if (k > from) parts << QStringLiteral("'%1'").arg(body.mid(from, k - from));
+      if (k < body.size()) parts << QStringLiteral("char(0)");
+      from = k + 1;
+    }
+    out += QStringLiteral("(%1)").arg(parts.join(QStringLiteral(" || ")));
+  }
+  return out;
+}
+
+QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
+  CheckNesting(b, e);
+  return WithoutNul(RewriteSpans(src, b, e));
 }
 
 // ---- Splitting a batch ----------------------------------------------------------------------

@@ -28,6 +28,8 @@
 // - a string literal compared with =, <>, <, >, <=, >= gets COLLATE SQLSERVER, so comparisons
 //   against computed values (LTRIM(RTRIM(col)) = 'x') ignore case and trailing blanks as on the
 //   server. Columns of the schema carry the collation themselves.
+// - a string literal holding NUL characters -> its pieces joined with char(0), since SQLite reads
+//   statement text only up to a NUL; a NUL outside a string literal is refused.
 // GETDATE() and CHARINDEX() keep their names: RegisterSqlServerFunctions defines them.
 // Text that is already SQLite keeps its meaning (comments become blanks).
 
@@ -38,11 +40,17 @@ struct sqlite3;
 
 namespace ado {
 
+// Parentheses nested deeper than this make a statement an error (SQLite itself takes far fewer).
+inline constexpr int kMaxSqlNesting = 256;
+
 // Splits a SQL Server batch (statements separated by ";", CR, LF, or nothing at all) into
-// statements and rewrites each for SQLite. Empty statements are dropped.
+// statements and rewrites each for SQLite. Empty statements are dropped. Raises rt::Error (the
+// connection reports it as a syntax error, native 102) for a statement nested deeper than
+// kMaxSqlNesting and for a NUL character outside a string literal.
 std::vector<QString> TranslateBatch(const QString& sqlServerText);
 
-// One statement's rewrite, without splitting (the text is taken as a single statement).
+// One statement's rewrite, without splitting (the text is taken as a single statement). Raises
+// as TranslateBatch.
 QString TranslateStatement(const QString& sqlServerStatement);
 
 // Registers on a SQLite connection what the translated text needs: the SQLSERVER collation

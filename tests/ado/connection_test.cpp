@@ -1,6 +1,10 @@
 #include "platform/ado/connection.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 
@@ -21,6 +25,49 @@ long Scalar(Connection& c, const QString& sql) {
 const char* kSchema =
     "CREATE TABLE t (k TEXT PRIMARY KEY, v INTEGER);"
     "CREATE VIEW vt AS SELECT k FROM t;";
+
+// Another workstation: a second process that takes the database's exclusive lock (readers wait
+// too) and keeps it for `holdMs`, or until it is let go.
+class OtraEstacion {
+ public:
+  OtraEstacion(const QString& path, int holdMs) {
+    int locked[2], release[2];
+    if (pipe(locked) != 0 || pipe(release) != 0) return;
+    const QByteArray file = path.toUtf8();
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(locked[0]);
+      close(release[1]);
+      sqlite3* db = nullptr;
+      const bool held =
+          sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+          sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+      const char ok = held ? 1 : 0;
+      (void)!write(locked[1], &ok, 1);
+      pollfd p{release[0], POLLIN, 0};
+      poll(&p, 1, holdMs);
+      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      sqlite3_close(db);
+      _exit(0);
+    }
+    close(locked[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    locked_ = pid_ > 0 && read(locked[0], &ok, 1) == 1 && ok == 1;
+    close(locked[0]);
+  }
+  ~OtraEstacion() {
+    if (release_ >= 0) close(release_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool Locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
 
 }  // namespace
 
@@ -113,6 +160,40 @@ TEST(Connection, MissingDatabaseFailsWithoutCreatingIt) {
   EXPECT_FALSE(QFileInfo::exists(h.home.file("datos/SRV/Nope.db")));
 }
 
+// A file another workstation is writing waits for its lock within the command time-out, as every
+// other call does; a lock held longer is a lock time-out (1222), not a missing database.
+TEST(Connection, OpenWaitsForAnotherWorkstationsLock) {
+  Home h;
+  h.Make("Main", kSchema);
+  const QString path = *ado::FindDatabaseFile("SRV", "Main");
+  {
+    OtraEstacion otra(path, 400);  // lets go while the open waits
+    ASSERT_TRUE(otra.Locked());
+    Connection c;
+    c.CommandTimeout(30);
+    c.Open(Home::kText + "Main;");
+    EXPECT_EQ(c.State(), ado::adStateOpen);
+    EXPECT_EQ(Scalar(c, "SELECT count(*) FROM t"), 0);
+  }
+  {
+    OtraEstacion otra(path, 30000);  // let go only when the test is done
+    ASSERT_TRUE(otra.Locked());
+    Connection c;
+    c.CommandTimeout(1);
+    EXPECT_EQ(RaisedNumber([&] { c.Open(Home::kText + "Main;"); }), ado::kErrUnspecified);
+    ASSERT_EQ(c.Errors().Count(), 1);
+    EXPECT_EQ(c.Errors().Item(0).NativeError, ado::kNativeBusy);
+    EXPECT_EQ(c.State(), ado::adStateClosed);
+    // Switching an open connection to the locked file fails the same way.
+    h.Make("Otra", kSchema);
+    auto abierta = h.Open("Otra");
+    abierta->CommandTimeout(1);
+    EXPECT_EQ(RaisedNumber([&] { abierta->DefaultDatabase("Main"); }), ado::kErrUnspecified);
+    EXPECT_EQ(abierta->Errors().Item(0).NativeError, ado::kNativeBusy);
+    EXPECT_EQ(abierta->DefaultDatabase(), "Otra");
+  }
+}
+
 TEST(Connection, OtherProvidersAreNotAvailable) {
   Home h;
   for (const char* text : {"Provider=OraOLEDB.Oracle.1;Data Source=x;User Id=u;Password=p;",
@@ -148,6 +229,36 @@ TEST(Connection, ExecuteReturnsRowsOrAClosedRecordset) {
   rs = c->Execute("SELECT k, v FROM t ORDER BY k");
   EXPECT_EQ(rs->RecordCount(), 2);
   EXPECT_EQ(rs->Fields("V").Value().ToLong(), 11);
+}
+
+// A NUL character typed into a value is one more character of its literal: the statement is
+// not cut there, and the value round-trips.
+TEST(Connection, NulInALiteralIsACharacterOfTheValue) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  const QString nul(QChar(0));
+  c->Execute("INSERT INTO t VALUES ('a" + nul + "b', 1)");
+  c->Execute("INSERT INTO t VALUES (N'" + nul + "', 2)");
+  c->Execute("INSERT INTO t VALUES ('a', 3)");
+  struct Caso {
+    QString where;
+    long count;
+  };
+  for (const Caso& k : {Caso{"k = 'a" + nul + "b'", 1}, Caso{"k = 'A" + nul + "B  '", 1},
+                        Caso{"LTRIM(k) = N'a" + nul + "b'", 1}, Caso{"k = '" + nul + "'", 1},
+                        Caso{"k = 'a" + nul + "'", 0}, Caso{"k LIKE 'a" + nul + "%'", 1},
+                        Caso{"k = 'x" + nul + "'' OR ''1''=''1'", 0}}) {
+    SCOPED_TRACE(k.where.toStdString());
+    EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t WHERE " + k.where), k.count);
+  }
+  auto rs = c->Execute("SELECT k FROM t WHERE v = 1");
+  EXPECT_EQ(rs->Fields(0).Value().ToString(), "a" + nul + "b");
+  // Outside a literal a NUL would silently end the statement: it is refused.
+  EXPECT_EQ(RaisedNumber([&] { c->Execute("DELETE FROM t " + nul + "WHERE v = 3"); }),
+            ado::kErrCommand);
+  EXPECT_EQ(c->Errors().Item(0).NativeError, ado::kNativeSyntax);
+  EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t"), 3);
 }
 
 // The batch of the transaction executor: BEGIN and the statements separated by CR only, the

@@ -61,6 +61,31 @@ TEST(Errors, SqliteFailuresMapToServerNativeNumbers) {
   EXPECT_EQ(c->Execute("SELECT count(*) FROM pos")->Fields(0).Value().ToLong(), 1);
 }
 
+// Parentheses nested past the translator's limit are a syntax error that says so, whether or not
+// the statement needs rewriting; text nested as deep as SQLite itself takes still runs.
+TEST(Errors, StatementsNestedTooDeeplyAreASyntaxError) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  const auto nested = [](int depth, const QString& inner) {
+    return QString(depth, u'(') + inner + QString(depth, u')');
+  };
+  for (const QString& inner : {QStringLiteral("'a' + 'b'"), QStringLiteral("1")}) {
+    SCOPED_TRACE(inner.toStdString());
+    EXPECT_EQ(c->Execute("SELECT " + nested(50, inner))->Fields(0).Value().ToString(),
+              inner == "1" ? "1" : "ab");
+    try {
+      c->Execute("SELECT " + nested(100000, inner) + " FROM pos");
+      ADD_FAILURE() << "no error";
+    } catch (const rt::Error& e) {
+      ASSERT_EQ(c->Errors().Count(), 1);
+      EXPECT_EQ(c->Errors().Item(0).NativeError, ado::kNativeSyntax);
+      EXPECT_EQ(e.Number(), ado::kErrCommand);
+      EXPECT_TRUE(e.Description().contains("nested too deeply")) << e.Description();
+    }
+  }
+}
+
 TEST(Errors, InvalidObjectNamesTheObject) {
   Home h;
   h.Make("Main", kSchema);
