@@ -4,6 +4,7 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/strings.h"
+#include "platform/runtime/win1252.h"
 
 QString RutaBases() {
   return maker::gFunciones().AgregarBarra(rt::App::Path()) + QStringLiteral("BASES.TXT");
@@ -22,6 +23,10 @@ bool TextoValidoParaBases(const QString& texto) {
       return false;
   }
   return true;
+}
+
+bool TextoRepresentableEnBases(const QString& texto) {
+  return rt::FromWin1252(rt::ToWin1252(texto)) == texto;
 }
 
 namespace {

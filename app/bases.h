@@ -24,6 +24,9 @@ QString NombreEntradaBase(const QString& base, const QString& servidor);
 
 // Whether a name can travel in the file: no comma, double quote, CR or LF.
 bool TextoValidoParaBases(const QString& texto);
+// Whether the file's code page (Windows-1252) holds every character of a name; any other
+// character would be written as "?".
+bool TextoRepresentableEnBases(const QString& texto);
 
 // Every complete entry of the file, in file order; a missing file gives none. Lines are read
 // one by one (CR, LF or CR LF end a line); fields split at commas outside double quotes, leading

@@ -361,6 +361,13 @@ void FrmAcceso::Registrar() {
                kAtencion, QStringLiteral("Atencion"));
     return;
   }
+  // Nor characters its code page lacks: they would be written as "?".
+  if (!TextoRepresentableEnBases(base) || !TextoRepresentableEnBases(servidorEscrito)) {
+    ui::MsgBox(QStringLiteral("El nombre de la base de datos y el del servidor no pueden llevar "
+                              "caracteres que BASES.TXT no puede guardar"),
+               kAtencion, QStringLiteral("Atencion"));
+    return;
+  }
 
   QString nombre;
   QString servidor;

@@ -59,7 +59,8 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
 
 // Campo + Operador + Comilla + value + Comilla for each value, joined by Conector (blank values
 // after the first skipped with OmitirVacios), plus Conector + Campo + " is null " with
-// IncluirNulos. Nothing is escaped; any error (no values) gives "1=1".
+// IncluirNulos. With Comilla "'" each value's apostrophes are doubled (it stays one literal);
+// nothing else is escaped. Any error (no values) gives "1=1".
 QString ArmarCondicionLista(const QString& Campo, const QString& Operador,
                             const QStringList& Valores, const QString& Conector,
                             const QString& Comilla, const rt::Variant& IncluirNulos,

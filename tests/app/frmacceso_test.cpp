@@ -21,6 +21,11 @@
 
 namespace {
 
+// Every permission bit, to compare a file's own.
+constexpr QFile::Permissions kTodos = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+
 QByteArray Cif(const QString& s) {
   return maker::gFunciones().Cifrar(s).toLatin1();
 }
@@ -235,6 +240,8 @@ TEST_F(Acceso, RegistrationWritesTheEntryAndLeavesTheSessionAlone) {
   EXPECT_EQ(Mensajes(), QStringList());
   EXPECT_EQ(testutil::readBytes(Bases()),
             "PRUEBA / SERVIDOR,prueba,prueba," + Cif("prueba") + ",servidor:1434\r\n");
+  EXPECT_EQ(QFile::permissions(Bases()) & kTodos, QFile::ReadOwner | QFile::WriteOwner)
+      << "the ciphered passwords are the owner's only";
   EXPECT_EQ(lanzados, QStringList{"ODBC.exe Server=servidor:1434;DB=prueba;"});
   EXPECT_EQ(f.lstBases.All(), QStringList{"PRUEBA / SERVIDOR"});
   EXPECT_EQ(f.txtPuerto.Text(), "1434") << "the entry's port after the refill";
@@ -255,8 +262,14 @@ TEST_F(Acceso, RegistrationWritesTheEntryAndLeavesTheSessionAlone) {
 
 TEST_F(Acceso, RegistrationRefusesWhatItCannotWriteOrReach) {
   testutil::writeBytes(Bases(), "prueba / servidor,p,p,X,servidor\r\n");
+  // A database the file's code page cannot name, which the test connection would reach.
+  dbschema::Fixture japonesa{home.path(), QStringLiteral("SERVIDOR"), QStringLiteral("日本")};
+  ASSERT_TRUE(japonesa.ok());
   FrmAcceso f;
   f.Load();
+  const QString kNoCabe =
+      "El nombre de la base de datos y el del servidor no pueden llevar caracteres que "
+      "BASES.TXT no puede guardar";
   struct Caso {
     const char* base;
     const char* servidor;
@@ -270,6 +283,9 @@ TEST_F(Acceso, RegistrationRefusesWhatItCannotWriteOrReach) {
       {"NOEXISTE", "SERVIDOR",
        "NO SE PUDO CONECTAR AL SERVIDOR SERVIDOR VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD "
        "INGRESADO"},
+      {"日本", "SERVIDOR", kNoCabe},
+      {"PRUEBA", "サーバ", kNoCabe},
+      {"日本", "SERVIDOR", kNoCabe},  // and again: still nothing written
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.base);
