@@ -40,6 +40,19 @@ bool EraseItem(QStringList& items, std::vector<int32_t>& data, int& listIndex, i
   if (listIndex > index) --listIndex;
   return false;
 }
+
+// Text the operator pastes or drops into a box: characters below 32 are keys (Enter, Tab,
+// Backspace...) or cannot be typed at all, so they are dropped; a multi-line box keeps its line
+// ends.
+QString TypeableText(const QString& text, bool multiLine) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (c.unicode() < 32 && !(multiLine && (c == u'\r' || c == u'\n'))) continue;
+    out += c;
+  }
+  return out;
+}
 }  // namespace
 
 // ---- EditText ---------------------------------------------------------------------------------
@@ -183,7 +196,7 @@ void TextBox::Edited(const QString& before) {
 void TextBox::OperatorPaste(const QString& text) {
   if (!Enabled() || locked_) return;
   QString before = edit_.text;
-  edit_.Paste(text, maxLength_);
+  edit_.Paste(TypeableText(text, multiLine_), maxLength_);
   Edited(before);
 }
 
@@ -338,7 +351,7 @@ void ComboBox::OperatorChoose(int i) {
 void ComboBox::OperatorPaste(const QString& text) {
   if (!Enabled() || locked_ || style_ == 2) return;
   QString before = edit_.text;
-  edit_.Paste(text, maxLength_);
+  edit_.Paste(TypeableText(text, false), maxLength_);
   Edited(before);
 }
 

@@ -57,8 +57,8 @@ class TextBox : public Control {
 
   std::function<void()> OnChange;
 
-  // The operator pasted or otherwise edited: the selection is replaced by `text` cut to
-  // MaxLength; raises Change.
+  // The operator pasted or otherwise edited: the selection is replaced by `text` without its
+  // characters below 32 (a multi-line box keeps CR and LF), cut to MaxLength; raises Change.
   void OperatorPaste(const QString& text);
   // The operator moved the caret or the selection in the widget (no event).
   void OperatorSelect(int start, int length);
@@ -130,6 +130,7 @@ class ComboBox : public Control, public ItemList {
 
   // The operator chose item `i` from the list: ListIndex and Text follow, Click.
   void OperatorChoose(int i);
+  // As TextBox::OperatorPaste (single-line: every character below 32 is dropped).
   void OperatorPaste(const QString& text);
   void OperatorSelect(int start, int length);
   void OperatorDropDown();

@@ -267,4 +267,20 @@ TEST(Keys, ClipboardKeysGoThroughTheControl) {
   EXPECT_EQ(form.first->Text(), "");
 }
 
+TEST(Keys, PastedControlCharactersAreDropped) {
+  qttest::HostScope hs;
+  Log log;
+  KeysForm form(log);
+  auto* w = hs.ShowActive(form);
+  auto* edit = EditOf(w, form.first);
+  ASSERT_TRUE(edit);
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"A-1\0\t7\r\n", 8));
+  QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(form.first->Text(), "A-17");
+  EXPECT_EQ(edit->text(), "A-17");
+  // A change the widget makes on its own (a drop, an input method) goes the same way.
+  edit->insert(QString::fromUtf16(u"\001B"));
+  EXPECT_EQ(form.first->Text(), "A-17B");
+}
+
 }  // namespace

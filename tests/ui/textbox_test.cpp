@@ -204,6 +204,43 @@ TEST(TextBox, CaretKeysAreLeftToTheWidgetAfterKeyDown) {
   EXPECT_EQ(f.txt.SelText(), "bc");
 }
 
+// A text with embedded NUL characters (fromUtf16 alone would stop at the first one).
+template <size_t N>
+QString Texto(const char16_t (&s)[N]) {
+  return QString::fromUtf16(s, N - 1);
+}
+
+// Characters below 32 are keys or cannot be typed: what the operator types or pastes never puts
+// them into a box, while text set by code keeps them.
+TEST(TextBox, ControlCharactersNeverReachTheTextFromTheOperator) {
+  const QString pegado = Texto(u"a\tb\001c\0d\033\r\ne");
+  struct Caso {
+    const char* what;
+    bool multiLine;
+    QString text;
+  };
+  for (const Caso& c : {Caso{"single line", false, "abcde"},
+                        Caso{"multi-line keeps its line ends", true, "abcd\r\ne"}}) {
+    SCOPED_TRACE(c.what);
+    KeyForm f;
+    f.txt.SetMultiLine(c.multiLine);
+    f.txt.OperatorPaste(pegado);
+    EXPECT_EQ(f.txt.Text(), c.text);
+    // Typed control characters (Ctrl+letters, Tab, NUL) raise KeyPress but insert nothing.
+    f.txt.SetSelStart(0);
+    for (int ascii : {1, 9, 0, 27}) f.txt.OperatorKey(0, 0, ascii);
+    EXPECT_EQ(f.txt.Text(), c.text);
+  }
+  ui::Form form("frm");
+  auto& cmb = form.Add<ui::ComboBox>("cmb");
+  cmb.OperatorPaste(pegado);
+  EXPECT_EQ(cmb.Text(), "abcde");
+
+  KeyForm f;
+  f.txt.SetText(pegado);
+  EXPECT_EQ(f.txt.Text(), pegado);
+}
+
 TEST(TextBox, DisabledOrLockedBoxesTakeNoTyping) {
   KeyForm f;
   f.txt.SetText("ab");
