@@ -29,7 +29,7 @@ int MostrarErrorOperador(const rt::ErrObject& ErrObj, std::optional<int> Botones
   // The log is opened (and so created) before the box, whatever the error.
   rt::Try([&] {
     QFile f(rt::ResolveFileName(ruta));
-    f.open(QIODevice::Append);
+    f.open(QIODevice::Append, rt::kOwnerOnlyFile);
   });
   if (ErrObj.Number == 0) return 0;
 

@@ -1,5 +1,7 @@
 #include "app/inicio.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <functional>
 
 #include "app/configuracion.h"
@@ -52,6 +54,16 @@ void Operacion(const std::function<void()>& op) {
   MostrarErrorOperador(error, ui::Mb::OKOnly | ui::Mb::Critical,
                        QStringLiteral("IniciarAplicacion"));
   rt::End(kFinError);
+}
+
+// What an earlier version left readable by others is made owner-only: the program folder, its
+// files (BASES.TXT, the INI, KVERR.LOG...) and the databases and reports under it.
+void ProtegerCarpetaPrograma(const QString& carpeta) {
+  rt::MakeOwnerOnly(carpeta);
+  for (const QFileInfo& f : QDir(carpeta).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+    rt::MakeOwnerOnly(f.filePath());
+  for (const char* sub : {"datos", "reportes"})
+    rt::MakeOwnerOnlyTree(QDir(carpeta).filePath(QString::fromLatin1(sub)));
 }
 
 bool AbiertaEstadisticas() {
@@ -206,6 +218,7 @@ void IniciarAplicacion(bool& UsarIni, QString& Parametros, QString& CadenaConexi
                       QStringLiteral("Espere por favor"));
   });
   Operacion([&] { carpeta = maker::gFunciones().AgregarBarra(rt::App::Path()); });
+  Operacion([] { ProtegerCarpetaPrograma(rt::App::Path()); });
   Operacion([&] { rt::App::SetHelpFile(carpeta + QStringLiteral("htmlhelp/veveraririz.chm")); });
   gCLetra = 0;
   gCFondo = 0xFFFFFF;

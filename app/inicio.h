@@ -1,5 +1,6 @@
 #pragma once
-// The start-up: the session parameters, the main and the statistics connections, the lookup
+// The start-up: the program folder made owner-only (what an earlier version left readable by
+// others is tightened), the session parameters, the main and the statistics connections, the lookup
 // controller's settings, the session settings and the operator's login, with up to three
 // attempts through the connection dialog. Every way it cannot complete ends the program through
 // rt::End: status 1 when the connection is not made, the dialog is cancelled or the attempts run

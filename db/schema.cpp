@@ -2,13 +2,13 @@
 
 #include <sqlite3.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "db/ledger.h"
 #include "db/schema_sql.h"
 #include "platform/ado/translator.h"
+#include "platform/runtime/files.h"
 
 namespace dbschema {
 namespace {
@@ -65,13 +65,13 @@ bool CreateDatabase(const QString& path, QString* error) {
     SetError(error, QStringLiteral("The database file %1 already exists.").arg(path));
     return false;
   }
-  if (!QDir().mkpath(info.absolutePath())) {
+  if (!rt::MakeOwnerOnlyFolder(info.absolutePath())) {
     SetError(error, QStringLiteral("Cannot create the folder %1.").arg(info.absolutePath()));
     return false;
   }
   // Claim the name atomically: a file that appears meanwhile is never overwritten.
   QFile claim(path);
-  if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+  if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly, rt::kOwnerOnlyFile)) {
     SetError(
         error,
         QStringLiteral("Cannot create the database file %1: %2").arg(path, claim.errorString()));

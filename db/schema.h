@@ -17,6 +17,7 @@ const char* SchemaSql();
 bool ApplySchema(sqlite3* db, QString* error);
 
 // Creates a new database file at `path` holding the schema; missing parent folders are created.
+// The file and the folders it creates are owner-only.
 // Refuses to touch an existing file. On failure no file is left behind and `error` says why.
 bool CreateDatabase(const QString& path, QString* error);
 

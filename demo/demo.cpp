@@ -19,6 +19,7 @@
 #include "platform/ado/translator.h"
 #include "platform/maker/funciones.h"
 #include "platform/runtime/err.h"
+#include "platform/runtime/files.h"
 #include "platform/runtime/strings.h"
 
 namespace dbschema {
@@ -883,7 +884,8 @@ bool CreateDemo(const QString& home, const DemoOptions& options, DemoReport* rep
     if (home.trimmed().isEmpty()) Fail(QStringLiteral("No program folder given."));
     if (QFileInfo(home).exists() && !QFileInfo(home).isDir())
       Fail(QStringLiteral("%1 is not a folder.").arg(home));
-    if (!QDir().mkpath(home)) Fail(QStringLiteral("Cannot create the folder %1.").arg(home));
+    if (!rt::MakeOwnerOnlyFolder(home))
+      Fail(QStringLiteral("Cannot create the folder %1.").arg(home));
 
     const QStringList existing = ExistingDemoFiles(home);
     if (!existing.isEmpty() && !options.force)

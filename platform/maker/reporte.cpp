@@ -46,7 +46,7 @@ QString ColumnText(sqlite3_stmt* s, int col) {
 QStringList ColumnsOf(sqlite3* db, const QString& table) {
   Statement st;
   const QByteArray sql = "PRAGMA table_info(\"" + table.toUtf8() + "\")";
-  if (sqlite3_prepare_v2(db, sql.constData(), -1, &st.s, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.s, nullptr) != SQLITE_OK)
     Fail(QStringLiteral("No se pudo leer la tabla %1: %2")
              .arg(table, QString::fromUtf8(sqlite3_errmsg(db))));
   QStringList cols;
@@ -97,7 +97,7 @@ std::vector<QStringList> LeerFilasAsignacion(const QString& connString,
           "ON a.IdArticulo = s.IDARTICULO") +
       where + QStringLiteral(" ORDER BY s.rowid");
   Statement st;
-  if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &st.s, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &st.s, nullptr) != SQLITE_OK)
     Fail(QStringLiteral("No se pudieron leer los datos del reporte: %1")
              .arg(QString::fromUtf8(sqlite3_errmsg(db))));
   for (int i = 0; i < values.size(); ++i)
@@ -218,10 +218,11 @@ void Reporte::Imprimir(const QString& name, const std::vector<QString>&, const Q
   const QString base = rutaReportes_.trimmed().isEmpty() ? rt::App::Path() : rutaReportes_;
   const QString folder =
       Funciones().AgregarBarra(rt::NativePath(base)) + QStringLiteral("reportes");
-  if (!QDir().mkpath(folder))
+  if (!rt::MakeOwnerOnlyFolder(folder))
     Fail(QStringLiteral("No se pudo crear la carpeta de reportes %1").arg(folder));
   const QString path = folder + QLatin1Char('/') + kAsignacion + QStringLiteral(".pdf");
   Generador()(d, path);
+  rt::MakeOwnerOnly(path);
   ultimo_ = d;
   ultimoDocumento_ = path;
   if (abrirDocumento) abrirDocumento(path);

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/runtime/files.h"
+
 namespace rt {
 
 namespace {
@@ -38,7 +40,7 @@ QString App::Path() {
     folder = base + QStringLiteral("/quarnel");
   }
   folder = CleanFolder(folder);
-  QDir().mkpath(folder);
+  MakeOwnerOnlyFolder(folder);
   return folder;
 }
 

@@ -7,7 +7,7 @@ namespace rt {
 
 class App {
  public:
-  // The program folder, with no trailing separator, created when missing:
+  // The program folder, with no trailing separator, created (owner-only) when missing:
   // $QUARNEL_HOME, else $XDG_DATA_HOME/quarnel, else ~/.local/share/quarnel.
   // Every file the program writes goes here (the install folder is read-only).
   static QString Path();

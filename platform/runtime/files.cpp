@@ -1,9 +1,11 @@
 #include "platform/runtime/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
@@ -54,6 +56,48 @@ bool EndsField(QChar c) {
 }
 
 }  // namespace
+
+bool MakeOwnerOnly(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  struct stat st {};
+  if (name.isEmpty() || ::lstat(name.constData(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) return true;
+  const mode_t wanted = st.st_mode & S_IRWXU;
+  if ((st.st_mode & 07777) == wanted) return true;
+  return ::chmod(name.constData(), wanted) == 0;
+}
+
+bool MakeOwnerOnlyFolder(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  const QString path = QDir::cleanPath(QDir(folder).absolutePath());
+  if (QFileInfo(path).isDir()) return true;
+  // The missing folders, innermost first.
+  QStringList missing;
+  for (QString p = path; !QFileInfo(p).exists();) {
+    missing.prepend(p);
+    const QString parent = QFileInfo(p).path();
+    if (parent == p) break;
+    p = parent;
+  }
+  for (const QString& p : missing) {
+    // Made 0700 at once; a folder another process made meanwhile is taken as it is.
+    if (!QDir().mkdir(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+        !QFileInfo(p).isDir())
+      return false;
+  }
+  return QFileInfo(path).isDir();
+}
+
+void MakeOwnerOnlyTree(const QString& folder) {
+  if (!QFileInfo(folder).isDir() || QFileInfo(folder).isSymLink()) return;
+  MakeOwnerOnly(folder);
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    it.next();
+    MakeOwnerOnly(it.filePath());
+  }
+}
 
 QString NativePath(const QString& path) {
   QString p = path;
@@ -217,7 +261,7 @@ OutputFile::OutputFile(const QString& path, Mode mode) {
   const QIODevice::OpenMode how = mode == kAppend ? QIODevice::WriteOnly | QIODevice::Append
                                                   : QIODevice::WriteOnly | QIODevice::Truncate;
   // Unbuffered: every line is on disk when Print returns, even if the program ends at once.
-  if (!file_.open(how | QIODevice::Unbuffered)) RaiseOpenError(p, false);
+  if (!file_.open(how | QIODevice::Unbuffered, kOwnerOnlyFile)) RaiseOpenError(p, false);
 }
 
 OutputFile::~OutputFile() {
@@ -267,7 +311,7 @@ RandomFile::RandomFile(const QString& path, int recordLength) : length_(recordLe
   const QString p = ResolveFileName(path);
   if (p.isEmpty() || QFileInfo(p).isDir()) RaiseOpenError(p, false);
   file_.setFileName(p);
-  if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+  if (!file_.open(QIODevice::ReadWrite | QIODevice::Unbuffered, kOwnerOnlyFile)) {
     if (!QFileInfo(p).isFile() || !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
       RaiseOpenError(p, false);
   }

@@ -18,6 +18,26 @@ namespace rt {
 // The path with "\" turned into "/".
 QString NativePath(const QString& path);
 
+// ---- Owner-only files and folders -------------------------------------------------------------
+// What the program writes into its folder (databases, BASES.TXT, the INI, logs, reports) is
+// readable by its owner only: files are created 0600 and folders 0700.
+
+// The permissions a file is created with (QFile::open(mode, kOwnerOnlyFile)).
+inline constexpr QFile::Permissions kOwnerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+// Takes every right of group and others away from an existing file or folder; the owner's stay:
+// 0644 becomes 0600, 0755 becomes 0700. A symbolic link is left alone (what it points to may lie
+// anywhere). False when it cannot be done.
+bool MakeOwnerOnly(const QString& path);
+
+// Creates a folder and its missing parents, each one owner-only (a folder that exists is left as
+// it is). False when the folder does not exist afterwards.
+bool MakeOwnerOnlyFolder(const QString& folder);
+
+// MakeOwnerOnly on a folder and everything under it; symbolic links are neither changed nor
+// followed. What cannot be changed is skipped.
+void MakeOwnerOnlyTree(const QString& folder);
+
 // The path of an existing file: the path itself when it exists, else a file of the same folder
 // whose name differs only in case. When there is none, the path as given (with "/" for "\").
 QString ResolveFileName(const QString& path);
@@ -62,7 +82,8 @@ class InputFile {
   bool afterComma_ = false;  // the last field ended at a comma: one more (maybe empty) follows
 };
 
-// Open For Output (truncates or creates) or For Append (creates when missing).
+// Open For Output (truncates or creates) or For Append (creates when missing). A file it creates
+// is owner-only.
 class OutputFile {
  public:
   enum Mode { kOutput, kAppend };
@@ -91,8 +112,8 @@ class OutputFile {
 // Adds one line (text and CR LF) to a file, creating it when missing.
 void AppendLine(const QString& path, const QString& line);
 
-// Open For Random Len=n: records of n bytes, numbered from 1. The file is created when missing;
-// an existing file that cannot be written is opened for reading only.
+// Open For Random Len=n: records of n bytes, numbered from 1. The file is created (owner-only)
+// when missing; an existing file that cannot be written is opened for reading only.
 class RandomFile {
  public:
   RandomFile(const QString& path, int recordLength);  // 5 for a length < 1; 75 or 76

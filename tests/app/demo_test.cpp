@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -366,6 +367,23 @@ TEST(DemoBuild, ExistingDemoIsKeptUnlessForced) {
   EXPECT_FALSE(dbschema::CreateDemo(other.path(), DemoSize::Small, &error));
   EXPECT_EQ(testutil::readBytes(other.file("datos/LOCAL/quarnel_demo.db")), "x");
   EXPECT_FALSE(QFileInfo::exists(other.file("BASES.TXT")));
+}
+
+// The program folder the demo makes, its databases and BASES.TXT are the owner's only.
+TEST(DemoBuild, FoldersAndFilesAreTheOwnersOnly) {
+  testutil::TempHome home;
+  const QString programa = home.file("quarnel");
+  dbschema::DemoReport r;
+  QString error;
+  ASSERT_TRUE(dbschema::CreateDemo(programa, {DemoSize::Small, false}, &r, &error)) << error;
+  const auto modo = [](const QString& ruta) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  for (const QString& carpeta : {programa, programa + "/datos", QFileInfo(r.mainPath).path()})
+    EXPECT_EQ(modo(carpeta), 0700) << carpeta;
+  for (const QString& archivo : {r.mainPath, r.statisticsPath, r.basesPath})
+    EXPECT_EQ(modo(archivo), 0600) << archivo;
 }
 
 TEST(DemoBuild, UnusableFolderFailsWithAMessage) {

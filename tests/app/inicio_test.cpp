@@ -3,7 +3,9 @@
 // password marker, a changed database, the time-out and the unexpected error.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <deque>
 #include <optional>
@@ -225,6 +227,43 @@ TEST_F(Inicio, TimeOutFromTheStatisticsDatabase) {
   QFile::remove(est->path());
   ASSERT_EQ(Iniciar(Params("EMP", "ana", "Clave")), std::nullopt);
   EXPECT_EQ(gTimeOutComando, 90);
+}
+
+// The permission bits of a file or folder.
+int Modo(const QString& ruta) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(ruta).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// What an earlier version left readable by others is made owner-only at start-up; a link that
+// leads out of the folder is not followed.
+TEST_F(Inicio, TheStartUpMakesTheProgramFolderOwnerOnly) {
+  testutil::TempHome afuera;
+  const QString ajeno = afuera.file("ajeno.txt");
+  testutil::writeBytes(ajeno, "x");
+  QDir().mkpath(home.file("reportes"));
+  testutil::writeBytes(home.file("reportes/RP_AsignacionUbicacion.pdf"), "%PDF");
+  testutil::writeBytes(home.file("transferencias.ini"), "[PC]\r\n");
+  testutil::writeBytes(home.file("KVERR.LOG"), "linea\r\n");
+  ASSERT_TRUE(QFile::link(ajeno, home.file("datos/enlace.txt")));
+  const QStringList carpetas = {"", "datos", "datos/SRV", "reportes"};
+  const QStringList archivos = {"BASES.TXT",
+                                "transferencias.ini",
+                                "KVERR.LOG",
+                                "datos/SRV/EMP.db",
+                                "datos/SRV/" + kBaseEstadisticas + ".db",
+                                "reportes/RP_AsignacionUbicacion.pdf"};
+  const auto cambiar = [](const QString& ruta, mode_t modo) {
+    return ::chmod(QFile::encodeName(ruta).constData(), modo);
+  };
+  for (const QString& c : carpetas) ASSERT_EQ(cambiar(home.file(c), 0755), 0) << c;
+  for (const QString& a : archivos) ASSERT_EQ(cambiar(home.file(a), 0644), 0) << a;
+  ASSERT_EQ(cambiar(ajeno, 0644), 0);
+
+  ASSERT_EQ(Iniciar(Params("EMP", "ana", "Clave")), std::nullopt);
+  for (const QString& c : carpetas) EXPECT_EQ(Modo(home.file(c)), 0700) << c.toStdString();
+  for (const QString& a : archivos) EXPECT_EQ(Modo(home.file(a)), 0600) << a.toStdString();
+  EXPECT_EQ(Modo(ajeno), 0644);
 }
 
 // A lookup controller whose definitions cannot be written.

@@ -1,6 +1,7 @@
 // The operator error dialog of the shell and its KVERR.LOG line in the temporary folder.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,9 @@ TEST_F(MostrarError, ErrorZeroShowsNothingAndLeavesAnEmptyLog) {
   EXPECT_TRUE(host.Calls().empty());
   EXPECT_TRUE(QFile::exists(programa.file("KVERR.LOG")));
   EXPECT_TRUE(testutil::readBytes(programa.file("KVERR.LOG")).isEmpty());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(programa.file("KVERR.LOG")).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u) << "the log is the owner's only";
 }
 
 TEST_F(MostrarError, AnUnusableFolderCostsOnlyTheLine) {

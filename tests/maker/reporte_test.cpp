@@ -2,8 +2,10 @@
 #include "platform/maker/reporte.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "db/fixture.h"
 #include "platform/ado/provider.h"
@@ -118,8 +120,11 @@ struct ReportDb {
     row("00000042", "ART-2", "", 1, QVariant());
     row("00000043", "ART-1", "L9", 99, "C-09-09");
     fx->Close();
-    maker::InstalarGeneradorPdf(
-        [this](const maker::DatosReporte& d, const QString& path) { drawn.emplace_back(d, path); });
+    // Writes a file as a PDF writer would, with the process's default permissions.
+    maker::InstalarGeneradorPdf([this](const maker::DatosReporte& d, const QString& path) {
+      drawn.emplace_back(d, path);
+      testutil::writeBytes(path, "%PDF-1.4");
+    });
   }
   ~ReportDb() {
     maker::InstalarGeneradorPdf(nullptr);
@@ -160,6 +165,13 @@ TEST(Reporte, PrintsTheSelectedRowsOfTheDatabaseTheOdbcTextNames) {
   EXPECT_EQ(d.filas[2], (QStringList{"ART-2", "Tuerca <M8> & arandela", "", "3", "UN", "B-02-04"}));
   EXPECT_EQ(opened, QStringList{pdf});
   EXPECT_EQ(r.UltimoDocumento(), pdf);
+  // The report and its folder are the owner's only.
+  for (const auto& [ruta, modo] :
+       {std::pair{db.home.path() + "/reportes", 0700}, std::pair{pdf, 0600}}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(ruta).constData(), &st), 0) << ruta;
+    EXPECT_EQ(int(st.st_mode & 07777), modo) << ruta;
+  }
 }
 
 TEST(Reporte, ValuesAreComparedAsTheServerDoesAndNeverRunAsSql) {
