@@ -106,6 +106,11 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
     sqlite3_close_v2(db);
     Fail(f);
   }
+  // Write-ahead logging: workstations read while another commits, and a commit costs one sync;
+  // FULL syncs that too, so a saved document survives a power cut. A file that cannot switch
+  // now (another workstation is writing) keeps its journal and switches at a later open.
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
+               nullptr);
   RegisterSqlServerFunctions(db);
   if (const OpenHook& hook = TheOpenHook()) {
     QString why;

@@ -161,22 +161,14 @@ TEST(Connection, MissingDatabaseFailsWithoutCreatingIt) {
 }
 
 // A file another workstation is writing waits for its lock within the command time-out, as every
-// other call does; a lock held longer is a lock time-out (1222), not a missing database.
+// other call does; a lock held longer is a lock time-out (1222), not a missing database. Once
+// the file is switched to write-ahead logging, a write no longer holds an open up at all.
 TEST(Connection, OpenWaitsForAnotherWorkstationsLock) {
   Home h;
   h.Make("Main", kSchema);
   const QString path = *ado::FindDatabaseFile("SRV", "Main");
   {
-    OtraEstacion otra(path, 400);  // lets go while the open waits
-    ASSERT_TRUE(otra.Locked());
-    Connection c;
-    c.CommandTimeout(30);
-    c.Open(Home::kText + "Main;");
-    EXPECT_EQ(c.State(), ado::adStateOpen);
-    EXPECT_EQ(Scalar(c, "SELECT count(*) FROM t"), 0);
-  }
-  {
-    OtraEstacion otra(path, 30000);  // let go only when the test is done
+    OtraEstacion otra(path, 30000);  // let go only when this part is done
     ASSERT_TRUE(otra.Locked());
     Connection c;
     c.CommandTimeout(1);
@@ -191,6 +183,23 @@ TEST(Connection, OpenWaitsForAnotherWorkstationsLock) {
     EXPECT_EQ(RaisedNumber([&] { abierta->DefaultDatabase("Main"); }), ado::kErrUnspecified);
     EXPECT_EQ(abierta->Errors().Item(0).NativeError, ado::kNativeBusy);
     EXPECT_EQ(abierta->DefaultDatabase(), "Otra");
+  }
+  {
+    OtraEstacion otra(path, 400);  // lets go while the open waits
+    ASSERT_TRUE(otra.Locked());
+    Connection c;
+    c.CommandTimeout(30);
+    c.Open(Home::kText + "Main;");
+    EXPECT_EQ(c.State(), ado::adStateOpen);
+    EXPECT_EQ(Scalar(c, "SELECT count(*) FROM t"), 0);
+  }
+  {
+    OtraEstacion otra(path, 30000);
+    ASSERT_TRUE(otra.Locked());
+    Connection c;
+    c.CommandTimeout(1);
+    c.Open(Home::kText + "Main;");
+    EXPECT_EQ(Scalar(c, "SELECT count(*) FROM t"), 0);
   }
 }
 
@@ -343,6 +352,27 @@ TEST(Connection, BeginTransactionTakesTheWriteLockAtOnce) {
   a->Execute("COMMIT TRANSACTION");
   b->Execute("BEGIN TRANSACTION");  // free again
   b->Execute("ROLLBACK TRANSACTION");
+}
+
+// The file is switched to write-ahead logging when opened: a workstation reads the last
+// committed rows while another holds the write lock in the middle of its save.
+TEST(Connection, ReadersAreNotBlockedByAWriter) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto a = h.Open();
+  auto b = h.Open();
+  b->CommandTimeout(1);
+  EXPECT_EQ(a->Execute("PRAGMA journal_mode")->Fields(0).Value().ToString(), "wal");
+  a->Execute("INSERT INTO t VALUES ('a', 1)");
+  a->Execute("BEGIN TRANSACTION");
+  a->Execute("INSERT INTO t VALUES ('b', 2)");
+  a->Execute("UPDATE t SET v = 9");
+  EXPECT_EQ(Scalar(*b, "SELECT sum(v) FROM t"), 1);
+  // Another workstation opening now waits for nothing either.
+  auto c = h.Open();
+  EXPECT_EQ(Scalar(*c, "SELECT count(*) FROM t"), 1);
+  a->Execute("COMMIT TRANSACTION");
+  EXPECT_EQ(Scalar(*b, "SELECT sum(v) FROM t"), 18);
 }
 
 TEST(Connection, PropertiesValidateAndKeepValues) {
