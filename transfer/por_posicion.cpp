@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/shell.h"
-#include "platform/ado/sqlfunctions.h"
+#include "platform/ado/provider.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/clock.h"
@@ -36,7 +36,6 @@ QString Texto(const rt::Variant& v) {
 std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& origen,
                                       const QString& destino) {
   maker::Funciones& f = maker::gFunciones();
-  maker::VentanaEspera& espera = maker::gVentanaEspera();
   QString sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
                 Texto(rt::Variant(deposito)) +
                 transfer::CondicionPrefijo(QStringLiteral("idposicion"), origen) +
@@ -67,19 +66,6 @@ std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& or
     rs->MoveNext();
   }
   gBaseDatos->CierraRecordset(*rs);
-  // Progress by article.
-  int articulos = 0;
-  for (size_t i = 0; i < leidos.size(); ++i)
-    if (i == 0 || ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0)
-      ++articulos;
-  int n = 0;
-  for (size_t i = 0; i < leidos.size(); ++i) {
-    if (i == 0 || ado::CompareSqlServerText(leidos[i].articulo, leidos[i - 1].articulo) != 0) {
-      ++n;
-      espera.Actualizar(0, QStringLiteral("Generando Transferencias"), rt::Trim(leidos[i].articulo),
-                        QString::number(n) + QStringLiteral(" de ") + QString::number(articulos));
-    }
-  }
   return leidos;
 }
 
@@ -162,6 +148,7 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
             // other workstation moves the same stock meanwhile; all rows or none.
             bool sinArticulos = false;
             auto filas = [&](const transfer::ClaveDocumento& k) {
+              espera.Actualizar(0, QStringLiteral("Leyendo los saldos de la posicion"), origen);
               const std::vector<SaldoPosicion> saldos = LeerSaldos(deposito, origen, destino);
               if (saldos.empty()) {
                 sinArticulos = true;
@@ -196,6 +183,18 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
               }
               return lista;
             };
+            // The rows are written one statement after another: the status window counts them.
+            struct ProgresoEscritura {
+              ProgresoEscritura() {
+                ado::SetBatchProgress([](size_t hechas, size_t total) {
+                  maker::gVentanaEspera().Actualizar(
+                      0, QStringLiteral("Grabando la Transferencia"),
+                      QStringLiteral("Este proceso puede tardar"),
+                      QString::number(hechas) + QStringLiteral(" de ") + QString::number(total));
+                });
+              }
+              ~ProgresoEscritura() { ado::SetBatchProgress({}); }
+            } progreso;
             // Under the document's number, or a new one taken inside the transaction; the
             // header then shows the key written.
             const std::optional<transfer::ClaveDocumento> escrita = Documento.Grabar(filas);

@@ -506,12 +506,26 @@ void RunTransaction(sqlite3* db, Tran kind, int& count) {
 
 }  // namespace
 
+namespace {
+BatchProgress& TheBatchProgress() {
+  static BatchProgress progress;
+  return progress;
+}
+}  // namespace
+
+void SetBatchProgress(BatchProgress progress) {
+  TheBatchProgress() = std::move(progress);
+}
+
 BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, bool keyed,
                           int* tranCount) {
   BatchResult result;
   int localCount = 0;
   int& count = tranCount ? *tranCount : localCount;
+  const BatchProgress progress = statements.size() > 1 ? TheBatchProgress() : BatchProgress();
+  size_t done = 0;
   for (const QString& text : statements) {
+    if (progress) progress(done++, statements.size());
     if (auto native = faults::TakeStatementFailure(text)) {
       ProviderFailure f;
       f.entries.push_back(MakeProviderError(*native));

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -64,6 +65,11 @@ struct BatchResult {
   std::optional<Snapshot> rowset;  // the first statement that returned columns
   long recordsAffected = 0;        // rows changed by INSERT, UPDATE and DELETE
 };
+
+// Told, before each statement of a batch of several, how many are done and how many there are:
+// a long batch can show its progress. Installed by whoever shows it, for the time it does.
+using BatchProgress = std::function<void(size_t done, size_t total)>;
+void SetBatchProgress(BatchProgress progress);
 
 // Runs the statements in order; throws ProviderFailure at the first failure (the statements
 // before it stay done). With `keyed`, a SELECT over one table also reads each row's rowid.

@@ -1,5 +1,6 @@
 #include "platform/maker/ventanaespera.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -35,17 +36,19 @@ VentanaEspera::~VentanaEspera() {
 }
 
 void VentanaEspera::Mostrar(const QString& caption, long) {
-  llamadas_.push_back(QStringLiteral("Mostrar|") + caption);
+  Anotar(QStringLiteral("Mostrar|") + caption);
   if (!abierta_) estado_ = EstadoEspera{};
   estado_.titulo = caption;
   abierta_ = true;
+  pintado_.clear();
+  pintadoMs_ = -1;
   if (!vista_ && Fabrica()) vista_ = Fabrica()();
   if (vista_) vista_->Mostrar(estado_);
 }
 
 void VentanaEspera::Actualizar(long, const QString& line1, const QString& line2,
                                const QString& line3) {
-  llamadas_.push_back(QStringLiteral("Actualizar|%1|%2|%3").arg(line1, line2, line3));
+  Anotar(QStringLiteral("Actualizar|%1|%2|%3").arg(line1, line2, line3));
   if (!abierta_) return;
   estado_.lineas[0] = line1;
   estado_.lineas[1] = line2;
@@ -54,11 +57,27 @@ void VentanaEspera::Actualizar(long, const QString& line1, const QString& line2,
   for (const QString& l : estado_.lineas) {
     if ((estado_.progreso = ProgresoDeLinea(l))) break;
   }
-  if (vista_) vista_->Actualizar(estado_);
+  Pintar();
+}
+
+void VentanaEspera::Pintar() {
+  if (!vista_) return;
+  static const QRegularExpression cuenta(QStringLiteral("\\d+\\s+de\\s+\\d+"));
+  QString lineas;
+  for (const QString& l : estado_.lineas) lineas += QString(l).remove(cuenta) + QLatin1Char('\n');
+  static QElapsedTimer reloj;
+  if (!reloj.isValid()) reloj.start();
+  const qint64 ahora = reloj.elapsed();
+  const bool completo = estado_.progreso && estado_.progreso->first == estado_.progreso->second;
+  // A new text is shown at once; a count that moves, a few times a second and at its end.
+  if (lineas == pintado_ && !completo && pintadoMs_ >= 0 && ahora - pintadoMs_ < 100) return;
+  pintado_ = lineas;
+  pintadoMs_ = ahora;
+  vista_->Actualizar(estado_);
 }
 
 void VentanaEspera::Cerrar() {
-  llamadas_.push_back(QStringLiteral("Cerrar"));
+  Anotar(QStringLiteral("Cerrar"));
   if (!abierta_) return;
   abierta_ = false;
   if (vista_) vista_->Cerrar();

@@ -3,8 +3,8 @@
 // caption; Actualizar replaces its three lines and repaints at once (callers run it inside
 // loops on the interface thread); a line carrying "i de n" also sets a progress bar. Cerrar is
 // harmless when nothing is open. The window itself is drawn by a view that the program
-// installs (the Qt one); without a view the object only keeps and records its state, which is
-// what tests read.
+// installs (the Qt one); without a view the object only keeps its state, which is what tests
+// read. A line whose text changes only in its "i de n" repaints at most ten times a second.
 
 #include <QString>
 #include <functional>
@@ -60,14 +60,23 @@ class VentanaEspera {
   bool Abierta() const { return abierta_; }
   const EstadoEspera& Estado() const { return estado_; }
 
-  // Every call, in order, for tests: "Mostrar|caption", "Actualizar|l1|l2|l3", "Cerrar".
-  const std::vector<QString>& Llamadas() const { return llamadas_; }
+  // Tests: every call from now on, in order, goes into `destino` ("Mostrar|caption",
+  // "Actualizar|l1|l2|l3", "Cerrar"); nullptr stops it. Nothing is kept otherwise.
+  void Registrar(std::vector<QString>* destino) { registro_ = destino; }
 
  private:
+  void Anotar(const QString& llamada) {
+    if (registro_) registro_->push_back(llamada);
+  }
+  // Repaints the view, unless only the progress moved and the last repaint is recent.
+  void Pintar();
+
   EstadoEspera estado_;
   bool abierta_ = false;
   std::unique_ptr<VistaEspera> vista_;
-  std::vector<QString> llamadas_;
+  std::vector<QString>* registro_ = nullptr;
+  QString pintado_;    // the lines last painted, less their progress
+  qint64 pintadoMs_ = -1;
 };
 
 VentanaEspera& gVentanaEspera();

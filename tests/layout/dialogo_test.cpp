@@ -15,6 +15,7 @@ class Dialogo : public SesionDeposito {
  protected:
   void SetUp() override {
     SesionDeposito::SetUp();
+    maker::gVentanaEspera().Registrar(&espera);
     Articulo("1001", "UN");
     Equivalencia("1001", "CJ", "UN", 12);
     dlg.eIdDeposito = QStringLiteral("1");
@@ -24,6 +25,7 @@ class Dialogo : public SesionDeposito {
     dlg.eUnidadArticulo = QStringLiteral("UN");
     dlg.ePermiteModificarCantidadesParaAbajo = true;
   }
+  std::vector<QString> espera;  // the status window's calls
   // A position reserved for the article, in UN unless told otherwise.
   void Reservada(const QString& codigo, int orden, double capacidad, double saldo = 0,
                  const QVariant& unidad = "UN", const QVariant& habilitado = true) {
@@ -85,7 +87,7 @@ TEST_F(Dialogo, LoadingFillsPaintsAndDistributesInProposalOrder) {
   EXPECT_EQ(dlg.Posiciones, "|A1|A2|");
   EXPECT_EQ(dlg.Cantidades, "|30|20|");
   EXPECT_TRUE(host.LeftOpen().empty());
-  EXPECT_EQ(maker::gVentanaEspera().Llamadas(),
+  EXPECT_EQ(espera,
             (std::vector<QString>{"Mostrar|Mostrando Posiciones",
                                   "Actualizar|Proponiendo Posiciones....||",
                                   "Actualizar|Proponiendo Cantidades....||", "Cerrar"}));
@@ -361,7 +363,7 @@ TEST_F(Dialogo, AutomaticModeAcceptsWhileLoadingWithoutShowingAnything) {
   dlg.exec();
   EXPECT_TRUE(host.ModalShows().isEmpty());
   EXPECT_TRUE(host.MsgBoxes().empty());
-  EXPECT_TRUE(maker::gVentanaEspera().Llamadas().empty());
+  EXPECT_TRUE(espera.empty());
   EXPECT_EQ(dlg.Posiciones, "|G1|G2|");
   EXPECT_EQ(dlg.Cantidades, "|30|50|");
   EXPECT_EQ(dlg.eCantidadPedida, 80);

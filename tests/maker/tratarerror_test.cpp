@@ -91,7 +91,7 @@ TEST(Globales, ReleasedObjectsAreMadeAfreshOnTheNextUse) {
   maker::LiberarGlobales();
   EXPECT_EQ(maker::gReporte().RutaReportes(), "");
   EXPECT_FALSE(maker::gVentanaEspera().Abierta());
-  EXPECT_TRUE(maker::gVentanaEspera().Llamadas().empty());
+  EXPECT_EQ(maker::gVentanaEspera().Estado().titulo, "");
   maker::LiberarGlobales();  // twice is harmless
   EXPECT_EQ(maker::gFunciones().AgregarBarra("a"), "a/");
 }

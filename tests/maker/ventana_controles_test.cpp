@@ -58,6 +58,8 @@ TEST(VentanaEspera, DrivesItsViewAndIsHarmlessToCloseTwice) {
   maker::InstalarFabricaVistaEspera([&] { return std::make_unique<RecordingView>(&log); });
   {
     maker::VentanaEspera v;
+    std::vector<QString> llamadas;
+    v.Registrar(&llamadas);
     v.Cerrar();                // never opened
     v.Actualizar(0, "antes");  // closed: recorded, nothing shown
     v.Mostrar("Conectando Base de Datos", 0);
@@ -67,7 +69,7 @@ TEST(VentanaEspera, DrivesItsViewAndIsHarmlessToCloseTwice) {
     v.Cerrar();
     v.Cerrar();
     EXPECT_FALSE(v.Abierta());
-    EXPECT_EQ(v.Llamadas(), (std::vector<QString>{
+    EXPECT_EQ(llamadas, (std::vector<QString>{
                                 "Cerrar", "Actualizar|antes||", "Mostrar|Conectando Base de Datos",
                                 "Actualizar|Iniciando Aplicacion|transferencias|Espere por favor",
                                 "Actualizar|Grabando|fila 2 de 8|", "Cerrar", "Cerrar"}));
@@ -96,6 +98,28 @@ struct EntryForm : ui::Form {
 };
 
 }  // namespace
+
+// A count that moves thousands of times a second repaints a few times a second, and its end;
+// a new text repaints at once.
+TEST(VentanaEspera, ACountRepaintsAFewTimesASecondANewTextAtOnce) {
+  QStringList log;
+  maker::InstalarFabricaVistaEspera([&] { return std::make_unique<RecordingView>(&log); });
+  {
+    maker::VentanaEspera v;
+    v.Mostrar("Grabando", 0);
+    for (int i = 0; i <= 20000; ++i)
+      v.Actualizar(0, "Grabando la Transferencia", QString::number(i) + " de 20000");
+    v.Actualizar(0, "Listo");
+    EXPECT_EQ(v.Estado().lineas[0], "Listo");
+    v.Cerrar();
+  }
+  maker::InstalarFabricaVistaEspera(nullptr);
+  ASSERT_GE(log.size(), 4);
+  EXPECT_LT(log.size(), 200);
+  EXPECT_EQ(log[1], "update Grabando la Transferencia|0 de 20000| 0/20000");
+  EXPECT_TRUE(log.contains("update Grabando la Transferencia|20000 de 20000| 20000/20000"));
+  EXPECT_EQ(log[log.size() - 2], "update Listo|| -");
+}
 
 TEST(Controles, IndiceCampoFindsTheBoxIgnoringCaseAndRefusesUnknownNames) {
   EntryForm f;

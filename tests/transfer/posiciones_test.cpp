@@ -111,10 +111,12 @@ TEST(ArbolLayout, BuildsMoreThanASixteenBitCountOfPositionsInAnyOrder) {
 class Posiciones : public SesionVentana {
  protected:
   Posiciones() : SesionVentana(QStringLiteral("oper")) {}
+  std::vector<QString> espera;  // the status window's calls
 
   void SetUp() override {
     SesionVentana::SetUp();
     if (HasFatalFailure()) return;
+    maker::gVentanaEspera().Registrar(&espera);
     auto ins = [&](const char* t, const Fila& f) { ASSERT_TRUE(db->Insert(t, f)) << db->error(); };
     ins("TA_USUARIOS", {{"Nombre", "oper"}, {"UNegocio", "   1"}});
     ins("V_TA_DEPOSITO",
@@ -279,11 +281,20 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
   EXPECT_EQ(v.Campo("IdposicionDestino").Text(), "");
   EXPECT_TRUE(v.SSTab1->TabEnabled(2));
-  const auto& llamadas = maker::gVentanaEspera().Llamadas();
+  // The status window follows the real work: the read of the balances, then the rows written
+  // one after another.
+  const auto& llamadas = espera;
   EXPECT_EQ(llamadas.front(), "Mostrar|Iniciando la Transferencia....");
   EXPECT_NE(std::find(llamadas.begin(), llamadas.end(),
-                      "Actualizar|Generando Transferencias|1002|2 de 2"),
+                      "Actualizar|Leyendo los saldos de la posicion|A01|"),
             llamadas.end());
+  for (const char* escritas : {"0 de 6", "5 de 6"})
+    EXPECT_NE(std::find(llamadas.begin(), llamadas.end(),
+                        QStringLiteral("Actualizar|Grabando la Transferencia|Este proceso puede "
+                                       "tardar|") +
+                            escritas),
+              llamadas.end())
+        << escritas;
   EXPECT_EQ(llamadas.back(), "Cerrar");
   EXPECT_FALSE(maker::gVentanaEspera().Abierta());
 
