@@ -66,8 +66,8 @@ std::vector<NodoPlan> PlanArbolLayout(std::vector<PosicionLayout> posiciones,
 
 }  // namespace transfer
 
-// The icons compiled into the program (transfer/iconos_rcc.cpp).
-int qInitResources_iconos_arbol();
+// The icons compiled into the program from transfer/iconos/iconos.qrc.
+int qInitResources_iconos();
 
 namespace {
 
@@ -87,7 +87,7 @@ rt::ErrorHandler Regimen(const QString& rutina) {
 }  // namespace
 
 void frmQUARNEL_TRANSFERENCIAS::CargarIconosList(ui::ImageList& ImgLstTree) {
-  static const int registrados = qInitResources_iconos_arbol();
+  static const int registrados = qInitResources_iconos();
   (void)registrados;
   std::vector<rt::Step> pasos{[&] {
     ImgLstTree.Clear();

@@ -83,7 +83,12 @@ Terminator* gTerminator = &gExitTerminator;
 
 void SetTerminator(Terminator* t) { gTerminator = t ? t : &gExitTerminator; }
 
-void End(int status) { gTerminator->End(status); }
+void End(int status) {
+  gTerminator->End(status);
+  // A terminator that returns still ends the program: End never comes back.
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
 
 bool RunSteps(const std::vector<Step>& steps, const ErrorHandler& onError) {
   size_t i = 0;

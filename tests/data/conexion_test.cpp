@@ -315,9 +315,10 @@ TEST_F(ConexionGrabada, ReopenFailuresFollowTheOperatorsAnswer) {
     EXPECT_EQ(db.gOpenFlag, c.open) << c.number;
     EXPECT_EQ(Opens().size(), c.opens) << c.number;
     EXPECT_EQ(host.MsgBoxes().size(), c.answers.size()) << c.number;
-    if (!c.answers.empty())
+    if (!c.answers.empty()) {
       EXPECT_EQ(host.MsgBoxes()[0].title,
                 "Microsoft OLE DB Provider - AbrirRecordset Aviso al operador!!! - 5 ");
+    }
   }
 }
 

@@ -22,7 +22,7 @@
 #include "support/testutil.h"
 
 struct Reserva {
-  QVariant articulo, familia, tipo, rubro;
+  QVariant articulo = {}, familia = {}, tipo = {}, rubro = {};
 };
 
 class SesionDeposito : public ::testing::Test {

@@ -197,13 +197,12 @@ TEST_F(Dialogo, AceptarDecisionTable) {
     if (c.respuesta) {
       EXPECT_EQ(cajas[0].style, c.estilo);
       EXPECT_EQ(cajas[0].title, host.AppTitle());
-      if (c.mensaje) EXPECT_EQ(cajas[0].prompt, c.mensaje);
+      if (c.mensaje) {
+        EXPECT_EQ(cajas[0].prompt, c.mensaje);
+      }
     }
     EXPECT_EQ(d.eCantidadPedida, c.pedidaFinal);  // a cancel leaves 0
-    if (c.aceptada)
-      EXPECT_EQ(d.Posiciones, "|G1|");
-    else
-      EXPECT_EQ(d.Posiciones, "");
+    EXPECT_EQ(d.Posiciones, c.aceptada ? "|G1|" : "");
   }
 }
 
