@@ -103,8 +103,8 @@ std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned 
   while (i < n1 && j < n2) {
     if ((a[i] | b[j]) < 0x80) {
       // Two ASCII characters: the folded letter is its own base letter.
-      const unsigned fa = a[i] - 'A' < 26u ? a[i] + 32u : a[i];
-      const unsigned fb = b[j] - 'A' < 26u ? b[j] + 32u : b[j];
+      const unsigned fa = unsigned(a[i] - 'A') < 26u ? a[i] + 32u : a[i];
+      const unsigned fb = unsigned(b[j] - 'A') < 26u ? b[j] + 32u : b[j];
       if (fa != fb) return fa < fb ? -1 : 1;
       ++i;
       ++j;
