@@ -157,30 +157,42 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
               espera.Actualizar(0, QStringLiteral("Grabando la Transferencia"),
                                 QStringLiteral("Este proceso puede tardar"),
                                 QStringLiteral("algunos minutos"));
-              QStringList lista{QString()};
+              // Two rows per balance, origin first, many rows to a statement: each statement
+              // is compiled once with the balance triggers, whatever its number of rows (at most
+              // the 1000 rows a server takes in one VALUES list).
+              constexpr int kFilasPorSentencia = 500;
+              const QString insercion = QStringLiteral(
+                  " INSERT INTO V_MV_STOCK_QUARNEL "
+                  "(FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,"
+                  "IDDEPOSITO,IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values");
               const QString cabeza =
-                  QStringLiteral(
-                      " INSERT INTO V_MV_STOCK_QUARNEL "
-                      "(FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,"
-                      "IDDEPOSITO,IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values(") +
-                  Texto(rt::Variant(rt::Today().date())) + QLatin1Char(',') +
+                  QLatin1Char('(') + Texto(rt::Variant(rt::Today().date())) + QLatin1Char(',') +
                   Texto(rt::Variant(QStringLiteral("TRP"))) + QLatin1Char(',') +
                   Texto(rt::Variant(k.Sucursal)) + QLatin1Char(',') + Texto(rt::Variant(k.Numero)) +
                   QLatin1Char(',') + Texto(rt::Variant(k.Letra)) + QLatin1Char(',');
               const QString cola = Texto(rt::Variant(gUsuarioSesion)) + QStringLiteral(",0 ,") +
                                    Texto(rt::Variant(motivo)) + QLatin1Char(')');
+              QStringList lista{QString()};
+              int filas = 0;
+              auto agregar = [&](const QString& fila) {
+                if (filas == kFilasPorSentencia) {
+                  lista.append(QString());
+                  filas = 0;
+                }
+                lista.back() += (filas == 0 ? insercion : QStringLiteral(",")) + fila;
+                ++filas;
+              };
               for (const SaldoPosicion& s : saldos) {
                 const QString comun = cabeza + Texto(rt::Variant(s.articulo)) + QLatin1Char(',') +
                                       Texto(s.unidad) + QLatin1Char(',');
                 const QString medio = QLatin1Char(',') + Texto(s.lote) + QLatin1Char(',') +
                                       Texto(rt::Variant(deposito)) + QLatin1Char(',');
-                lista.back() = comun + QLatin1Char('-') + s.cantidad + medio +
-                               Texto(rt::Variant(s.posicion)) + QLatin1Char(',') + cola;
-                lista.append(QString());
-                lista.back() = comun + s.cantidad + medio + Texto(rt::Variant(destino)) +
-                               QLatin1Char(',') + cola;
-                lista.append(QString());
+                agregar(comun + QLatin1Char('-') + s.cantidad + medio +
+                        Texto(rt::Variant(s.posicion)) + QLatin1Char(',') + cola);
+                agregar(comun + s.cantidad + medio + Texto(rt::Variant(destino)) +
+                        QLatin1Char(',') + cola);
               }
+              lista.append(QString());
               return lista;
             };
             // The rows are written one statement after another: the status window counts them.

@@ -375,6 +375,20 @@ TEST(Connection, ReadersAreNotBlockedByAWriter) {
   EXPECT_EQ(Scalar(*b, "SELECT sum(v) FROM t"), 18);
 }
 
+// A batch of several statements tells how far it has got before each one.
+TEST(Connection, ABatchReportsItsProgress) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  std::vector<std::pair<size_t, size_t>> vistos;
+  ado::SetBatchProgress([&](size_t hechas, size_t total) { vistos.emplace_back(hechas, total); });
+  c->Execute("INSERT INTO t VALUES ('a', 1)\rINSERT INTO t VALUES ('b', 2)\rUPDATE t SET v = 3");
+  c->Execute("SELECT count(*) FROM t");  // one statement: nothing to tell
+  ado::SetBatchProgress({});
+  c->Execute("INSERT INTO t VALUES ('c', 1); INSERT INTO t VALUES ('d', 2)");
+  EXPECT_EQ(vistos, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {1, 3}, {2, 3}}));
+}
+
 TEST(Connection, PropertiesValidateAndKeepValues) {
   Home h;
   h.Make("Main", kSchema);

@@ -281,20 +281,16 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
   EXPECT_EQ(v.Campo("IdposicionDestino").Text(), "");
   EXPECT_TRUE(v.SSTab1->TabEnabled(2));
-  // The status window follows the real work: the read of the balances, then the rows written
-  // one after another.
+  // The status window follows the real work: the read of the balances, then the writing.
   const auto& llamadas = espera;
   EXPECT_EQ(llamadas.front(), "Mostrar|Iniciando la Transferencia....");
   EXPECT_NE(std::find(llamadas.begin(), llamadas.end(),
                       "Actualizar|Leyendo los saldos de la posicion|A01|"),
             llamadas.end());
-  for (const char* escritas : {"0 de 6", "5 de 6"})
-    EXPECT_NE(std::find(llamadas.begin(), llamadas.end(),
-                        QStringLiteral("Actualizar|Grabando la Transferencia|Este proceso puede "
-                                       "tardar|") +
-                            escritas),
-              llamadas.end())
-        << escritas;
+  EXPECT_NE(std::find(llamadas.begin(), llamadas.end(),
+                      "Actualizar|Grabando la Transferencia|Este proceso puede tardar|algunos "
+                      "minutos"),
+            llamadas.end());
   EXPECT_EQ(llamadas.back(), "Cerrar");
   EXPECT_FALSE(maker::gVentanaEspera().Abierta());
 
