@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
   QElapsedTimer reloj;
   reloj.start();
   QApplication app(argc, argv);
+  // Qt's own texts (the edit menu of the boxes, the buttons of standard dialogs) in Spanish,
+  // as every text of the program; package qt6-translations-l10n.
+  qtb::InstallQtTranslation(QStringLiteral("es"));
   qtb::QtHost host;
   ui::SetHost(&host);
   qtb::InstallMakerViews();

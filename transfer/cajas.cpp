@@ -12,6 +12,13 @@ namespace {
 constexpr ui::Color kCyan = 0xFFFF00;
 constexpr ui::Color kBlanco = 0xFFFFFF;
 
+// The boxes whose right click opens a lookup (CmdConsultar), by the table in their Tag.
+bool TieneConsulta(const QString& tag) {
+  for (const char* tabla : {"V_MA_ARTICULOS", "v_ta_deposito", "ma_posiciones", "V_TA_MotivoStock"})
+    if (rt::TextEquals(tag, QLatin1String(tabla))) return true;
+  return false;
+}
+
 }  // namespace
 
 void frmQUARNEL_TRANSFERENCIAS::TxtFields_GotFocus(int Index) {
@@ -112,6 +119,8 @@ void frmQUARNEL_TRANSFERENCIAS::ConectarCajasYArticulo() {
     t->OnMouseDown = [this, i](int b, int s, double x, double y) {
       TxtFields_MouseDown(i, b, s, x, y);
     };
+    // The right click of a box with a lookup is the lookup's: no edit menu follows it.
+    t->SetDefaultContextMenu(!TieneConsulta(t->Tag()));
     t->SetBackColor(kBlanco);
   }
   // What the destinations were proposed for may not change under them.

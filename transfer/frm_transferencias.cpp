@@ -89,9 +89,6 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
   CmbLista = &Add<ui::ComboBox>(QStringLiteral("CmbLista"));
   CmbLista->SetContainer(h);
   CmbLista->Move(120, 210, 3600, 315);
-  ui::Font courier;
-  courier.Name = QStringLiteral("Courier New");
-  CmbLista->SetFont(courier);
   CmbLista->SetBackColor(ui::kSysWindowBack);
   CmbLista->SetForeColor(ui::kSysWindowText);
   CmbLista->SetTabIndex(0);
@@ -106,11 +103,12 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
                 1275);
   CrearCampo(7, QStringLiteral("IdMotivoStock"), QStringLiteral("V_TA_MotivoStock"), 4, 5, h, -1,
              3270, 570, 555);
-  lblDescMotivo = &CrearEtiqueta(QStringLiteral("lblDescMotivo"), {}, h, -1, 3870, 600, 1500);
-  CrearEtiqueta(QStringLiteral("lblDeposito"), QStringLiteral("Deposito:"), h, -1, 5430, 600, 780);
-  CrearCampo(2, QStringLiteral("IdDeposito"), QStringLiteral("V_TA_Deposito"), 4, 6, h, -1, 6240,
+  // The descriptions of the reasons and the warehouses take their whole text in the default font.
+  lblDescMotivo = &CrearEtiqueta(QStringLiteral("lblDescMotivo"), {}, h, -1, 3870, 600, 1875);
+  CrearEtiqueta(QStringLiteral("lblDeposito"), QStringLiteral("Deposito:"), h, -1, 5790, 600, 810);
+  CrearCampo(2, QStringLiteral("IdDeposito"), QStringLiteral("V_TA_Deposito"), 4, 6, h, -1, 6630,
              570, 555);
-  LblDescDeposito = &CrearEtiqueta(QStringLiteral("LblDescDeposito"), {}, h, -1, 6840, 600, 1750);
+  LblDescDeposito = &CrearEtiqueta(QStringLiteral("LblDescDeposito"), {}, h, -1, 7230, 600, 1410);
 
   // ---- Tabs ----
   SSTab1 = &Add<ui::TabStrip>(QStringLiteral("SSTab1"));
@@ -135,10 +133,12 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
   frmPosicion = &Add<ui::Frame>(QStringLiteral("frmPosicion"));
   frmPosicion->SetCaption(QStringLiteral("Posicion Origen"));
   frmPosicion->SetContainer(SSTab1, 0);
-  frmPosicion->Move(120, 1200, 4515, 2295);
+  // Every column of the origin grid shows beside the scroll bar of a long list; the lot grid
+  // gives up the room it does not use.
+  frmPosicion->Move(120, 1200, 4995, 2295);
   GridPosicionOrigen = &Add<ui::FlexGrid>(QStringLiteral("GridPosicionOrigen"));
   GridPosicionOrigen->SetContainer(frmPosicion);
-  GridPosicionOrigen->Move(120, 270, 4275, 1560);
+  GridPosicionOrigen->Move(120, 270, 4755, 1560);
   GridPosicionOrigen->SetTabIndex(9);
   CMDVerLotes = &Add<ui::CommandButton>(QStringLiteral("CMDVerLotes"));
   CMDVerLotes->SetCaption(QStringLiteral("Ver &Lotes >"));
@@ -146,21 +146,21 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
       "Si el Articulo Usa Lote, Talle o Es Perecedero debe seleccionar alguno de los lotes que "
       "hay en deposito; si no lo posiciona en la seleccion de posiciones de Destino"));
   CMDVerLotes->SetContainer(frmPosicion);
-  CMDVerLotes->Move(2900, 1875, 1495, 330);
+  CMDVerLotes->Move(3380, 1875, 1495, 330);
   CMDVerLotes->SetTabIndex(10);
 
   frmLoteOrigen = &Add<ui::Frame>(QStringLiteral("frmLoteOrigen"));
   frmLoteOrigen->SetCaption(QStringLiteral("Lote Origen"));
   frmLoteOrigen->SetContainer(SSTab1, 0);
-  frmLoteOrigen->Move(4755, 1200, 4560, 2295);
+  frmLoteOrigen->Move(5175, 1200, 4140, 2295);
   GridLoteOrigen = &Add<ui::FlexGrid>(QStringLiteral("GridLoteOrigen"));
   GridLoteOrigen->SetContainer(frmLoteOrigen);
-  GridLoteOrigen->Move(120, 270, 4320, 1560);
+  GridLoteOrigen->Move(120, 270, 3900, 1560);
   GridLoteOrigen->SetTabIndex(11);
   CmdAsignarDestino = &Add<ui::CommandButton>(QStringLiteral("CmdAsignarDestino"));
   CmdAsignarDestino->SetCaption(QStringLiteral("Asignar Destino >"));
   CmdAsignarDestino->SetContainer(frmLoteOrigen);
-  CmdAsignarDestino->Move(2800, 1875, 1640, 330);
+  CmdAsignarDestino->Move(2380, 1875, 1640, 330);
   CmdAsignarDestino->SetTabIndex(13);
 
   Frame2 = &Add<ui::Frame>(QStringLiteral("Frame2"));
@@ -168,7 +168,7 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
   Frame2->SetContainer(SSTab1, 0);
   Frame2->Move(120, 3540, 9195, 2355);
   CrearEtiqueta(QStringLiteral("lblCantidadTitulo"), QStringLiteral("Cantidad:"), Frame2, -1, 120,
-                330, 800);
+                330, 830);
   CrearCampo(5, QStringLiteral("Cantidad"), {}, 11, 12, Frame2, -1, 960, 300, 1455);
   lblcantidad = &CrearEtiqueta(QStringLiteral("lblcantidad"), {}, Frame2, -1, 2520, 330, 1500);
   GridPosicionDestino = &Add<ui::FlexGrid>(QStringLiteral("GridPosicionDestino"));
@@ -205,13 +205,13 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
   frmPosicionOrigenDestino->Move(3135, 690, 3165, 1335);
   ui::Frame* p = frmPosicionOrigenDestino;
   CrearEtiqueta(QStringLiteral("lblPosOrigen"), QStringLiteral("Posicion Origen:"), p, -1, 90, 270,
-                1300);
+                1425);
   CrearCampo(8, QStringLiteral("idPosicionOrigen"), QStringLiteral("ma_posiciones"), 25, 39, p, -1,
-             1440, 240, 1620);
+             1545, 240, 1515);
   CrearEtiqueta(QStringLiteral("lblPosDestino"), QStringLiteral("Posicion Destino:"), p, -1, 90,
-                630, 1300);
+                630, 1425);
   CrearCampo(9, QStringLiteral("idPosicionDestino"), QStringLiteral("ma_posiciones"), 25, 41, p, -1,
-             1440, 600, 1620);
+             1545, 600, 1515);
   cmdAceptarTree = &Add<ui::CommandButton>(QStringLiteral("cmdAceptarTree"));
   cmdAceptarTree->SetCaption(QStringLiteral("Aceptar"));
   cmdAceptarTree->SetContainer(p);

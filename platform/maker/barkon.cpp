@@ -7,17 +7,20 @@
 namespace maker {
 
 namespace {
-constexpr int kButtonWidth = 1095;
+constexpr int kButtonWidth = 1200;  // an icon and the longest caption, "Consultar"
 constexpr int kButtonHeight = 330;
 constexpr int kGap = 30;
 }  // namespace
 
 const std::vector<BotonBarkon>& BotonesBarkon() {
   static const std::vector<BotonBarkon> botones = {
-      {"NUEVO", "Nuevo", 'A', ui::Key::F2},   {"GRABAR", "Grabar", 'B', ui::Key::F5},
-      {"BORRAR", "Borrar", 'C', ui::Key::F3}, {"CONSULTAR", "Consultar", 'F', ui::Key::F6},
-      {"REPORTE", "Reporte", 0, ui::Key::F7}, {"CANCELAR", "Cancelar", 'G', ui::Key::F8},
-      {"CERRAR", "Cerrar", 'H', 0},
+      {"NUEVO", "Nuevo", 'A', ui::Key::F2, "document-new"},
+      {"GRABAR", "Grabar", 'B', ui::Key::F5, "document-save"},
+      {"BORRAR", "Borrar", 'C', ui::Key::F3, "edit-delete"},
+      {"CONSULTAR", "Consultar", 'F', ui::Key::F6, "system-search"},
+      {"REPORTE", "Reporte", 0, ui::Key::F7, "document-print"},
+      {"CANCELAR", "Cancelar", 'G', ui::Key::F8, "process-stop"},
+      {"CERRAR", "Cerrar", 'H', 0, "application-exit"},
   };
   return botones;
 }
@@ -32,6 +35,7 @@ Barkon::Barkon(ui::Form* form, QString name, int index)
     l.SetContainer(this);
     l.SetCaption(QLatin1String(b.leyenda));
     l.SetAlignment(2);
+    l.SetPicture(QStringLiteral("theme:") + QLatin1String(b.icono));
     if (b.tecla)
       l.SetToolTipText(
           QStringLiteral("%1 (F%2)").arg(QLatin1String(b.leyenda)).arg(b.tecla - ui::Key::F1 + 1));

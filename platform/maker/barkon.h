@@ -5,7 +5,8 @@
 // switches BotonA..BotonH turn buttons on and off through one table (BotonesBarkon()).
 //
 // It is made of ordinary controls, so every binding draws it without knowing it: the bar is a
-// picture box and each button a label laid inside it. Labels never take the focus, so a click
+// picture box and each button a label laid inside it, with its icon as the label's picture and
+// its shortcut key in its tool tip ("Nuevo (F2)"). Labels never take the focus, so a click
 // on the bar leaves the focus (and the LostFocus validation of the boxes) where it was, as a
 // toolbar does.
 
@@ -17,13 +18,14 @@
 
 namespace maker {
 
-// One button: its word, the switch that governs it (0: none, always on) and its shortcut key
-// code (0: none).
+// One button: its word, the switch that governs it (0: none, always on), its shortcut key
+// code (0: none) and its icon, by its name in the desktop's icon theme.
 struct BotonBarkon {
   const char* palabra;
   const char* leyenda;
   char interruptor;
   int tecla;
+  const char* icono;
 };
 
 // The buttons, left to right. The switches B and D are always off in the main window: B governs

@@ -219,10 +219,14 @@ void Binding::SyncColors() {
     pal.setColor(QPalette::Window, back);
     pal.setColor(QPalette::Button, back);
   }
+  // The text colour of an enabled control only: a disabled one keeps the style's grey text, so
+  // that it reads as disabled.
   if (fore.isValid()) {
-    pal.setColor(QPalette::Text, fore);
-    pal.setColor(QPalette::WindowText, fore);
-    pal.setColor(QPalette::ButtonText, fore);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+      pal.setColor(g, QPalette::Text, fore);
+      pal.setColor(g, QPalette::WindowText, fore);
+      pal.setColor(g, QPalette::ButtonText, fore);
+    }
   }
   widget_->setPalette(pal);
 }

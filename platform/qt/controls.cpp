@@ -12,13 +12,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabBar>
 
 #include "platform/qt/binding.h"
 #include "platform/qt/convert.h"
 #include "platform/qt/formwindow.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/itemviews.h"
 #include "platform/ui/tabstrip.h"
 
@@ -38,8 +41,54 @@ Qt::Alignment TextAlignment(int a) {
 }
 
 QPixmap LoadPicture(const QString& path) {
-  return path.isEmpty() ? QPixmap() : QPixmap(path);
+  return PicturePixmap(path);
 }
+
+// A label that draws its picture before its caption, both centred on one line (the toolbar's
+// buttons). Disabled, the picture and the caption are greyed.
+class PictureLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void SetIcon(const QIcon& icon) {
+    icon_ = icon;
+    update();
+  }
+  // The picture, the gap and the caption on one line, with the frame and margins.
+  QSize sizeHint() const override {
+    if (icon_.isNull()) return QLabel::sizeHint();
+    const int frame = 2 * frameWidth() + 2 * kMargin;
+    return QSize(frame + kSide + Gap() + fontMetrics().horizontalAdvance(text()),
+                 frame + std::max(kSide, fontMetrics().height()));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (icon_.isNull()) return QLabel::paintEvent(e);
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect r = contentsRect().adjusted(kMargin, 0, -kMargin, 0);
+    const int side = std::min(kSide, r.height());
+    const QFontMetrics fm(font());
+    const int gap = Gap();
+    const int width = std::min(r.width(), side + gap + fm.horizontalAdvance(text()));
+    int x = r.left();
+    if (alignment() & Qt::AlignHCenter) x += (r.width() - width) / 2;
+    if (alignment() & Qt::AlignRight) x = r.right() + 1 - width;
+    icon_.paint(&p, QRect(x, r.top() + (r.height() - side) / 2, side, side), Qt::AlignCenter,
+                isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    const QRect textRect(x + side + gap, r.top(), std::max(0, r.right() + 1 - x - side - gap),
+                         r.height());
+    style()->drawItemText(&p, textRect, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                          fm.elidedText(text(), Qt::ElideRight, textRect.width()),
+                          foregroundRole());
+  }
+
+ private:
+  static constexpr int kSide = 16;
+  static constexpr int kMargin = 2;
+  int Gap() const { return text().isEmpty() ? 0 : 4; }
+  QIcon icon_;
+};
 
 // Clicks and double clicks on widgets that have no click signal of their own.
 class ClickFilter : public QObject {
@@ -128,6 +177,9 @@ class TextBoxBinding : public Binding {
 
  private:
   void SyncStyle() {
+    // A right click the form takes for itself shows no edit menu after its MouseDown.
+    edit_->setContextMenuPolicy(tb_.DefaultContextMenu() ? Qt::DefaultContextMenu
+                                                         : Qt::PreventContextMenu);
     edit_->setEchoMode(tb_.PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
     edit_->setReadOnly(tb_.Locked());
     edit_->setAlignment(TextAlignment(tb_.Alignment()));
@@ -353,19 +405,21 @@ class ListBoxBinding : public Binding {
 class LabelBinding : public SimpleBinding {
  public:
   LabelBinding(FormWindow* w, ui::Label& l) : SimpleBinding(w, l), label_(l) {
-    qlabel_ = new QLabel(w);
+    qlabel_ = new PictureLabel(w);
     SetWidget(qlabel_);
     ForwardClicks(qlabel_);
   }
 
  protected:
   void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style || c.prop == ui::Prop::BackColor)
+    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style || c.prop == ui::Prop::BackColor ||
+        c.prop == ui::Prop::Picture)
       Sync();
   }
   void Sync() override {
     qlabel_->setText(ui::StripAccelerator(label_.Caption()));
     qlabel_->setWordWrap(label_.WordWrap());
+    qlabel_->SetIcon(PictureIcon(label_.GetPicture()));
     Qt::Alignment a = label_.Alignment() == 1   ? Qt::AlignRight
                       : label_.Alignment() == 2 ? Qt::AlignHCenter
                                                 : Qt::AlignLeft;
@@ -378,7 +432,7 @@ class LabelBinding : public SimpleBinding {
 
  private:
   ui::Label& label_;
-  QLabel* qlabel_;
+  PictureLabel* qlabel_;
 };
 
 // ---- CommandButton --------------------------------------------------------------------------

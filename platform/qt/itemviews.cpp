@@ -1,17 +1,22 @@
 #include "platform/qt/itemviews.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 
 #include "platform/qt/convert.h"
 #include "platform/qt/formwindow.h"
+#include "platform/qt/icons.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 
@@ -67,6 +72,44 @@ class KeyedTreeView : public QTreeView {
 // FlexGrid
 // ============================================================================================
 
+// Draws the corner of a table view as one more header section, with the text and colours
+// `data` gives (Qt draws it blank).
+class CornerPainter : public QObject {
+ public:
+  CornerPainter(QObject* parent, QTableView* view, std::function<QVariant(int role)> data)
+      : QObject(parent), view_(view), data_(std::move(data)) {}
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    auto* corner = qobject_cast<QWidget*>(o);
+    if (e->type() != QEvent::Paint || !corner) return false;
+    QStyleOptionHeader opt;
+    opt.initFrom(corner);
+    // The corner button is disabled (it selects nothing); its text reads like the headings.
+    opt.state = QStyle::State_None;
+    if (view_->isEnabled()) opt.state |= QStyle::State_Enabled;
+    if (corner->isActiveWindow()) opt.state |= QStyle::State_Active;
+    opt.rect = corner->rect();
+    opt.position = QStyleOptionHeader::OnlyOneSection;
+    opt.text = data_(Qt::DisplayRole).toString();
+    opt.textAlignment = Qt::Alignment(data_(Qt::TextAlignmentRole).toInt());
+    QPainter painter(corner);
+    if (const QVariant fore = data_(Qt::ForegroundRole); fore.canConvert<QBrush>())
+      opt.palette.setBrush(QPalette::ButtonText, qvariant_cast<QBrush>(fore));
+    if (const QVariant back = data_(Qt::BackgroundRole); back.canConvert<QBrush>()) {
+      opt.palette.setBrush(QPalette::Button, qvariant_cast<QBrush>(back));
+      opt.palette.setBrush(QPalette::Window, qvariant_cast<QBrush>(back));
+    }
+    painter.setFont(view_->horizontalHeader()->font());
+    opt.fontMetrics = painter.fontMetrics();
+    corner->style()->drawControl(QStyle::CE_Header, &opt, &painter, corner);
+    return true;
+  }
+
+ private:
+  QTableView* view_;
+  std::function<QVariant(int role)> data_;
+};
+
 // The grid's cells as a table. With one fixed row (or column), that row (column) is drawn as
 // the view's header so it stays in place while the body scrolls; other fixed rows are body
 // rows painted with the fixed colours.
@@ -104,6 +147,14 @@ class GridModel : public QAbstractTableModel {
     if (role == Qt::DisplayRole) return grid_->TextMatrix(r, c);
     if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
     return Cell(r, c, role);
+  }
+
+  // The fixed cell (0, 0) when both its row and its column are drawn as headers: the view's
+  // corner, which has no section of its own.
+  QVariant CornerData(int role) const {
+    if (!rOff_ || !cOff_ || !Has(0, 0)) return {};
+    if (role == Qt::TextAlignmentRole) return int(Qt::AlignLeft | Qt::AlignVCenter);
+    return Cell(0, 0, role);
   }
 
   // Re-reads the shape: rows and columns added or removed at the end.
@@ -233,6 +284,14 @@ class FlexGridBinding : public Binding {
     view_->verticalHeader()->setHighlightSections(false);
     view_->horizontalHeader()->setSectionsClickable(false);
     view_->verticalHeader()->setSectionsClickable(false);
+    if (auto* corner = view_->findChild<QAbstractButton*>()) {
+      corner->installEventFilter(
+          new CornerPainter(Ctx(), view_, [this](int role) { return model_.CornerData(role); }));
+      QObject::connect(&model_, &QAbstractItemModel::headerDataChanged, corner,
+                       [corner] { corner->update(); });
+      QObject::connect(&model_, &QAbstractItemModel::modelReset, corner,
+                       [corner] { corner->update(); });
+    }
     SetWidget(view_);
     // Presses move the control's current cell; the view never moves it by itself.
     view_->viewport()->installEventFilter(new MouseFilter(Ctx(), [this](QMouseEvent* m) {
@@ -750,6 +809,7 @@ class TreeModel : public QAbstractItemModel {
     if (!tree_ || !n) return {};
     switch (role) {
       case Qt::DisplayRole:
+      case Qt::ToolTipRole:  // the whole text, also of a node drawn past the tree's edge
         return n->Text();
       case Qt::CheckStateRole:
         if (tree_->Checkboxes()) return n->Checked() ? Qt::Checked : Qt::Unchecked;
@@ -804,13 +864,17 @@ class TreeModel : public QAbstractItemModel {
     }
     if (!img || img->picture.isEmpty()) return {};
     auto it = icons_.find(img->picture);
-    if (it == icons_.end()) it = icons_.insert(img->picture, QIcon(img->picture));
+    if (it == icons_.end()) it = icons_.insert(img->picture, PictureIcon(img->picture));
     return *it;
   }
 
   ui::TreeView* tree_;
   mutable QHash<QString, QIcon> icons_;
 };
+
+// The original's default step between levels is 566 twips (38 pixels): four levels of it leave
+// a narrow tree no room for the names. A level never steps further than a desktop tree's does.
+constexpr int kDesktopIndentation = 16;
 
 class TreeViewBinding : public Binding {
  public:
@@ -918,7 +982,7 @@ class TreeViewBinding : public Binding {
   void Rebuild() {
     model_.Reset();
     view_->setRootIsDecorated(tree_.LineStyle() == 1);
-    view_->setIndentation(std::max(8, TwipsToPixelsX(tree_.Indentation())));
+    view_->setIndentation(std::clamp(TwipsToPixelsX(tree_.Indentation()), 8, kDesktopIndentation));
     if (ui::ImageList* il = tree_.ImageList())
       view_->setIconSize(QSize(il->ImageWidth(), il->ImageHeight()));
     // Expanded nodes, whatever their depth.

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QScreen>
+#include <QTranslator>
 
 #include "platform/qt/convert.h"
 #include "platform/qt/dialogs.h"
@@ -145,6 +148,19 @@ int QtHost::TextHeight(const QString& text, const ui::Font& font) const {
   const QFontMetrics fm(QtFont(font));
   const int lines = int(PlainLines(text).count(QLatin1Char('\n'))) + 1;
   return qRound(PixelsToTwipsY(fm.height() * lines));
+}
+
+QTranslator* InstallQtTranslation(const QString& language) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return nullptr;
+  auto* translator = new QTranslator(app);
+  if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return nullptr;
+  }
+  return translator;
 }
 
 void QtHost::SetFocus(ui::Control& control) {

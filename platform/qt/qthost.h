@@ -10,6 +10,7 @@
 #include "platform/ui/host.h"
 
 class QEventLoop;
+class QTranslator;
 
 namespace qtb {
 
@@ -46,5 +47,11 @@ class QtHost : public ui::Host {
   std::map<const ui::Form*, QPointer<FormWindow>> windows_;
   std::map<const ui::Form*, QEventLoop*> loops_;
 };
+
+// Installs Qt's own translation for `language` ("es"): the texts Qt draws itself (the edit menu
+// of an entry box, the buttons of standard dialogs) read in that language. Returns the
+// translator, owned by the application; nullptr when the machine has no such translation (Qt's
+// texts then stay in English).
+QTranslator* InstallQtTranslation(const QString& language);
 
 }  // namespace qtb

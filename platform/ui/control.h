@@ -69,7 +69,9 @@ struct Font {
   bool operator==(const Font&) const = default;
 };
 
-// A picture is the name of an image: a file path or a Qt resource path (":/icons/x.png").
+// A picture is the name of an image: a file path, a Qt resource path (":/icons/x.png"), or
+// "theme:" and an icon name of the desktop's icon theme ("theme:document-new"), which a binding
+// draws itself when the theme has none.
 using Picture = QString;
 
 // Twips per pixel at 96 dpi, and the conversions at a given logical dpi.

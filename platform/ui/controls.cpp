@@ -156,6 +156,11 @@ void TextBox::SetLocked(bool b) {
   Notify(Prop::Style);
 }
 
+void TextBox::SetDefaultContextMenu(bool b) {
+  defaultContextMenu_ = b;
+  Notify(Prop::Style);
+}
+
 void TextBox::SetMultiLine(bool b) {
   multiLine_ = b;
   Notify(Prop::Style);
@@ -223,6 +228,7 @@ void TextBox::CopyPropertiesFrom(const Control& other) {
   locked_ = o.locked_;
   multiLine_ = o.multiLine_;
   alignment_ = o.alignment_;
+  defaultContextMenu_ = o.defaultContextMenu_;
   dataField_ = o.dataField_;
   edit_.text = o.edit_.text;
 }
@@ -516,6 +522,10 @@ void Label::SetBorderStyle(int s) {
   borderStyle_ = s;
   Notify(Prop::Style);
 }
+void Label::SetPicture(const Picture& p) {
+  picture_ = p;
+  Notify(Prop::Picture);
+}
 void Label::CopyPropertiesFrom(const Control& other) {
   Control::CopyPropertiesFrom(other);
   if (other.Kind() != ui::Kind::Label) return;
@@ -526,6 +536,7 @@ void Label::CopyPropertiesFrom(const Control& other) {
   wordWrap_ = o.wordWrap_;
   backStyle_ = o.backStyle_;
   borderStyle_ = o.borderStyle_;
+  picture_ = o.picture_;
 }
 
 CommandButton::CommandButton(Form* form, QString name, int index)

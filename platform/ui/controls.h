@@ -44,6 +44,10 @@ class TextBox : public Control {
   void SetMultiLine(bool b);
   int Alignment() const { return alignment_; }  // 0 left, 1 right, 2 centre
   void SetAlignment(int a);
+  // False when the form handles the box's right click itself (it opens a lookup): the binding
+  // then shows no edit menu of its own after the MouseDown.
+  bool DefaultContextMenu() const { return defaultContextMenu_; }
+  void SetDefaultContextMenu(bool b);
   const QString& DataField() const { return dataField_; }
   void SetDataField(const QString& f) { dataField_ = f; }
   // The selection; out-of-range values are clamped (a negative one raises 380).
@@ -76,6 +80,7 @@ class TextBox : public Control {
   bool locked_ = false;
   bool multiLine_ = false;
   int alignment_ = 0;
+  bool defaultContextMenu_ = true;
   QString dataField_;
 };
 
@@ -197,11 +202,16 @@ class Label : public Control {
   void SetBackStyle(int s);
   int BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(int s);
+  // A picture drawn before the caption, greyed with it when the label is disabled (the
+  // toolbar's buttons); none by default.
+  const Picture& GetPicture() const { return picture_; }
+  void SetPicture(const Picture& p);
   bool CanFocus() const override { return false; }
   void CopyPropertiesFrom(const Control& other) override;
 
  private:
   QString caption_;
+  Picture picture_;
   int alignment_ = 0;
   bool autoSize_ = false;
   bool wordWrap_ = false;

@@ -83,6 +83,20 @@ TEST(Barkon, ShortcutKeysRaiseTheCommandAndAreConsumed) {
       EXPECT_EQ(key, c.key);
     }
   }
+  // Each button's tool tip names the key that presses it.
+  for (const auto& b : maker::BotonesBarkon()) {
+    const QString tip = f.Barkon1.Boton(b.palabra)->ToolTipText();
+    if (!b.tecla) {
+      EXPECT_TRUE(tip.isEmpty()) << b.palabra;
+      continue;
+    }
+    const QString prefix = QString("%1 (F").arg(b.leyenda);
+    ASSERT_TRUE(tip.startsWith(prefix) && tip.endsWith(')')) << tip.toStdString();
+    int key = ui::Key::F1 - 1 + tip.mid(prefix.size()).chopped(1).toInt();
+    f.words.clear();
+    f.Barkon1.ProcesarTecla(key);
+    EXPECT_EQ(f.words, QStringList{b.palabra}) << tip.toStdString();
+  }
   // A switched-off button's key does nothing and reaches the box.
   f.Barkon1.SetBotonC(false);
   f.words.clear();

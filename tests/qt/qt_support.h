@@ -11,11 +11,7 @@
 
 #include "platform/qt/qthost.h"
 #include "platform/ui/ui.h"
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
+#include "testutil.h"  // readable texts in test failures
 
 namespace qttest {
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QPointer>
@@ -154,6 +155,65 @@ TEST(Tree, NodeCheckOnlyForTheOperatorsClicks) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(a).center());
   EXPECT_EQ(log, Log({"NodeClick A"}));
   EXPECT_EQ(form.tree->SelectedItem(), &form.tree->Nodes().Item("A"));
+}
+
+// A layout tree as narrow as the main window's (2895 twips), four levels under its root, with
+// the original's default step between levels.
+TEST(Tree, DeepLevelsStartInsideANarrowTreeAndShowTheirWholeTextAsTip) {
+  qttest::HostScope hs;
+  ui::Form form("frmArbol");
+  form.Move(0, 0, 6000, 6000);
+  auto& tree = form.Add<ui::TreeView>("TreeOrigen");
+  tree.Move(120, 120, 2895, 5100);
+  tree.SetLineStyle(1);
+  const char* codes[] = {"AA", "AA001", "AA00101", "AA0010101"};
+  tree.Nodes().Add("", ui::tvwLast, "A", "Definición de LayOut").SetExpanded(true);
+  QString parent = "A";
+  for (const char* code : codes) {
+    const QString key = QStringLiteral("A") + code;
+    tree.Nodes().Add(parent, ui::tvwChild, key, QString("%1 - Nivel de %1").arg(code));
+    tree.Nodes().Item(key).SetExpanded(true);
+    parent = key;
+  }
+  auto* w = hs.ShowActive(form);
+  auto* view = qobject_cast<QTreeView*>(w->WidgetOf(&tree));
+  ASSERT_TRUE(view);
+  QCoreApplication::processEvents();
+  QModelIndex node = view->model()->index(0, 0);
+  for (const char* code : codes) {
+    node = view->model()->index(0, 0, node);
+    ASSERT_TRUE(node.isValid()) << code;
+    // The code, the part of the text the operator picks by, is inside the visible area.
+    const int codeEnd =
+        view->visualRect(node).left() + 4 + view->fontMetrics().horizontalAdvance(code);
+    EXPECT_LT(codeEnd, view->viewport()->width()) << code;
+    EXPECT_EQ(node.data(Qt::ToolTipRole).toString(), node.data().toString()) << code;
+  }
+  EXPECT_GE(view->indentation(), 8);
+  EXPECT_LE(view->indentation(), 20);
+}
+
+// With one fixed row and one fixed column, the fixed cell (0, 0) is the view's corner.
+TEST(Grid, CornerCellShowsItsText) {
+  qttest::HostScope hs;
+  Log log;
+  ViewsForm form(log);
+  form.grid->SetColWidth(0, 1500);
+  auto* w = hs.ShowActive(form);
+  auto* view = GridView(w, form.grid);
+  ASSERT_TRUE(view);
+  auto* corner = view->findChild<QAbstractButton*>();
+  ASSERT_TRUE(corner && corner->isVisible());
+  auto picture = [&] {
+    QCoreApplication::processEvents();
+    return corner->grab().toImage();
+  };
+  form.grid->SetTextMatrix(0, 0, "");
+  const QImage blank = picture();
+  form.grid->SetTextMatrix(0, 0, "IdArticulo");
+  EXPECT_NE(picture(), blank);
+  form.grid->SetTextMatrix(0, 0, "");
+  EXPECT_EQ(picture(), blank);
 }
 
 TEST(Tabs, DisabledCurrentTabStaysAndClickOnlyOnRealChange) {

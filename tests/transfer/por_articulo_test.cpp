@@ -656,4 +656,21 @@ TEST_F(PorArticulo, BoxesPaintTheFocusAndEnterMovesOnlyWhenValid) {
   EXPECT_TRUE(host.ModalShows().isEmpty());
 }
 
+// The right click of a box with a lookup is the lookup's alone: no edit menu follows it. The
+// other boxes keep theirs.
+TEST_F(PorArticulo, OnlyBoxesWithALookupTakeTheirRightClick) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  host.OnAnyModal([](ui::Form& f) { f.Hide(); });  // the operator closes the lookup
+  int lookups = 0;
+  for (ui::TextBox* t : v.TxtFields.Elements()) {
+    const auto shown = host.ModalShows().size();
+    t->OperatorMouseDown(2, 0, 0, 0);
+    const bool lookup = host.ModalShows().size() > shown;
+    lookups += lookup;
+    EXPECT_EQ(t->DefaultContextMenu(), !lookup) << t->DataField().toStdString();
+    host.ClearCalls();  // what the validation after a closed lookup says is not this test's
+  }
+  EXPECT_EQ(lookups, 5);  // article, warehouse, reason and the two positions
+}
+
 }  // namespace
