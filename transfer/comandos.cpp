@@ -8,6 +8,7 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/reporte_asignacion.h"
 #include "transfer/restablecer.h"
 
 namespace {
@@ -128,6 +129,7 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
             },
             [&] { maker::gReporte().Formulas(std::vector<QString>(6), 5); },
             [&] {
+              transfer::DefinirReporteAsignacion(maker::gReporte());
               maker::gReporte().Imprimir(NombreReporte, arreglo2, seleccion, gCadenaODBC,
                                          nombreEmpresa, direccion, localidad, titulo, rt::Variant(),
                                          QString(), QString(), QString());

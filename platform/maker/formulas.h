@@ -1,8 +1,9 @@
 #pragma once
 // The report formulas the system hands over as text: the named values of the header
-// ("NombreEmpresa = 'ACME SA'") and the selection formula ("{V_MV_Stock_QUARNEL.TC} ='TRP' and
-// not isnull({V_MV_Stock_QUARNEL.idposicion})"). The selection is parsed into conditions whose
-// values are bound as parameters by the report; no text of it ever becomes SQL.
+// ("NombreEmpresa = 'ACME SA'") and the selection formula ("{Tabla.Campo} ='X' and
+// not isnull({Tabla.Otro})"). The selection is parsed into conditions; a report that reads rows
+// checks their fields against its table and puts their values into SQL only as quoted literals,
+// so no text of the formula ever becomes SQL of its own.
 
 #include <QString>
 #include <vector>

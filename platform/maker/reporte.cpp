@@ -1,18 +1,16 @@
 #include "platform/maker/reporte.h"
 
-#include <sqlite3.h>
-
+#include <QCoreApplication>
 #include <QDir>
-#include <memory>
+#include <QProcess>
 
-#include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/maker/funciones.h"
-#include "platform/maker/sistema.h"
+#include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/files.h"
-#include "platform/runtime/numbers.h"
+#include "platform/ui/host.h"
 
 namespace maker {
 
@@ -27,110 +25,47 @@ GeneradorPdf& Generador() {
   rt::Raise(kErrReporte, description);
 }
 
-const QString kAsignacion = QStringLiteral("RP_AsignacionUbicacion");
-const QString kTabla = QStringLiteral("V_MV_STOCK_QUARNEL");
-
-// Closes the statement on every way out.
-struct Statement {
-  sqlite3_stmt* s = nullptr;
-  ~Statement() { sqlite3_finalize(s); }
-};
-
-QString ColumnText(sqlite3_stmt* s, int col) {
-  const void* p = sqlite3_column_text16(s, col);
-  if (!p) return {};
-  return QString::fromUtf16(static_cast<const char16_t*>(p), sqlite3_column_bytes16(s, col) / 2);
-}
-
-// The table's columns as the database spells them.
-QStringList ColumnsOf(sqlite3* db, const QString& table) {
-  Statement st;
-  const QByteArray sql = "PRAGMA table_info(\"" + table.toUtf8() + "\")";
-  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.s, nullptr) != SQLITE_OK)
-    Fail(QStringLiteral("No se pudo leer la tabla %1: %2")
-             .arg(table, QString::fromUtf8(sqlite3_errmsg(db))));
-  QStringList cols;
-  while (sqlite3_step(st.s) == SQLITE_ROW) cols << ColumnText(st.s, 1);
-  return cols;
-}
-
-// The rows of the transfer document that the conditions select, in the order they were
-// written. Values are bound; only column names checked against the table reach the text.
-std::vector<QStringList> LeerFilasAsignacion(const QString& connString,
-                                             const std::vector<CondicionSeleccion>& conds) {
-  auto cn = std::make_shared<ado::Connection>();
-  cn->Open(connString);
-  sqlite3* db = cn->Handle();
-  const QStringList columns = ColumnsOf(db, kTabla);
-  if (columns.isEmpty()) Fail(QStringLiteral("La base de datos no tiene la tabla %1").arg(kTabla));
-
-  QString where;
-  QStringList values;
-  for (const CondicionSeleccion& c : conds) {
-    if (c.tabla.compare(kTabla, Qt::CaseInsensitive) != 0)
-      Fail(QStringLiteral("La fórmula de selección nombra la tabla %1; el reporte lee %2")
-               .arg(c.tabla, kTabla));
-    QString column;
-    for (const QString& col : columns)
-      if (col.compare(c.campo, Qt::CaseInsensitive) == 0) column = col;
-    if (column.isEmpty())
-      Fail(QStringLiteral("La tabla %1 no tiene el campo %2").arg(kTabla, c.campo));
-    where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-    where += QStringLiteral("s.\"%1\"").arg(column);
-    switch (c.tipo) {
-      case CondicionSeleccion::Igual:
-        values << c.valor;
-        where += QStringLiteral(" = ?%1").arg(values.size());
-        break;
-      case CondicionSeleccion::NoNulo:
-        where += QStringLiteral(" IS NOT NULL");
-        break;
-      case CondicionSeleccion::Nulo:
-        where += QStringLiteral(" IS NULL");
-        break;
-    }
-  }
-  const QString sql =
-      QStringLiteral(
-          "SELECT s.IDARTICULO, a.Descripcion, s.NROLOTE, s.CANTIDAD, s.IDUNIDADBASE, "
-          "s.IDPOSICION FROM V_MV_STOCK_QUARNEL AS s LEFT JOIN V_MA_ARTICULOS AS a "
-          "ON a.IdArticulo = s.IDARTICULO") +
-      where + QStringLiteral(" ORDER BY s.rowid");
-  Statement st;
-  if (sqlite3_prepare16_v2(db, sql.utf16(), int(sql.size() * 2), &st.s, nullptr) != SQLITE_OK)
-    Fail(QStringLiteral("No se pudieron leer los datos del reporte: %1")
-             .arg(QString::fromUtf8(sqlite3_errmsg(db))));
-  for (int i = 0; i < values.size(); ++i)
-    sqlite3_bind_text16(st.s, i + 1, values[i].utf16(), int(values[i].size() * 2),
-                        SQLITE_TRANSIENT);
-  std::vector<QStringList> rows;
-  int rc;
-  while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-    QStringList row;
-    for (int col = 0; col < 6; ++col) {
-      const int type = sqlite3_column_type(st.s, col);
-      if (col == 3 && (type == SQLITE_INTEGER || type == SQLITE_FLOAT))
-        row << rt::FormatGeneral(sqlite3_column_double(st.s, col));
-      else
-        row << ColumnText(st.s, col).trimmed();
-    }
-    rows.push_back(row);
-  }
-  if (rc != SQLITE_DONE)
-    Fail(QStringLiteral("No se pudieron leer los datos del reporte: %1")
-             .arg(QString::fromUtf8(sqlite3_errmsg(db))));
-  return rows;
-}
-
 QString Value(const std::map<QString, QString>& keys, const char* key) {
   auto it = keys.find(QLatin1String(key));
   return it == keys.end() ? QString() : it->second;
+}
+
+// The report being drawn, for AvanceReporte.
+struct Avance {
+  QString linea;  // the status window's first line
+  int total = 0;
+};
+Avance*& AvanceActual() {
+  static Avance* actual = nullptr;
+  return actual;
+}
+
+// Closes the status window and forgets the report being drawn on every way out of Imprimir.
+struct FinImpresion {
+  Avance avance;
+  FinImpresion() { AvanceActual() = &avance; }
+  ~FinImpresion() {
+    AvanceActual() = nullptr;
+    gVentanaEspera().Cerrar();
+  }
+};
+
+void AvisarVisorNoDisponible(const QString& path) {
+  ui::MsgBox(QStringLiteral("No se pudo abrir el visor de PDF. El reporte se guardó en: ") + path,
+             ui::Mb::OKOnly | ui::Mb::Exclamation, rt::App::Title());
 }
 
 }  // namespace
 
 void InstalarGeneradorPdf(GeneradorPdf generador) {
   Generador() = std::move(generador);
+}
+
+void AvanceReporte(int filasDibujadas) {
+  const Avance* a = AvanceActual();
+  if (!a) return;
+  gVentanaEspera().Actualizar(0, a->linea,
+                              QStringLiteral("Fila %1 de %2").arg(filasDibujadas).arg(a->total));
 }
 
 bool HayPantalla() {
@@ -165,14 +100,12 @@ QString ConexionDeOdbc(const QString& odbc) {
 }
 
 Reporte::Reporte() {
-  abrirDocumento = [](const QString& path) {
-    if (!HayPantalla()) return;
-    long result = 0;
-    gSistema().AbrirDocumento(0, {}, path, {}, {}, 1, result);
-    if (result <= 32)
-      Fail(QStringLiteral("No se pudo abrir el visor de documentos; el reporte está en %1")
-               .arg(path));
-  };
+  if (HayPantalla()) visor = QStringLiteral("xdg-open");
+}
+
+void Reporte::Definir(const QString& name, DefinicionReporte definicion) {
+  definiciones_.insert_or_assign(name.trimmed().toUpper(),
+                                 Definido{name.trimmed(), std::move(definicion)});
 }
 
 void Reporte::Formulas(const std::vector<QString>& formulas, int count) {
@@ -185,12 +118,17 @@ void Reporte::Imprimir(const QString& name, const std::vector<QString>&, const Q
                        const QString& odbc, const QString& f1, const QString& f2, const QString& f3,
                        const QString& f4, const rt::Variant&, const QString&, const QString&,
                        const QString&) {
-  if (name.trimmed().compare(kAsignacion, Qt::CaseInsensitive) != 0)
-    Fail(QStringLiteral("El reporte %1 no existe").arg(name));
+  const auto found = definiciones_.find(name.trimmed().toUpper());
+  if (found == definiciones_.end()) Fail(QStringLiteral("El reporte %1 no existe").arg(name));
+  const DefinicionReporte definicion = found->second.definicion;
   if (!Generador()) Fail(QStringLiteral("Este equipo no puede dibujar reportes"));
 
   DatosReporte d;
-  d.nombre = kAsignacion;
+  d.nombre = found->second.nombre;
+  d.columnas = definicion.columnas;
+  d.aLaDerecha = definicion.aLaDerecha;
+  d.aLaDerecha.resize(size_t(d.columnas.size()), false);
+  d.sinFilas = definicion.sinFilas;
   std::vector<QString> texts = formulas_;
   for (const QString* f : {&f1, &f2, &f3, &f4}) texts.push_back(*f);
   for (const QString& text : texts) {
@@ -210,22 +148,65 @@ void Reporte::Imprimir(const QString& name, const std::vector<QString>&, const Q
   }
   // Parsed before anything is opened, so a bad formula costs nothing.
   const std::vector<CondicionSeleccion> conds = LeerSeleccion(selection);
-  d.columnas = QStringList{QStringLiteral("Artículo"), QStringLiteral("Descripción"),
-                           QStringLiteral("Lote"),     QStringLiteral("Cantidad"),
-                           QStringLiteral("Unidad"),   QStringLiteral("Posición")};
-  d.filas = LeerFilasAsignacion(ConexionDeOdbc(odbc), conds);
+  const QString conexion = ConexionDeOdbc(odbc);
 
-  const QString base = rutaReportes_.trimmed().isEmpty() ? rt::App::Path() : rutaReportes_;
-  const QString folder =
-      Funciones().AgregarBarra(rt::NativePath(base)) + QStringLiteral("reportes");
-  if (!rt::MakeOwnerOnlyFolder(folder))
-    Fail(QStringLiteral("No se pudo crear la carpeta de reportes %1").arg(folder));
-  const QString path = folder + QLatin1Char('/') + kAsignacion + QStringLiteral(".pdf");
-  Generador()(d, path);
-  rt::MakeOwnerOnly(path);
+  QString path;
+  {
+    FinImpresion fin;
+    fin.avance.linea = d.titulo.trimmed().isEmpty() ? d.nombre : d.titulo;
+    VentanaEspera& espera = gVentanaEspera();
+    espera.Mostrar(QStringLiteral("Generando Reporte"), 0);
+    espera.Actualizar(0, fin.avance.linea, QStringLiteral("Leyendo los datos...."));
+    if (definicion.leerFilas) d.filas = definicion.leerFilas(conexion, conds);
+    fin.avance.total = int(d.filas.size());
+
+    const QString base = rutaReportes_.trimmed().isEmpty() ? rt::App::Path() : rutaReportes_;
+    const QString folder =
+        Funciones().AgregarBarra(rt::NativePath(base)) + QStringLiteral("reportes");
+    if (!rt::MakeOwnerOnlyFolder(folder))
+      Fail(QStringLiteral("No se pudo crear la carpeta de reportes %1").arg(folder));
+    path = folder + QLatin1Char('/') + d.nombre + QStringLiteral(".pdf");
+    AvanceReporte(0);
+    Generador()(d, path);
+    rt::MakeOwnerOnly(path);
+  }
   ultimo_ = d;
   ultimoDocumento_ = path;
-  if (abrirDocumento) abrirDocumento(path);
+  if (abrirDocumento)
+    abrirDocumento(path);
+  else
+    AbrirEnVisor(path);
+}
+
+void Reporte::AbrirEnVisor(const QString& path) const {
+  if (visor.trimmed().isEmpty()) return;
+  auto proceso = std::make_unique<QProcess>();
+  proceso->setProgram(visor);
+  proceso->setArguments({path});
+  proceso->setStandardOutputFile(QProcess::nullDevice());
+  proceso->setStandardErrorFile(QProcess::nullDevice());
+  proceso->start();
+  if (!proceso->waitForStarted()) {
+    AvisarVisorNoDisponible(path);
+    return;
+  }
+  auto fallo = [](const QProcess& p) {
+    return p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0;
+  };
+  if (!QCoreApplication::instance()) {
+    // No event loop to hear from it later: wait for the viewer here.
+    proceso->waitForFinished(-1);
+    if (fallo(*proceso)) AvisarVisorNoDisponible(path);
+    return;
+  }
+  // The desktop's opener ends at once when it finds no viewer, and may stay while the viewer
+  // is open: its end is heard later, without holding up the window.
+  QProcess* p = proceso.release();
+  p->setParent(QCoreApplication::instance());
+  QObject::connect(p, &QProcess::finished, p, [p, path, fallo] {
+    if (fallo(*p)) AvisarVisorNoDisponible(path);
+    p->deleteLater();
+  });
 }
 
 }  // namespace maker

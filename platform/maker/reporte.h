@@ -1,10 +1,10 @@
 #pragma once
-// Reporte: prints the system's reports. The report RP_AsignacionUbicacion (the positions of a
-// transfer document) is drawn by us as a PDF in the reportes/ folder of the report folder
-// (RutaReportes, else the program folder): a header from the formulas NombreEmpresa, Direccion,
-// Localidad and TITULO, and the rows of V_MV_STOCK_QUARNEL that the selection formula selects,
-// each with its article, description, lot, quantity, unit and position. The PDF is then opened
-// with the desktop's viewer when a display is present.
+// Reporte: prints the reports the system defines. A report is a titled table of rows drawn by
+// us as a PDF in the reportes/ folder of the report folder (RutaReportes, else the program
+// folder): a header from the formulas NombreEmpresa, Direccion, Localidad and TITULO, then the
+// report's columns and the rows its definition reads for the selection formula. The status
+// window shows the work, with a count of the rows drawn. The PDF is then opened with the viewer;
+// when the viewer cannot be started or fails, a message tells the operator where the PDF is.
 //
 // The ODBC text "DSN=name; UID=u; PWD=p" names a database: it is the database of that name
 // (ignoring case) in the one server folder under <program folder>/datos/ that holds it; none,
@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -24,17 +25,36 @@
 
 namespace maker {
 
-// What a report page shows.
+// What a report's pages show.
 struct DatosReporte {
   QString nombre;  // report name
   QString nombreEmpresa, direccion, localidad, titulo;
   QStringList columnas;
+  std::vector<bool> aLaDerecha;  // per column: drawn right-aligned (numbers)
   std::vector<QStringList> filas;
+  QString sinFilas;  // shown under the table when there are no rows
 };
 
-// Writes the report as a PDF at `ruta`; raises kErrReporte when it cannot.
+// A report of the system: its columns and how its rows are read.
+struct DefinicionReporte {
+  QStringList columnas;
+  std::vector<bool> aLaDerecha;
+  QString sinFilas;
+  // The rows the conditions select, one text per column, from the database of the connection
+  // string. Raises (kErrReporte or the provider's error) when they cannot be read.
+  std::function<std::vector<QStringList>(const QString& conexion,
+                                         const std::vector<CondicionSeleccion>& condiciones)>
+      leerFilas;
+};
+
+// Writes the report as a PDF at `ruta`; raises kErrReporte when it cannot. While it draws it
+// calls AvanceReporte with the number of rows drawn so far.
 using GeneradorPdf = std::function<void(const DatosReporte& datos, const QString& ruta)>;
 void InstalarGeneradorPdf(GeneradorPdf generador);
+
+// Told by the PDF generator how many rows of the report being printed it has drawn; moves the
+// count of the status window. Does nothing outside Imprimir.
+void AvanceReporte(int filasDibujadas);
 
 class Reporte {
  public:
@@ -43,6 +63,9 @@ class Reporte {
   // The folder under which reportes/ lies; set once at start-up.
   void RutaReportes(const QString& folder) { rutaReportes_ = folder; }
   QString RutaReportes() const { return rutaReportes_; }
+
+  // Defines (or redefines) the report of that name (compared ignoring case).
+  void Definir(const QString& name, DefinicionReporte definicion);
 
   // Extra formula texts (elements 1..count of a 1-based array; element 0 is not read). Kept
   // for the next Imprimir; empty ones mean nothing.
@@ -60,12 +83,24 @@ class Reporte {
   const std::optional<DatosReporte>& UltimoReporte() const { return ultimo_; }
   const QString& UltimoDocumento() const { return ultimoDocumento_; }
 
-  // Opens a finished PDF. By default: the desktop's viewer through Sistema.AbrirDocumento,
-  // only when a display is present. Tests replace it.
+  // The program that opens a finished PDF, which it gets as its one argument. By default the
+  // desktop's opener when a display is present, else none (the PDF is only written).
+  QString visor;
+
+  // When set, opens a finished PDF in place of the viewer (tests).
   std::function<void(const QString& path)> abrirDocumento;
 
  private:
+  // Starts the viewer; tells the operator where the PDF is when it cannot be started or fails.
+  void AbrirEnVisor(const QString& path) const;
+
+  struct Definido {
+    QString nombre;  // as defined
+    DefinicionReporte definicion;
+  };
+
   QString rutaReportes_;
+  std::map<QString, Definido> definiciones_;  // by upper-case name
   std::vector<QString> formulas_;
   std::optional<DatosReporte> ultimo_;
   QString ultimoDocumento_;

@@ -1,17 +1,17 @@
-// The report: its formulas, the selection formula, the ODBC text and the rows it prints.
+// The report engine: its formulas, the selection formula, the ODBC text, a report the system
+// defines, the status window while it works and the viewer afterwards.
 #include "platform/maker/reporte.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <QDir>
 #include <QFile>
 
 #include "db/fixture.h"
 #include "platform/ado/provider.h"
+#include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/err.h"
-#include "platform/runtime/locale.h"
+#include "platform/ui/scripted_host.h"
 #include "support/raises.h"
 #include "testutil.h"
 
@@ -85,150 +85,184 @@ TEST(Reporte, NamedFormulasKeepQuotesInsideTheirValue) {
 
 namespace {
 
-// A program folder with the database PRUEBA on server SERVIDOR, one document of four rows, one
-// row of another document and one row of the document without a position.
-struct ReportDb {
+// A program folder holding the database PRUEBA on server SERVIDOR, and an engine with one report
+// of its own: its reader keeps what it was asked and returns two rows; the PDF generator keeps
+// what it was given and tells the rows drawn one by one, as the program's does page by page.
+struct Motor {
   testutil::TempHome home;
   std::unique_ptr<dbschema::Fixture> fx;
+  ui::ScriptedHost host;
+  ui::ScopedHost scope{host};
+  maker::Reporte r;
   std::vector<std::pair<maker::DatosReporte, QString>> drawn;
-  ReportDb() {
+  QString conexion;
+  std::vector<CondicionSeleccion> condiciones;
+  std::vector<QString> ventana;  // the status window's calls
+
+  Motor() {
     rt::App::SetPath(home.path());
     ado::SetDataRoot(home.path());
     fx = std::make_unique<dbschema::Fixture>(home.path(), "SERVIDOR", "PRUEBA");
     EXPECT_TRUE(fx->ok()) << fx->error();
-    fx->Insert("V_MA_ARTICULOS", {{"IdArticulo", "ART-1"}, {"Descripcion", "Tornillo 3/8"}});
-    fx->Insert("V_MA_ARTICULOS",
-               {{"IdArticulo", "ART-2"}, {"Descripcion", "Tuerca <M8> & arandela"}});
-    auto row = [&](const char* numero, const char* art, const char* lote, QVariant cant,
-                   QVariant pos) {
-      EXPECT_TRUE(fx->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", "2025-05-13"},
-                                                    {"TC", "TRP"},
-                                                    {"SUCURSAL", "0001"},
-                                                    {"NUMERO", numero},
-                                                    {"LETRA", "X"},
-                                                    {"IDARTICULO", art},
-                                                    {"IDUNIDADBASE", "UN"},
-                                                    {"CANTIDAD", cant},
-                                                    {"NROLOTE", lote},
-                                                    {"IDDEPOSITO", "0001"},
-                                                    {"IDPOSICION", pos}}))
-          << fx->error();
-    };
-    row("00000042", "ART-1", "L1", -12.5, "A-01-01");
-    row("00000042", "ART-1", "L1", 12.5, "B-02-03");
-    row("00000042", "ART-2", "", 3, "B-02-04");
-    row("00000042", "ART-2", "", 1, QVariant());
-    row("00000043", "ART-1", "L9", 99, "C-09-09");
     fx->Close();
-    // Writes a file as a PDF writer would, with the process's default permissions.
-    maker::InstalarGeneradorPdf([this](const maker::DatosReporte& d, const QString& path) {
-      drawn.emplace_back(d, path);
+    maker::DefinicionReporte d;
+    d.columnas = QStringList{"Código", "Importe"};
+    d.aLaDerecha = {false, true};
+    d.sinFilas = "Nada que mostrar.";
+    d.leerFilas = [this](const QString& cn, const std::vector<CondicionSeleccion>& conds) {
+      conexion = cn;
+      condiciones = conds;
+      return std::vector<QStringList>{{"A-1", "10"}, {"B-2", "-3,5"}};
+    };
+    r.Definir("RP_Prueba", d);
+    r.RutaReportes(home.path() + "/");
+    maker::InstalarGeneradorPdf([this](const maker::DatosReporte& datos, const QString& path) {
+      drawn.emplace_back(datos, path);
+      for (size_t i = 1; i <= datos.filas.size(); ++i) maker::AvanceReporte(int(i));
       testutil::writeBytes(path, "%PDF-1.4");
     });
+    maker::gVentanaEspera().Registrar(&ventana);
   }
-  ~ReportDb() {
+  ~Motor() {
+    maker::gVentanaEspera().Registrar(nullptr);
     maker::InstalarGeneradorPdf(nullptr);
     ado::SetDataRoot({});
     rt::App::SetPath({});
+  }
+  void Imprimir(const QString& name, const QString& selection = {}, const QString& f1 = {}) {
+    r.Imprimir(name, {"", ""}, selection, "DSN=prueba; UID=u; PWD=p", f1,
+               "Direccion = 'Calle 1 2 '", "Localidad = 'Rosario'", "TITULO = 'Listado 7'", {}, "",
+               "", "");
   }
 };
 
 }  // namespace
 
-TEST(Reporte, PrintsTheSelectedRowsOfTheDatabaseTheOdbcTextNames) {
-  ReportDb db;
-  rt::ScopedLocale comma(rt::Locale::Comma());
-  maker::Reporte r;
-  r.RutaReportes(db.home.path() + "/");
+TEST(Reporte, PrintsTheReportTheSystemDefinesWithItsFormulasAndRows) {
+  Motor m;
   QStringList opened;
-  r.abrirDocumento = [&](const QString& p) { opened << p; };
-  std::vector<QString> formulas(6);
-  r.Formulas(formulas, 5);
-  r.Imprimir("RP_AsignacionUbicacion", {"", ""}, kSeleccion, "DSN=prueba; UID=PRUEBA; PWD=PRUEBA",
-             "NombreEmpresa = 'ACME SA'", "Direccion = 'Calle 1 2 '", "Localidad = 'Rosario'",
-             "TITULO = 'Transferencia entre posiciones 142X'", {}, "", "", "");
+  m.r.abrirDocumento = [&](const QString& p) { opened << p; };
+  m.Imprimir("rp_prueba ", "{T.C} = 'x'", "NombreEmpresa = 'ACME SA'");
 
-  ASSERT_EQ(db.drawn.size(), 1u);
-  const maker::DatosReporte& d = db.drawn[0].first;
-  const QString pdf = db.home.path() + "/reportes/RP_AsignacionUbicacion.pdf";
-  EXPECT_EQ(db.drawn[0].second, pdf);
-  EXPECT_TRUE(QDir(db.home.path() + "/reportes").exists());
+  ASSERT_EQ(m.drawn.size(), 1u);
+  const maker::DatosReporte& d = m.drawn[0].first;
+  const QString pdf = m.home.path() + "/reportes/RP_Prueba.pdf";
+  EXPECT_EQ(m.drawn[0].second, pdf);
+  EXPECT_EQ(d.nombre, "RP_Prueba");
   EXPECT_EQ(d.nombreEmpresa, "ACME SA");
   EXPECT_EQ(d.direccion, "Calle 1 2 ");
   EXPECT_EQ(d.localidad, "Rosario");
-  EXPECT_EQ(d.titulo, "Transferencia entre posiciones 142X");
-  EXPECT_EQ(d.columnas,
-            (QStringList{"Artículo", "Descripción", "Lote", "Cantidad", "Unidad", "Posición"}));
-  ASSERT_EQ(d.filas.size(), 3u);  // not the other document, not the row without a position
-  EXPECT_EQ(d.filas[0], (QStringList{"ART-1", "Tornillo 3/8", "L1", "-12,5", "UN", "A-01-01"}));
-  EXPECT_EQ(d.filas[1], (QStringList{"ART-1", "Tornillo 3/8", "L1", "12,5", "UN", "B-02-03"}));
-  EXPECT_EQ(d.filas[2], (QStringList{"ART-2", "Tuerca <M8> & arandela", "", "3", "UN", "B-02-04"}));
+  EXPECT_EQ(d.titulo, "Listado 7");
+  EXPECT_EQ(d.columnas, (QStringList{"Código", "Importe"}));
+  EXPECT_EQ(d.aLaDerecha, (std::vector<bool>{false, true}));
+  EXPECT_EQ(d.sinFilas, "Nada que mostrar.");
+  ASSERT_EQ(d.filas.size(), 2u);
+  EXPECT_EQ(d.filas[1], (QStringList{"B-2", "-3,5"}));
+  // The reader gets the parsed selection and the database the ODBC text names.
+  EXPECT_EQ(m.condiciones,
+            (std::vector<CondicionSeleccion>{{CondicionSeleccion::Igual, "T", "C", "x"}}));
+  EXPECT_EQ(m.conexion, "Provider=SQLOLEDB;Server=SERVIDOR;Database=prueba;UId=u;Pwd=p;");
   EXPECT_EQ(opened, QStringList{pdf});
-  EXPECT_EQ(r.UltimoDocumento(), pdf);
-  // The report and its folder are the owner's only.
-  for (const auto& [ruta, modo] :
-       {std::pair{db.home.path() + "/reportes", 0700}, std::pair{pdf, 0600}}) {
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(ruta).constData(), &st), 0) << ruta;
-    EXPECT_EQ(int(st.st_mode & 07777), modo) << ruta;
+  EXPECT_EQ(m.r.UltimoDocumento(), pdf);
+}
+
+TEST(Reporte, TheStatusWindowCountsTheRowsDrawnAndClosesOnEveryWayOut) {
+  Motor m;
+  m.r.abrirDocumento = [](const QString&) {};
+  maker::AvanceReporte(5);  // outside a print: nothing
+  EXPECT_TRUE(m.ventana.empty());
+
+  m.Imprimir("RP_Prueba");
+  EXPECT_EQ(m.ventana,
+            (std::vector<QString>{
+                "Mostrar|Generando Reporte", "Actualizar|Listado 7|Leyendo los datos....|",
+                "Actualizar|Listado 7|Fila 0 de 2|", "Actualizar|Listado 7|Fila 1 de 2|",
+                "Actualizar|Listado 7|Fila 2 de 2|", "Cerrar"}));
+  EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+
+  // A failure while reading or drawing closes it too, and no count moves after.
+  for (int cual : {0, 1}) {
+    m.ventana.clear();
+    if (cual == 0)
+      maker::InstalarGeneradorPdf([](const maker::DatosReporte&, const QString&) {
+        rt::Raise(maker::kErrReporte, "sin papel");
+      });
+    else
+      m.r.Definir("RP_Prueba", {{"A"}, {}, {}, [](const QString&, const auto&) {
+                                  rt::Raise(maker::kErrReporte, "sin datos");
+                                  return std::vector<QStringList>{};
+                                }});
+    EXPECT_EQ(ErrorOf([&] { m.Imprimir("RP_Prueba"); }), maker::kErrReporte);
+    ASSERT_FALSE(m.ventana.empty());
+    EXPECT_EQ(m.ventana.back(), "Cerrar") << cual;
+    EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+    maker::AvanceReporte(1);
+    EXPECT_EQ(m.ventana.back(), "Cerrar");
   }
 }
 
-TEST(Reporte, ValuesAreComparedAsTheServerDoesAndNeverRunAsSql) {
-  ReportDb db;
-  maker::Reporte r;
-  r.abrirDocumento = [](const QString&) {};
-  auto print = [&](const QString& selection) {
-    r.Imprimir("rp_asignacionubicacion", {}, selection, "DSN=PRUEBA", "", "", "", "");
-    return db.drawn.back().first.filas.size();
-  };
-  // Case and trailing blanks do not matter, as on the server.
-  EXPECT_EQ(print("{V_MV_STOCK_QUARNEL.tc} = 'trp' and {V_MV_STOCK_QUARNEL.LETRA} = 'x  '"), 5u);
-  // A value that tries to widen the selection is only a value.
-  EXPECT_EQ(print("{V_MV_STOCK_QUARNEL.NUMERO} = '1'' OR ''1''=''1'"), 0u);
-  EXPECT_EQ(print(""), 5u);
-  // Without a program folder given, the report goes to the program folder's reportes/.
-  EXPECT_EQ(db.drawn.back().second, db.home.path() + "/reportes/RP_AsignacionUbicacion.pdf");
-}
-
 TEST(Reporte, FailuresAreClearErrorsAndDrawNothing) {
-  ReportDb db;
-  maker::Reporte r;
-  r.abrirDocumento = [](const QString&) { FAIL() << "nothing to open"; };
+  Motor m;
+  m.r.abrirDocumento = [](const QString&) { FAIL() << "nothing to open"; };
   struct Case {
     const char* name;
     const char* selection;
-    const char* odbc;
     const char* f1;
   } cases[] = {
-      {"RP_Otro", "", "DSN=PRUEBA", ""},                                  // unknown report
-      {"RP_AsignacionUbicacion", "{OTRA.TC} = 'TRP'", "DSN=PRUEBA", ""},  // another table
-      {"RP_AsignacionUbicacion", "{V_MV_STOCK_QUARNEL.NOPE} = '1'", "DSN=PRUEBA", ""},
-      {"RP_AsignacionUbicacion", "{V_MV_STOCK_QUARNEL.TC} = 'TRP' or 1=1", "DSN=PRUEBA", ""},
-      {"RP_AsignacionUbicacion", "", "DSN=NOEXISTE; UID=a; PWD=b", ""},
-      {"RP_AsignacionUbicacion", "", "UID=a; PWD=b", ""},
-      {"RP_AsignacionUbicacion", "", "DSN=PRUEBA", "NombreEmpresa ACME"},
+      {"RP_Otro", "", ""},                      // unknown report
+      {"RP_AsignacionUbicacion", "", ""},       // the engine knows no report of its own
+      {"RP_Prueba", "{T.C} = 'x' or 1=1", ""},  // outside the formulas' subset
+      {"RP_Prueba", "", "NombreEmpresa ACME"},
   };
   for (const auto& c : cases) {
     try {
-      r.Imprimir(c.name, {}, c.selection, c.odbc, c.f1, "", "", "");
-      ADD_FAILURE() << "no error for " << c.name << " " << c.selection << " " << c.odbc;
+      m.Imprimir(c.name, c.selection, c.f1);
+      ADD_FAILURE() << "no error for " << c.name << " " << c.selection << " " << c.f1;
     } catch (const rt::Error& e) {
       EXPECT_EQ(e.Number(), maker::kErrReporte) << e.Description();
       EXPECT_FALSE(e.Description().isEmpty());
     }
   }
-  EXPECT_TRUE(db.drawn.empty());
+  // An ODBC text naming no database, or one that is not there.
+  for (const char* odbc : {"DSN=NOEXISTE; UID=a; PWD=b", "UID=a; PWD=b"})
+    EXPECT_EQ(ErrorOf([&] { m.r.Imprimir("RP_Prueba", {}, "", odbc, "", "", "", ""); }),
+              maker::kErrReporte)
+        << odbc;
+  EXPECT_TRUE(m.drawn.empty());
+  EXPECT_TRUE(m.condiciones.empty());  // nothing was read either
 
   // With nothing installed to draw PDFs, printing is refused rather than faked.
   maker::InstalarGeneradorPdf(nullptr);
-  EXPECT_EQ(
-      ErrorOf([&] { r.Imprimir("RP_AsignacionUbicacion", {}, "", "DSN=PRUEBA", "", "", "", ""); }),
-      maker::kErrReporte);
+  EXPECT_EQ(ErrorOf([&] { m.Imprimir("RP_Prueba"); }), maker::kErrReporte);
+}
+
+TEST(Reporte, AViewerThatCannotShowTheReportTellsWhereItWasWritten) {
+  struct Case {
+    const char* visor;
+    bool aviso;
+  } cases[] = {
+      {"/nonexistent/visor-de-pdf", true},  // cannot be started
+      {"false", true},                      // starts and fails, as the opener without a viewer
+      {"true", false},
+  };
+  for (const auto& c : cases) {
+    Motor m;
+    m.r.visor = c.visor;
+    if (c.aviso) m.host.QueueAnswer(ui::Mb::OK);
+    m.Imprimir("RP_Prueba");
+    const QString pdf = m.home.path() + "/reportes/RP_Prueba.pdf";
+    EXPECT_TRUE(QFile::exists(pdf));
+    const auto boxes = m.host.MsgBoxes();
+    ASSERT_EQ(boxes.size(), c.aviso ? 1u : 0u) << c.visor;
+    if (!c.aviso) continue;
+    EXPECT_EQ(boxes[0].prompt, "No se pudo abrir el visor de PDF. El reporte se guardó en: " + pdf);
+    EXPECT_EQ(ui::Mb::Icon(boxes[0].style), ui::Mb::Exclamation);
+    EXPECT_FALSE(maker::gVentanaEspera().Abierta());  // not left over the message
+  }
 }
 
 TEST(Reporte, OdbcTextMapsToTheOneServerFolderHoldingTheDatabase) {
-  ReportDb db;
+  Motor db;
   EXPECT_EQ(maker::ConexionDeOdbc("DSN=prueba; UID=PRUEBA; PWD=secreto"),
             "Provider=SQLOLEDB;Server=SERVIDOR;Database=prueba;UId=PRUEBA;Pwd=secreto;");
   const QString oledb = "Provider=SQLOLEDB;Server=S;Database=D;";
