@@ -1,5 +1,8 @@
 #include "platform/qt/qthost.h"
 
+#include <QPointer>
+#include <vector>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
@@ -82,6 +85,32 @@ void QtHost::Show(ui::Form& form) {
   GiveFocus(*this, form);
 }
 
+namespace {
+
+// While a modal window or box waits for the operator, the status window steps aside: it stays
+// on top of every window and would cover what the operator must read and answer.
+class EsperaApartada {
+ public:
+  EsperaApartada() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QLatin1String("VentanaEspera") && w->isVisible()) {
+        w->hide();
+        ocultas_.emplace_back(w);
+      }
+  }
+  ~EsperaApartada() {
+    for (const QPointer<QWidget>& w : ocultas_)
+      if (w) w->show();
+  }
+  EsperaApartada(const EsperaApartada&) = delete;
+  EsperaApartada& operator=(const EsperaApartada&) = delete;
+
+ private:
+  std::vector<QPointer<QWidget>> ocultas_;
+};
+
+}  // namespace
+
 void QtHost::ShowModal(ui::Form& form) {
   FormWindow* w = WindowOf(form);
   if (loops_.count(&form)) return;  // already modal
@@ -92,6 +121,7 @@ void QtHost::ShowModal(ui::Form& form) {
   w->raise();
   w->activateWindow();
   GiveFocus(*this, form);
+  EsperaApartada apartada;
   QEventLoop loop;
   loops_[&form] = &loop;
   QPointer<FormWindow> guard(w);
@@ -113,11 +143,13 @@ void QtHost::Unloaded(ui::Form& form) {
 }
 
 int QtHost::MsgBox(const QString& prompt, int style, const QString& title) {
+  EsperaApartada apartada;
   return RunMessageBox(QApplication::activeWindow(), prompt, style,
                        title.isEmpty() ? AppTitle() : title);
 }
 
 QString QtHost::InputBox(const QString& prompt, const QString& title, const QString& def) {
+  EsperaApartada apartada;
   return RunInputBox(QApplication::activeWindow(), prompt, title.isEmpty() ? AppTitle() : title,
                      def);
 }

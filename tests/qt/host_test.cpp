@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -10,6 +11,9 @@
 #include <QTest>
 
 #include "qt_support.h"
+#include "platform/maker/ventanaespera.h"
+#include "platform/maker/globales.h"
+#include "platform/qt/maker_views.h"
 
 namespace {
 
@@ -41,6 +45,31 @@ class DialogForm : public ui::Form {
  private:
   Log& log_;
 };
+
+// The status window stays on top of everything: while a box waits for the operator it steps
+// aside, and comes back when the box is answered.
+TEST(Host, TheStatusWindowStepsAsideWhileABoxWaits) {
+  qttest::HostScope hs;
+  qtb::InstallMakerViews();
+  maker::gVentanaEspera().Mostrar("Conectando Base de Datos");
+  auto espera = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "VentanaEspera") return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  ASSERT_NE(espera(), nullptr);
+  ASSERT_TRUE(espera()->isVisible());
+  bool vistaDurante = true;
+  qttest::OnNextModal([&](QWidget* box) {
+    vistaDurante = espera()->isVisible();
+    QTest::mouseClick(qttest::ButtonByText(box, "Aceptar"), Qt::LeftButton);
+  });
+  ui::MsgBox("Usuario o clave incorrectos", ui::Mb::OKOnly, "Atencion!");
+  EXPECT_FALSE(vistaDurante);
+  EXPECT_TRUE(espera()->isVisible());
+  maker::gVentanaEspera().Cerrar();
+  maker::InstalarFabricaVistaEspera(nullptr);
+}
 
 TEST(Host, ModalShowReturnsWhenAHandlerHidesTheForm) {
   qttest::HostScope hs;
