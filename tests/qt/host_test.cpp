@@ -68,6 +68,7 @@ TEST(Host, TheStatusWindowStepsAsideWhileABoxWaits) {
   EXPECT_FALSE(vistaDurante);
   EXPECT_TRUE(espera()->isVisible());
   maker::gVentanaEspera().Cerrar();
+  maker::LiberarGlobales();  // its window goes while the application lives
   maker::InstalarFabricaVistaEspera(nullptr);
 }
 
