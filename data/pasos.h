@@ -1,5 +1,5 @@
 #pragma once
-// A step runner whose handler may send the run to any step: the failing one again, the next
+// rt::RunSteps with a handler that may send the run to any step: the failing one again, the next
 // one, an earlier one, or out of the procedure.
 
 #include <functional>

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "db/schema.h"
+#include "platform/ado/sqlite_handles.h"
 #include "platform/ado/translator.h"
 
 namespace dbschema {
@@ -110,20 +111,17 @@ bool Fixture::Insert(const QString& table, const Row& row) {
           ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(QuoteName(table))
           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(QuoteName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
-    return Fail();
-  }
+  ado::StatementHandle stmt;
+  if (ado::Prepare(db_, sql.toUtf8().constData(), -1, stmt) != SQLITE_OK) return Fail();
   int index = 1;
   for (const auto& entry : row) {
-    if (Bind(stmt, index++, entry.second) != SQLITE_OK) {
-      sqlite3_finalize(stmt);
+    if (Bind(stmt.get(), index++, entry.second) != SQLITE_OK) {
+      stmt.reset();
       return Fail();
     }
   }
-  const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+  const bool done = sqlite3_step(stmt.get()) == SQLITE_DONE;
   if (!done) Fail();
-  sqlite3_finalize(stmt);
   return done;
 }
 
@@ -140,19 +138,18 @@ bool Fixture::Exec(const QString& sql) {
 
 QVariant Fixture::Scalar(const QString& sql) {
   if (!db_) return {};
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+  ado::StatementHandle stmt;
+  if (ado::Prepare(db_, sql.toUtf8().constData(), -1, stmt) != SQLITE_OK) {
     Fail();
     return {};
   }
   QVariant value;
-  const int rc = sqlite3_step(stmt);
+  const int rc = sqlite3_step(stmt.get());
   if (rc == SQLITE_ROW) {
-    value = ColumnValue(stmt, 0);
+    value = ColumnValue(stmt.get(), 0);
   } else if (rc != SQLITE_DONE) {
     Fail();
   }
-  sqlite3_finalize(stmt);
   return value;
 }
 

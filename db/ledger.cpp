@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "db/schema_sql.h"
+#include "platform/ado/sqlite_handles.h"
 
 namespace dbschema {
 
@@ -29,14 +30,13 @@ bool Exec(sqlite3* db, const char* sql, QString* error, int* code = nullptr) {
 // Runs a query and hands each row to `row`; false when it fails.
 bool ForEachRow(sqlite3* db, const char* sql, const std::function<void(sqlite3_stmt*)>& row,
                 QString* error) {
-  sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-  while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-    row(st);
+  ado::StatementHandle st;
+  int rc = ado::Prepare(db, sql, -1, st);
+  while (rc == SQLITE_OK && (rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    row(st.get());
     rc = SQLITE_OK;
   }
   if (rc != SQLITE_DONE && rc != SQLITE_OK) SetError(error, QString::fromUtf8(sqlite3_errmsg(db)));
-  sqlite3_finalize(st);
   return rc == SQLITE_DONE || rc == SQLITE_OK;
 }
 
@@ -47,25 +47,22 @@ QString Text(sqlite3_stmt* st, int col) {
 
 bool HasTable(sqlite3* db, const char* name) {
   bool found = false;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db,
-                         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 "
-                         "COLLATE NOCASE",
-                         -1, &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
-    found = sqlite3_step(st) == SQLITE_ROW;
+  ado::StatementHandle st;
+  if (ado::Prepare(db,
+                   "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                   -1, st) == SQLITE_OK) {
+    sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
+    found = sqlite3_step(st.get()) == SQLITE_ROW;
   }
-  sqlite3_finalize(st);
   return found;
 }
 
 int UserVersion(sqlite3* db) {
   int version = 0;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
-      sqlite3_step(st) == SQLITE_ROW)
-    version = sqlite3_column_int(st, 0);
-  sqlite3_finalize(st);
+  ado::StatementHandle st;
+  if (ado::Prepare(db, "PRAGMA user_version", -1, st) == SQLITE_OK &&
+      sqlite3_step(st.get()) == SQLITE_ROW)
+    version = sqlite3_column_int(st.get(), 0);
   return version;
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/bases.h"
 #include "db/schema.h"
+#include "platform/ado/sqlite_handles.h"
 #include "platform/ado/translator.h"
 #include "platform/maker/funciones.h"
 #include "platform/runtime/err.h"
@@ -75,10 +76,10 @@ constexpr uint64_t kSeed = 20260112;
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK)
+    if (ado::Prepare(db, sql, -1, handle_) != SQLITE_OK)
       Fail(QStringLiteral("Cannot prepare \"%1\": %2").arg(sql, sqlite3_errmsg(db)));
+    stmt_ = handle_.get();
   }
-  ~Statement() { sqlite3_finalize(stmt_); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
 
@@ -116,6 +117,7 @@ class Statement {
     if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
   }
   sqlite3* db_;
+  ado::StatementHandle handle_;
   sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -133,33 +135,27 @@ void Exec(sqlite3* db, const char* sql) {
 class Database {
  public:
   explicit Database(const QString& path) {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-      const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
-      sqlite3_close(db_);
-      db_ = nullptr;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    db_.reset(db);
+    if (rc != SQLITE_OK) {
+      const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+      db_.reset();
       Fail(QStringLiteral("Cannot open %1: %2").arg(path, message));
     }
-    ado::RegisterSqlServerFunctions(db_);  // the text columns' collation
+    ado::RegisterSqlServerFunctions(db);  // the text columns' collation
     // The file is built aside and only put in place once complete: no journal is needed.
-    try {
-      Exec(db_, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-    } catch (const BuildFailure&) {
-      sqlite3_close(db_);
-      throw;
-    }
+    Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   }
-  ~Database() { sqlite3_close(db_); }
-  Database(const Database&) = delete;
-  Database& operator=(const Database&) = delete;
-  sqlite3* get() const { return db_; }
+  sqlite3* get() const { return db_.get(); }
+  // Closes the file now, reporting a failure (the destructor would pass over it).
   void Close() {
-    if (sqlite3_close(db_) != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
-    db_ = nullptr;
+    if (sqlite3_close(db_.get()) != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(db_.get())));
+    (void)db_.release();
   }
 
  private:
-  sqlite3* db_ = nullptr;
+  ado::DatabaseHandle db_;
 };
 
 // ------------------------------------------------------------------------------------------------
@@ -804,18 +800,10 @@ void WriteStatistics(sqlite3* db) {
 // Files
 // ------------------------------------------------------------------------------------------------
 
-// An entry of `dir` whose name equals `name` ignoring case; empty when none.
-QString FindEntry(const QDir& dir, const QString& name, QDir::Filters filter) {
-  if (!dir.exists()) return {};
-  for (const QString& e : dir.entryList(filter | QDir::NoDotAndDotDot | QDir::Hidden))
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
-  return {};
-}
-
 // The server folder of the demo: an existing one of that name in any case, else the canonical.
 QString ServerFolder(const QString& home) {
   const QDir datos(QDir(home).filePath(QStringLiteral("datos")));
-  const QString found = FindEntry(datos, kDemoServer, QDir::Dirs);
+  const QString found = rt::FindEntry(datos, kDemoServer, QDir::Dirs);
   return found.isEmpty() ? datos.filePath(kDemoServer) : found;
 }
 
@@ -836,7 +824,7 @@ QString DemoEntryName() {
 
 // Adds the demo's entry to BASES.TXT as the registration writes it, unless it is there already.
 bool EnsureBasesEntry(const QString& home, QString* path) {
-  const QString found = FindEntry(QDir(home), QStringLiteral("BASES.TXT"), QDir::Files);
+  const QString found = rt::FindEntry(QDir(home), QStringLiteral("BASES.TXT"), QDir::Files);
   *path = found.isEmpty() ? QDir(home).filePath(QStringLiteral("BASES.TXT")) : found;
   if (!found.isEmpty())
     for (const EntradaBase& e : LeerBases(*path))
@@ -868,7 +856,7 @@ QStringList ExistingDemoFiles(const QString& home) {
   const QDir server(ServerFolder(home));
   for (const char* db : {kDemoDatabase, kDemoStatisticsDatabase}) {
     const QString f =
-        FindEntry(server, QString::fromLatin1(db) + QStringLiteral(".db"), QDir::Files);
+        rt::FindEntry(server, QString::fromLatin1(db) + QStringLiteral(".db"), QDir::Files);
     if (!f.isEmpty()) files << f;
   }
   return files;

@@ -5,6 +5,7 @@
 
 #include "app/servicios.h"
 #include "data/db_dll.h"
+#include "layout/regimen.h"
 #include "layout/ssl_rtquarnel.h"
 #include "layout/stock.h"
 #include "platform/ado/recordset.h"
@@ -35,17 +36,6 @@ double Valor(const QString& text) {
 const QString kAvisoOperador = QStringLiteral("Aviso al operador...");
 const QString kSuperaDisponible =
     QStringLiteral("El Valor Ingresado supera la capacidad Disponible de la Posicion ");
-
-// Error 5 (a move the platform refuses) is skipped; the others go to the library's routine.
-rt::ErrorHandler SaltaError5(const QString& rotulo) {
-  return [rotulo](const rt::Error& e) {
-    if (e.Number() == rt::kErrInvalidCall) return int(rt::kNext);
-    return gFunciones().TratarError(e, {}, rotulo);
-  };
-}
-rt::ErrorHandler Tratar(const QString& rotulo) {
-  return [rotulo](const rt::Error& e) { return gFunciones().TratarError(e, {}, rotulo); };
-}
 
 FabricaPropuestaPosiciones& Fabrica() {
   static FabricaPropuestaPosiciones f;
@@ -696,7 +686,7 @@ void frmPosicionEntradas::MsflexGridEdt(ui::FlexGrid& MsFlexGrid, ui::TextBox& E
                      if (editable) Edt.SetFocus();
                    },
                },
-               SaltaError5(QStringLiteral("MSFLEXGRIDEDT")));
+               RegimenPasaError5(QStringLiteral("MSFLEXGRIDEDT")));
 }
 
 bool frmPosicionEntradas::CampoValida(ui::TextBox& Texto, bool xNumero) {
@@ -722,7 +712,7 @@ bool frmPosicionEntradas::CampoValida(ui::TextBox& Texto, bool xNumero) {
                  grid.SetRow(grid.Row() - 1);
                  ui::MsgBox(mensaje, ui::Mb::OKOnly + ui::Mb::Critical, kAvisoOperador);
                }},
-               Tratar(QStringLiteral("CAMPO_VALIDA")));
+               RegimenOperador(QStringLiteral("CAMPO_VALIDA")));
   return valido;
 }
 
@@ -767,7 +757,7 @@ void frmPosicionEntradas::EditKeyCode(ui::FlexGrid& MsFlexGrid, ui::TextBox& Edt
                        MsFlexGrid.SetTopRow(MsFlexGrid.TopRow() + 1);
                    },
                },
-               SaltaError5(QStringLiteral("EditKeyCode")));
+               RegimenPasaError5(QStringLiteral("EditKeyCode")));
 }
 
 void frmPosicionEntradas::MsflexKey(ui::FlexGrid& MsFlexGrid, int KeyCode) {
@@ -776,5 +766,5 @@ void frmPosicionEntradas::MsflexKey(ui::FlexGrid& MsFlexGrid, int KeyCode) {
                  if (rt::Trim(MsFlexGrid.TextMatrix(MsFlexGrid.Row(), kPosicion)).isEmpty()) return;
                  MsFlexGrid.SetTextMatrix(MsFlexGrid.Row(), kCantidad, QStringLiteral("0"));
                }},
-               Tratar(QStringLiteral("MSFlexGrid1_KeyDown")));
+               RegimenOperador(QStringLiteral("MSFlexGrid1_KeyDown")));
 }

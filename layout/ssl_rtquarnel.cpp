@@ -5,6 +5,8 @@
 #include "app/configuracion.h"
 #include "data/db_dll.h"
 #include "layout/ast.h"
+#include "layout/propuesta.h"
+#include "layout/stock.h"
 #include "platform/ado/recordset.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/err.h"
@@ -86,6 +88,26 @@ void CargarNivelesLayout() {
     *kFines[i] = fin;
   }
   gLargoCodigoPosicion = gFinNivelLayout4;
+}
+
+void ReiniciarLayout() {
+  for (int i = 0; i < 4; ++i) {
+    *kAnchos[i] = 0;
+    *kFines[i] = 0;
+    kTitulos[i]->clear();
+    kArticulos[i]->clear();
+    kPlurales[i]->clear();
+  }
+  gAnchoLayoutTotal = 0;
+  gLargoCodigoPosicion = 0;
+  for (int16_t* n :
+       {&gLargoNivelFamilia1, &gLargoNivelFamilia2, &gLargoNivelFamilia3, &gLargoNivelFamilia4,
+        &gLargoNivelFamilia5, &gLargoNivelFamilia6, &gLargoFamiliaTotal, &gFinNivelFamilia1,
+        &gFinNivelFamilia2, &gFinNivelFamilia3, &gFinNivelFamilia4, &gFinNivelFamilia5,
+        &gFinNivelFamilia6, &gFinFamiliaTotal})
+    *n = 0;
+  InstalarFabricaPropuestaPosiciones(nullptr);
+  CacheEquivalencias::Reiniciar();
 }
 
 QString LiteralDeposito(const QString& deposito) {

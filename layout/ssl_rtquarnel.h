@@ -39,6 +39,11 @@ void ProponerPosiciones(const QString& articulo, const QString& deposito, QStrin
 void ProponerPosiciones(const QString& articulo, const QString& deposito, QStringList& lista,
                         const QString& sacar);
 
+// Puts the layout's state back as a fresh process has it: the layout levels above and the
+// family levels (layout/ast.h) at 0 and blank, the real proposal dialog (no factory installed)
+// and an empty equivalence cache. The test fixtures call it beside ReiniciarSesion.
+void ReiniciarLayout();
+
 // A text as an SQL literal of the warehouse code column: trimmed, formatted to width 4 and
 // quoted with inner apostrophes doubled.
 QString LiteralDeposito(const QString& deposito);

@@ -85,6 +85,12 @@ long CacheEquivalencias::Consultas() {
   return gConsultas;
 }
 
+void CacheEquivalencias::Reiniciar() {
+  gUnidades.clear();
+  gEquivalencias.clear();
+  gConsultas = 0;
+}
+
 QString ObtenerUnidadArticulo(const QString& articulo) {
   const QString clave = Clave(articulo);
   if (gProfundidadCache > 0) {

@@ -33,8 +33,12 @@ class CacheEquivalencias {
   ~CacheEquivalencias();
   CacheEquivalencias(const CacheEquivalencias&) = delete;
   CacheEquivalencias& operator=(const CacheEquivalencias&) = delete;
-  // Queries run by the lookups since the process started (for tests and benchmarks).
+  // Queries run by the lookups since the process started or the session was last reset (for
+  // tests and benchmarks).
   static long Consultas();
+  // Forgets the cached lookups and the query count (part of ReiniciarLayout). Objects still
+  // alive keep caching from an empty cache.
+  static void Reiniciar();
 };
 
 // A quantity typed or pasted by the operator: a number by the workstation's rules that holds no

@@ -20,6 +20,10 @@
 
 AutoNew<Lib_ClsCons3> gConsulta;
 
+void ReiniciarConsulta() {
+  gConsulta.Release();
+}
+
 namespace {
 
 using busqueda::Contiene;

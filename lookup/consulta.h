@@ -72,6 +72,11 @@ class Lib_ClsCons3 {
 
 extern AutoNew<Lib_ClsCons3> gConsulta;
 
+// Puts the lookups' state back as a fresh process has it: gConsulta released (the next use makes
+// an unconfigured controller). The test fixtures call it beside ReiniciarSesion; the controller
+// handed to the start-up is taken back there.
+void ReiniciarConsulta();
+
 // The row limit of lookup statements from a "TopConsArt" text: its leading number rounded half
 // to even, 1000 when that is 0 or less.
 long LimiteFilasConsulta(const QString& topConsArt);

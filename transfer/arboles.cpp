@@ -7,11 +7,13 @@
 #include <algorithm>
 
 #include "app/shell.h"
+#include "layout/regimen.h"
 #include "layout/ssl_rtquarnel.h"
 #include "platform/ado/sqlfunctions.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/grabacion.h"
 
 namespace transfer {
 
@@ -78,12 +80,6 @@ QString RecursoIcono(const QString& nombre) {
   return QStringLiteral(":/iconos/") + nombre.toUpper() + QStringLiteral(".png");
 }
 
-rt::ErrorHandler Regimen(const QString& rutina) {
-  return [rutina](const rt::Error& e) {
-    return maker::gFunciones().TratarError(e, rt::Variant(), rutina);
-  };
-}
-
 }  // namespace
 
 void frmQUARNEL_TRANSFERENCIAS::CargarIconosList(ui::ImageList& ImgLstTree) {
@@ -101,7 +97,7 @@ void frmQUARNEL_TRANSFERENCIAS::CargarIconosList(ui::ImageList& ImgLstTree) {
       imagen.Tag = nombre;
     });
   }
-  rt::RunSteps(pasos, Regimen(QStringLiteral("CargarIconosList")));
+  rt::RunSteps(pasos, RegimenOperador(QStringLiteral("CargarIconosList")));
 }
 
 int frmQUARNEL_TRANSFERENCIAS::IndiceImagen(const ui::ImageList& ImgLstTree,
@@ -126,8 +122,7 @@ void frmQUARNEL_TRANSFERENCIAS::ArmarTreeVAutomatico(ui::TreeView& TreeV) {
             QString sql =
                 QStringLiteral(
                     "SELECT IdPosicion,Descripcion FROM MA_POSICiones where iddeposito=") +
-                gBaseDatos->SQLValue(rt::Variant(deposito), QStringLiteral("'")).ToString() +
-                QStringLiteral(" ORDER BY IdPosicion");
+                transfer::Texto(deposito) + QStringLiteral(" ORDER BY IdPosicion");
             gBaseDatos->AbrirRecordset(sql, *rs, gBaseDatos->gCnn.Get(), 2, 1, -1, true);
           },
           [&] {
@@ -173,7 +168,7 @@ void frmQUARNEL_TRANSFERENCIAS::ArmarTreeVAutomatico(ui::TreeView& TreeV) {
             }
           },
       },
-      Regimen(QStringLiteral("ArmarTreeVAutomatico")));
+      RegimenOperador(QStringLiteral("ArmarTreeVAutomatico")));
 }
 
 namespace {

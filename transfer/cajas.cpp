@@ -6,6 +6,7 @@
 #include "platform/maker/globales.h"
 #include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/grabacion.h"
 
 namespace {
 
@@ -75,16 +76,15 @@ void frmQUARNEL_TRANSFERENCIAS::CmdConsultar() {
           QStringLiteral(
               "ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio where "
               "ta_usuarios.nombre=") +
-          gBaseDatos->SQLValue(rt::Variant(gUsuarioSesion), QStringLiteral("'")).ToString() +
-          QStringLiteral(" order by descripcion");
+          transfer::Texto(gUsuarioSesion) + QStringLiteral(" order by descripcion");
   } else if (es("ma_posiciones")) {
     devuelto = QStringLiteral("idposicion");
     const QString w = maker::gFunciones().FormatearCodigo(
         rt::Trim(Campo(QStringLiteral("Iddeposito")).Text()), 4);
-    sql = QStringLiteral("Select descripcion,  idposicion, idunidad, capacidad from ma_posiciones "
-                         "where iddeposito=") +
-          gBaseDatos->SQLValue(rt::Variant(w), QStringLiteral("'")).ToString() +
-          QStringLiteral(" order by idposicion");
+    sql = QStringLiteral(
+              "Select descripcion,  idposicion, idunidad, capacidad from ma_posiciones "
+              "where iddeposito=") +
+          transfer::Texto(w) + QStringLiteral(" order by idposicion");
   } else if (es("V_TA_MotivoStock")) {
     devuelto = QStringLiteral("IDMOTIVOSTOCK");
     sql = QStringLiteral("SELECT IDMOTIVOSTOCK,DESCRIPCION FROM V_TA_MotivoStock ORDER BY DESCRIPCION");

@@ -3,6 +3,7 @@
 
 #include "app/inicio.h"
 #include "app/shell.h"
+#include "layout/regimen.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/strings.h"
@@ -43,10 +44,7 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
   maker::Funciones& f = maker::gFunciones();
   // An invalid call (a box that cannot take the focus) is passed over in silence; any other
   // error goes to the operator.
-  const rt::ErrorHandler regimen = [](const rt::Error& e) {
-    if (e.Number() == rt::kErrInvalidCall) return int(rt::kNext);
-    return maker::gFunciones().TratarError(e, rt::Variant(), QStringLiteral("Barkon1_click"));
-  };
+  const rt::ErrorHandler regimen = RegimenPasaError5(QStringLiteral("Barkon1_click"));
   const QString comando = word.toUpper();
   auto es = [&](const char* w) { return rt::TextEquals(comando, QString::fromLatin1(w)); };
 

@@ -5,6 +5,7 @@
 #include "platform/maker/globales.h"
 #include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/grabacion.h"
 
 namespace {
 
@@ -66,9 +67,6 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
     g.SetColWidth(
         c, kColumnasDetalle[c].blancos > 0 ? TextWidth(rt::Space(kColumnasDetalle[c].blancos)) : 0);
   }
-  auto texto = [](const QString& s) {
-    return gBaseDatos->SQLValue(rt::Variant(s), QStringLiteral("'")).ToString();
-  };
   // The key as the boxes show it: the header rules have already put it in its stored form.
   QString sql =
       QStringLiteral(
@@ -80,9 +78,9 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
           "v_ma_articulos on V_MV_STOCK_QUARNEL.idarticulo=v_ma_articulos.idarticulo  left join "
           "v_ta_tipoarticulo on v_ma_articulos.idtipo =v_ta_tipoarticulo.idtipo ") +
       QStringLiteral(" WHERE TC='TRP' AND SUCURSAL=") +
-      texto(Campo(QStringLiteral("SUCURSAL")).Text()) + QStringLiteral(" AND NUMERO=") +
-      texto(Campo(QStringLiteral("NUMERO")).Text()) + QStringLiteral(" AND LETRA=") +
-      texto(Campo(QStringLiteral("LETRA")).Text()) +
+      transfer::Texto(Campo(QStringLiteral("SUCURSAL")).Text()) + QStringLiteral(" AND NUMERO=") +
+      transfer::Texto(Campo(QStringLiteral("NUMERO")).Text()) + QStringLiteral(" AND LETRA=") +
+      transfer::Texto(Campo(QStringLiteral("LETRA")).Text()) +
       QStringLiteral(" order by V_MV_STOCK_QUARNEL.id ");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);

@@ -12,10 +12,6 @@ namespace transfer {
 
 namespace {
 
-QString Texto(const rt::Variant& v) {
-  return gBaseDatos->SQLValue(v, QStringLiteral("'")).ToString();
-}
-
 // The next TRP number, read inside the caller's transaction: the last numeric number of every
 // TRP document, whatever its branch and letter, plus one, in eight digits.
 QString SiguienteNumeroTRP() {

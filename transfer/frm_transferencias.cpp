@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/shell.h"
+#include "layout/regimen.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/dates.h"
@@ -10,21 +11,20 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 #include "transfer/arranque.h"
+#include "transfer/grabacion.h"
 
 frmQUARNEL_TRANSFERENCIAS* gfrmQUARNEL_TRANSFERENCIAS = nullptr;
 
+void ReiniciarTransferencias() {
+  gfrmQUARNEL_TRANSFERENCIAS = nullptr;
+}
+
 namespace {
 
-const QString kDocumentoTRP = QStringLiteral("TRP - Transferencia entre Posiciones ");
-const QString kSinDescripcion = QStringLiteral("...");
-const QString kTituloValidacion = QStringLiteral("Aviso al operador...");
+using transfer::kSinDescripcion;
 
-// The window's error regime: the library's error routine asks the operator.
-rt::ErrorHandler Regimen(const QString& rutina) {
-  return [rutina](const rt::Error& e) {
-    return maker::gFunciones().TratarError(e, rt::Variant(), rutina);
-  };
-}
+const QString kDocumentoTRP = QStringLiteral("TRP - Transferencia entre Posiciones ");
+const QString kTituloValidacion = QStringLiteral("Aviso al operador...");
 
 }  // namespace
 
@@ -271,7 +271,7 @@ void frmQUARNEL_TRANSFERENCIAS::Form_Load() {
   // The default warehouse and reason, with their descriptions.
   for (rt::Step& paso : PasosValoresIniciales()) pasos.push_back(std::move(paso));
   pasos.push_back([&] { CargarIconosList(*ImageList1); });
-  rt::RunSteps(pasos, Regimen(QStringLiteral("Form_Load")));
+  rt::RunSteps(pasos, RegimenOperador(QStringLiteral("Form_Load")));
 }
 
 std::vector<rt::Step> frmQUARNEL_TRANSFERENCIAS::PasosValoresIniciales() {
@@ -281,14 +281,13 @@ std::vector<rt::Step> frmQUARNEL_TRANSFERENCIAS::PasosValoresIniciales() {
       [this] { lblDescMotivo->SetCaption(kSinDescripcion); },
       [this] {
         // The first warehouse of the user's business unit.
-        QString sql =
-            QStringLiteral(
-                "Select top 1 v_ta_deposito.iddeposito, v_ta_deposito.DESCRIPCION from "
-                "v_ta_deposito inner join ") +
-            QStringLiteral(
-                "ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio "
-                "where ta_usuarios.nombre=") +
-            gBaseDatos->SQLValue(rt::Variant(gUsuarioSesion), QStringLiteral("'")).ToString();
+        QString sql = QStringLiteral(
+                          "Select top 1 v_ta_deposito.iddeposito, v_ta_deposito.DESCRIPCION from "
+                          "v_ta_deposito inner join ") +
+                      QStringLiteral(
+                          "ta_usuarios on v_ta_deposito.unidadnegocio =ta_usuarios.unegocio "
+                          "where ta_usuarios.nombre=") +
+                      transfer::Texto(gUsuarioSesion);
         if (!rsLocal_) rsLocal_ = std::make_shared<ado::Recordset>();
         gBaseDatos->AbrirRecordset(sql, *rsLocal_, nullptr, 0, 1, -1, true);
       },
@@ -333,7 +332,7 @@ void frmQUARNEL_TRANSFERENCIAS::AbrirRecordset(const QString& lTablaActiva) {
                  gBaseDatos->AbrirRecordset(sql, *RsDocumento, gBaseDatos->gCnn.Get(), 2, 3, -1,
                                             true);
                }},
-               Regimen(QStringLiteral("Abrir Recordset")));
+               RegimenOperador(QStringLiteral("Abrir Recordset")));
 }
 
 // ---- Header, numbering and modes -----------------------------------------------------------
@@ -471,7 +470,7 @@ void frmQUARNEL_TRANSFERENCIAS::AsignarDatos() {
           [&] { gBaseDatos->CierraRecordset(rs); },
           [&] { Detalleon(true); },
       },
-      Regimen(QStringLiteral("Asignar Datos")));
+      RegimenOperador(QStringLiteral("Asignar Datos")));
 }
 
 // ---- The document-type combo -----------------------------------------------------------------
@@ -586,5 +585,5 @@ void frmQUARNEL_TRANSFERENCIAS::Form_Unload(int& Cancel) {
                    },
                    [&] { rt::End(0); },
                },
-               Regimen(QStringLiteral("Form_Unload")));
+               RegimenOperador(QStringLiteral("Form_Unload")));
 }

@@ -223,3 +223,7 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
 
 // The global reference to the main window, set while it exists and released when it closes.
 extern frmQUARNEL_TRANSFERENCIAS* gfrmQUARNEL_TRANSFERENCIAS;
+
+// Puts the transfer window's state back as a fresh process has it: no global reference to a
+// window. The test fixtures call it beside ReiniciarSesion, once their window is gone.
+void ReiniciarTransferencias();

@@ -16,6 +16,10 @@
 
 namespace transfer {
 
+QString Texto(const rt::Variant& valor) {
+  return gBaseDatos->SQLValue(valor, QStringLiteral("'")).ToString();
+}
+
 QString TextoStockCambiado() {
   return QStringLiteral(
       "El stock de la posicion de origen cambio desde que se consulto. No se grabo la "
@@ -30,8 +34,7 @@ QString TextoBorradoSinStock() {
 
 QString CondicionLote(const QString& lote) {
   if (rt::Trim(lote).isEmpty()) return QStringLiteral(" AND ISNULL(NroLote,'')=''");
-  return QStringLiteral(" AND NroLote=") +
-         gBaseDatos->SQLValue(rt::Variant(lote), QStringLiteral("'")).ToString();
+  return QStringLiteral(" AND NroLote=") + Texto(lote);
 }
 
 QString CondicionPrefijo(const QString& columna, const QString& codigo) {
@@ -46,16 +49,13 @@ QString CondicionPrefijo(const QString& columna, const QString& codigo) {
       patron += c;
     }
   }
-  auto texto = [](const QString& t) {
-    return gBaseDatos->SQLValue(rt::Variant(t), QStringLiteral("'")).ToString();
-  };
   // Every code that starts with `codigo` sorts from it up to it followed by the highest
   // character, whatever the case and accents of the rest; codes are at most 25 characters.
   const QString hasta = codigo + QString(25, QChar(0xFFFF));
-  return QStringLiteral(" and ") + columna + QStringLiteral(" >= ") + texto(codigo) +
-         QStringLiteral(" and ") + columna + QStringLiteral(" < ") + texto(hasta) +
+  return QStringLiteral(" and ") + columna + QStringLiteral(" >= ") + Texto(codigo) +
+         QStringLiteral(" and ") + columna + QStringLiteral(" < ") + Texto(hasta) +
          QStringLiteral(" and ") + columna + QStringLiteral(" like ") +
-         texto(patron + QLatin1Char('%'));
+         Texto(patron + QLatin1Char('%'));
 }
 
 QString LiteralCantidad(long long diezMilesimos) {
@@ -74,6 +74,8 @@ QString LiteralCantidad(long long diezMilesimos) {
 
 }  // namespace transfer
 
+using transfer::Texto;
+
 // ---- The window's save and delete ------------------------------------------------------------
 
 void frmQUARNEL_TRANSFERENCIAS::MostrarClave(const transfer::ClaveDocumento& clave) {
@@ -86,9 +88,6 @@ void frmQUARNEL_TRANSFERENCIAS::MostrarClave(const transfer::ClaveDocumento& cla
 
 void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
   maker::Funciones& f = maker::gFunciones();
-  auto texto = [](const QString& s) {
-    return gBaseDatos->SQLValue(rt::Variant(s), QStringLiteral("'")).ToString();
-  };
   HayError = false;
   const std::optional<transfer::PropuestaArticulo> p = Documento.Propuesta();
 
@@ -99,15 +98,15 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
   bool armado = false;
   if (EsNuevo && p && !p->Destinos.empty()) {
     try {
-      fecha = gBaseDatos->SQLValue(rt::Variant(rt::Today()), QStringLiteral("'")).ToString();
-      articulo = texto(f.FormatearCodigo(p->Articulo, 25));
-      unidad = texto(f.FormatearCodigo(p->Unidad, 4));
+      fecha = Texto(rt::Variant(rt::Today()));
+      articulo = Texto(f.FormatearCodigo(p->Articulo, 25));
+      unidad = Texto(f.FormatearCodigo(p->Unidad, 4));
       const QString l = rt::Trim(p->Lote);
-      lote = l.isEmpty() ? QStringLiteral("NULL") : texto(l);
-      deposito = texto(f.FormatearCodigo(rt::Trim(p->Deposito), 4));
-      origen = texto(rt::Trim(p->PosicionOrigen));
-      usuario = texto(gUsuarioSesion);
-      motivo = texto(f.FormatearCodigo(Campo(QStringLiteral("idmotivostock")).Text(), 4));
+      lote = l.isEmpty() ? QStringLiteral("NULL") : Texto(l);
+      deposito = Texto(f.FormatearCodigo(rt::Trim(p->Deposito), 4));
+      origen = Texto(rt::Trim(p->PosicionOrigen));
+      usuario = Texto(gUsuarioSesion);
+      motivo = Texto(f.FormatearCodigo(Campo(QStringLiteral("idmotivostock")).Text(), 4));
       for (const auto& d : p->Destinos) {
         if (d.second.Raw() < 0) rt::Raise(rt::kErrInvalidCall);
         total += d.second.Raw();
@@ -127,9 +126,9 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
                "IDMOTIVOSTOCK) Values(") +
            QStringList{fecha,
                        QStringLiteral("'TRP'"),
-                       texto(k.Sucursal),
-                       texto(k.Numero),
-                       texto(k.Letra),
+                       Texto(k.Sucursal),
+                       Texto(k.Numero),
+                       Texto(k.Letra),
                        articulo,
                        unidad,
                        transfer::LiteralCantidad(cantidad),
@@ -160,7 +159,7 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
     s.last() = fila(k, origen, -total);
     s.append(QString());
     for (const auto& d : p->Destinos) {
-      s.last() = fila(k, texto(rt::Trim(d.first)), d.second.Raw());
+      s.last() = fila(k, Texto(rt::Trim(d.first)), d.second.Raw());
       s.append(QString());
     }
     return s;

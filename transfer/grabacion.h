@@ -5,7 +5,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/runtime/variant.h"
+
 namespace transfer {
+
+// The caption of a description that is not known.
+inline const QString kSinDescripcion = QStringLiteral("...");
+
+// A value as a SQL text literal of the session's database (apostrophes doubled).
+QString Texto(const rt::Variant& valor);
 
 // The message of a save refused because the origin no longer holds what is moved.
 QString TextoStockCambiado();

@@ -22,9 +22,7 @@ class CerrarEspera {
   ~CerrarEspera() { rt::Try([] { maker::gVentanaEspera().Cerrar(); }); }
 };
 
-QString Texto(const QString& s) {
-  return gBaseDatos->SQLValue(rt::Variant(s), QStringLiteral("'")).ToString();
-}
+using transfer::Texto;
 
 }  // namespace
 

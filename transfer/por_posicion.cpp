@@ -24,9 +24,7 @@ struct SaldoPosicion {
   QString cantidad;  // SQL literal of the balance, positive
 };
 
-QString Texto(const rt::Variant& v) {
-  return gBaseDatos->SQLValue(v, QStringLiteral("'")).ToString();
-}
+using transfer::Texto;
 
 // The balances held in the origin position or below it, each article once, in article order;
 // the destination, when it lies under the origin, keeps its own. Each balance moves whole in

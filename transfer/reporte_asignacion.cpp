@@ -7,6 +7,7 @@
 #include "platform/ado/recordset.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/numbers.h"
+#include "transfer/grabacion.h"
 
 namespace transfer {
 
@@ -59,8 +60,7 @@ std::vector<QStringList> LeerFilasAsignacion(
     where += QStringLiteral("s.[%1]").arg(columna);
     switch (c.tipo) {
       case maker::CondicionSeleccion::Igual:
-        where += QStringLiteral(" = ") +
-                 gBaseDatos->SQLValue(rt::Variant(c.valor), QStringLiteral("'")).ToString();
+        where += QStringLiteral(" = ") + Texto(c.valor);
         break;
       case maker::CondicionSeleccion::NoNulo:
         where += QStringLiteral(" IS NOT NULL");

@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "layout/propuesta.h"
+#include "layout/regimen.h"
 #include "layout/stock.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/format.h"
@@ -13,14 +14,12 @@
 #include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 #include "transfer/frm_transferencias.h"
+#include "transfer/grabacion.h"
 
 namespace {
 
-const QString kSinDescripcion = QStringLiteral("...");
-
-QString Texto(const QString& s) {
-  return gBaseDatos->SQLValue(rt::Variant(s), QStringLiteral("'")).ToString();
-}
+using transfer::kSinDescripcion;
+using transfer::Texto;
 
 bool Verdadero(const rt::Variant& v) {
   return !v.IsNull() && !v.IsEmpty() && v.ToBool();
@@ -215,9 +214,7 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
       ProponerDestinos(pedida);
     }
   };
-  rt::RunSteps({regla}, [](const rt::Error& e) {
-    return maker::gFunciones().TratarError(e, rt::Variant(), QStringLiteral("CAMPO_VALIDA"));
-  });
+  rt::RunSteps({regla}, RegimenOperador(QStringLiteral("CAMPO_VALIDA")));
   if (HayError && !pendiente.isEmpty()) {
     ui::MsgBox(pendiente, ui::Mb::OKOnly | ui::Mb::Critical, QStringLiteral("Aviso al operador..."));
     pendiente.clear();

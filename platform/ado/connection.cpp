@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "platform/ado/sqlite_handles.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
 
@@ -90,6 +91,7 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
             .arg(database))}});
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path->toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  DatabaseHandle owner(db);  // closed on every failure below
   if (rc == SQLITE_OK) {
     // Before the first statement: a file busy with another workstation's write waits as every
     // other call does.
@@ -103,7 +105,7 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
     // Still locked when the time-out ran out is a lock time-out (1222), not a missing database.
     if (f.entries.front().NativeError != kNativeBusy)
       f.entries.front().NativeError = kNativeCannotOpenDatabase;
-    sqlite3_close_v2(db);
+    owner.reset();
     Fail(f);
   }
   // Write-ahead logging: workstations read while another commits, and a commit costs one sync;
@@ -118,11 +120,11 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
     if (rc != SQLITE_OK) {
       ProviderFailure f;
       f.entries.push_back(MapSqliteError(rc, why));
-      sqlite3_close_v2(db);
+      owner.reset();
       Fail(f);
     }
   }
-  return db;
+  return owner.release();
 }
 
 void Connection::ApplyTimeout(sqlite3* db) const {
@@ -270,18 +272,19 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
   // Tables and views, by name.
   std::vector<std::pair<QString, QString>> objects;
   {
-    sqlite3_stmt* st = nullptr;
+    StatementHandle handle;
     const char* sql =
         "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
         "AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name";
-    int rc = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr);
+    int rc = Prepare(db_, sql, -1, handle);
+    sqlite3_stmt* st = handle.get();
     while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
       objects.emplace_back(
           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper());
       rc = SQLITE_OK;
     }
-    sqlite3_finalize(st);
+    handle.reset();
     if (rc != SQLITE_DONE && rc != SQLITE_OK) Fail(FailureFromSqlite(db_, rc, false));
   }
   const rt::Variant catalog(database_);
@@ -309,10 +312,10 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
                  SchemaColumn("CHARACTER_MAXIMUM_LENGTH", "INTEGER"),
                  SchemaColumn("NUMERIC_PRECISION", "SMALLINT"),
                  SchemaColumn("NUMERIC_SCALE", "SMALLINT")};
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db_,
-                       "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)",
-                       -1, &st, nullptr);
+    StatementHandle handle;
+    Prepare(db_, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1,
+            handle);
+    sqlite3_stmt* st = handle.get();
     for (const auto& object : objects) {
       const QString& table = object.first;
       if (!Matches(restrictions, 2, table)) continue;
@@ -340,7 +343,6 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
              numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
       }
     }
-    sqlite3_finalize(st);
   }
   auto rs = std::make_shared<Recordset>();
   rs->Attach(std::move(s), QString(), Self());

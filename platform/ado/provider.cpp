@@ -10,6 +10,7 @@
 #include <limits>
 #include <mutex>
 
+#include "platform/ado/sqlite_handles.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 
@@ -32,12 +33,9 @@ bool PlainName(const QString& name) {
 
 // The entry of `dir` named `name` without regard to case (an exact match first).
 std::optional<QString> FindEntry(const QDir& dir, const QString& name, QDir::Filters filter) {
-  if (!dir.exists()) return std::nullopt;
-  const QStringList entries = dir.entryList(filter | QDir::NoDotAndDotDot | QDir::Hidden);
-  if (entries.contains(name)) return dir.filePath(name);
-  for (const QString& e : entries)
-    if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
-  return std::nullopt;
+  QString path = rt::FindEntry(dir, name, filter);
+  if (path.isEmpty()) return std::nullopt;
+  return path;
 }
 
 }  // namespace
@@ -325,11 +323,6 @@ rt::Variant ValueFromColumn(sqlite3_stmt* stmt, int col, const ColumnInfo& info)
 
 namespace {
 
-struct Stmt {
-  sqlite3_stmt* p = nullptr;
-  ~Stmt() { sqlite3_finalize(p); }
-};
-
 // The first keyword of a statement, upper case (blanks and "--" comments skipped).
 QString FirstKeyword(const QString& sql) {
   int i = 0;
@@ -361,25 +354,18 @@ QString ColumnText(const char* p) {
 }
 
 // Prepares the keyed form of a SELECT when every column comes from one table that has rowids.
-sqlite3_stmt* PrepareKeyed(sqlite3* db, const QString& sql) {
+StatementHandle PrepareKeyed(sqlite3* db, const QString& sql) {
   const QByteArray keyed = WithRowid(sql);
   if (keyed.isEmpty()) return nullptr;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, keyed.constData(), int(keyed.size()), &st, nullptr) != SQLITE_OK ||
-      !st) {
-    sqlite3_finalize(st);
-    return nullptr;
-  }
-  const QString table = ColumnText(sqlite3_column_table_name(st, 0));
+  StatementHandle st;
+  if (Prepare(db, keyed.constData(), int(keyed.size()), st) != SQLITE_OK || !st) return nullptr;
+  const QString table = ColumnText(sqlite3_column_table_name(st.get(), 0));
   bool single = !table.isEmpty();
-  for (int i = 1; single && i < sqlite3_column_count(st); ++i) {
-    const QString t = ColumnText(sqlite3_column_table_name(st, i));
+  for (int i = 1; single && i < sqlite3_column_count(st.get()); ++i) {
+    const QString t = ColumnText(sqlite3_column_table_name(st.get(), i));
     if (!t.isEmpty() && t.compare(table, Qt::CaseInsensitive) != 0) single = false;
   }
-  if (!single) {
-    sqlite3_finalize(st);
-    return nullptr;
-  }
+  if (!single) return nullptr;
   return st;
 }
 
@@ -541,29 +527,29 @@ BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, b
     const char* tail = utf8.constData();
     const char* end = tail + utf8.size();
     while (tail < end) {
-      Stmt st;
+      StatementHandle st;
       bool withRowid = false;
       const char* next = nullptr;
       if (keyed && !result.rowset && keyword == QLatin1String("SELECT") &&
           tail == utf8.constData()) {
-        st.p = PrepareKeyed(db, text);
-        withRowid = st.p != nullptr;
+        st = PrepareKeyed(db, text);
+        withRowid = st != nullptr;
         next = end;
       }
-      if (!st.p) {
-        const int rc = sqlite3_prepare_v2(db, tail, int(end - tail), &st.p, &next);
+      if (!st) {
+        const int rc = Prepare(db, tail, int(end - tail), st, &next);
         if (rc != SQLITE_OK) Throw(FailureFromSqlite(db, rc, true));
       }
       tail = next;
-      if (!st.p) break;  // only blanks or comments were left
-      const QString kw = FirstKeyword(ColumnText(sqlite3_sql(st.p)));
+      if (!st) break;  // only blanks or comments were left
+      const QString kw = FirstKeyword(ColumnText(sqlite3_sql(st.get())));
       int rc = SQLITE_OK;
-      if (sqlite3_column_count(st.p) > 0 && !result.rowset) {
-        Snapshot s = ReadRows(db, st.p, withRowid, rc);
+      if (sqlite3_column_count(st.get()) > 0 && !result.rowset) {
+        Snapshot s = ReadRows(db, st.get(), withRowid, rc);
         if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db, rc, true));
         result.rowset = std::move(s);
       } else {
-        while ((rc = sqlite3_step(st.p)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db, rc, true));
       }

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/ado/connection.h"
+#include "platform/ado/sqlite_handles.h"
 #include "platform/runtime/err.h"
 
 namespace ado {
@@ -20,11 +21,6 @@ QByteArray Quoted(const QString& name) {
   q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return (QLatin1Char('"') + q + QLatin1Char('"')).toUtf8();
 }
-
-struct Stmt {
-  sqlite3_stmt* p = nullptr;
-  ~Stmt() { sqlite3_finalize(p); }
-};
 
 const QString kNotUpdatable = QStringLiteral(
     "Current Recordset does not support updating. This may be a limitation of the provider, or "
@@ -291,14 +287,14 @@ std::vector<rt::Variant> Recordset::ReadBack(sqlite3* db, int64_t rowid) {
   }
   if (which.empty()) return row;
   sql += " FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
-  Stmt st;
-  if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.p, nullptr) != SQLITE_OK)
+  StatementHandle st;
+  if (Prepare(db, sql.constData(), int(sql.size()), st) != SQLITE_OK)
     connection_->Fail(FailureFromSqlite(db, sqlite3_errcode(db), false));
-  sqlite3_bind_int64(st.p, 1, rowid);
-  const int rc = sqlite3_step(st.p);
+  sqlite3_bind_int64(st.get(), 1, rowid);
+  const int rc = sqlite3_step(st.get());
   if (rc == SQLITE_ROW) {
     for (size_t k = 0; k < which.size(); ++k)
-      row[which[k]] = ValueFromColumn(st.p, int(k), data_.columns[which[k]]);
+      row[which[k]] = ValueFromColumn(st.get(), int(k), data_.columns[which[k]]);
   } else if (rc != SQLITE_DONE) {
     connection_->Fail(FailureFromSqlite(db, rc, false));
   }
@@ -347,18 +343,18 @@ void Recordset::Update() {
     sql += " WHERE rowid = ?";
   }
 
-  Stmt st;
-  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.p, nullptr);
+  StatementHandle st;
+  int rc = Prepare(db, sql.constData(), int(sql.size()), st);
   if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
   try {
     for (size_t k = 0; k < cols.size(); ++k)
-      BindValue(st.p, int(k + 1), buffer_[cols[k]], data_.columns[cols[k]]);
+      BindValue(st.get(), int(k + 1), buffer_[cols[k]], data_.columns[cols[k]]);
   } catch (const ProviderFailure& f) {
     connection_->Fail(f);  // the edit stays pending, as ADO leaves it
   }
   if (editMode_ == adEditInProgress)
-    sqlite3_bind_int64(st.p, int(cols.size() + 1), data_.rowids[size_t(pos_)]);
-  rc = sqlite3_step(st.p);
+    sqlite3_bind_int64(st.get(), int(cols.size() + 1), data_.rowids[size_t(pos_)]);
+  rc = sqlite3_step(st.get());
   if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
 
   if (editMode_ == adEditAdd) {
@@ -398,11 +394,11 @@ void Recordset::Delete() {
   connection_->BeginProviderCall();
   sqlite3* db = connection_->Handle();
   const QByteArray sql = "DELETE FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
-  Stmt st;
-  int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st.p, nullptr);
+  StatementHandle st;
+  int rc = Prepare(db, sql.constData(), int(sql.size()), st);
   if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
-  sqlite3_bind_int64(st.p, 1, data_.rowids[size_t(pos_)]);
-  rc = sqlite3_step(st.p);
+  sqlite3_bind_int64(st.get(), 1, data_.rowids[size_t(pos_)]);
+  rc = sqlite3_step(st.get());
   if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
   data_.rows.erase(data_.rows.begin() + pos_);
   data_.rowids.erase(data_.rowids.begin() + pos_);

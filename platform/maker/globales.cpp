@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "platform/maker/dialogoarchivo.h"
+#include "platform/maker/skin.h"
+
 namespace maker {
 
 namespace {
@@ -48,6 +51,13 @@ void LiberarGlobales() {
   archivoIni.reset();
   sistema.reset();
   funciones.reset();
+}
+
+void QuitarInstalados() {
+  InstalarFabricaVistaEspera(nullptr);
+  InstalarGeneradorPdf(nullptr);
+  InstalarPresentadorDialogoArchivo(nullptr);
+  InstalarAplicadorEstilo(nullptr);
 }
 
 }  // namespace maker

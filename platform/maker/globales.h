@@ -16,4 +16,10 @@ namespace maker {
 // Closes the status window and releases every shared object.
 void LiberarGlobales();
 
+// Takes back what the program installed into the library (the status window's view, the PDF
+// generator, the file dialog's presenter, the style applier): the library works as it does
+// before the program's start-up installs them. Part of the session's reset; the program itself
+// never calls it.
+void QuitarInstalados();
+
 }  // namespace maker

@@ -105,20 +105,28 @@ QString NativePath(const QString& path) {
   return p;
 }
 
+QString FindEntryName(const QDir& folder, const QString& name, QDir::Filters filter) {
+  if (name.isEmpty() || !folder.exists()) return {};
+  const QStringList entries =
+      folder.entryList(filter | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+  if (entries.contains(name)) return name;
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return entry;
+  return {};
+}
+
+QString FindEntry(const QDir& folder, const QString& name, QDir::Filters filter) {
+  const QString entry = FindEntryName(folder, name, filter);
+  return entry.isEmpty() ? QString() : folder.filePath(entry);
+}
+
 QString ResolveFileName(const QString& path) {
   const QString p = NativePath(path);
   const QFileInfo info(p);
   const QString name = info.fileName();
   if (name.isEmpty() || info.exists()) return p;
-  const QDir dir = info.dir();
-  if (!dir.exists()) return p;
-  const QStringList entries = dir.entryList(
-      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-  for (const QString& entry : entries) {
-    if (entry.compare(name, Qt::CaseInsensitive) == 0)
-      return p.left(p.size() - name.size()) + entry;
-  }
-  return p;
+  const QString entry = FindEntryName(info.dir(), name);
+  return entry.isEmpty() ? p : p.left(p.size() - name.size()) + entry;
 }
 
 bool FileExists(const QString& path) {

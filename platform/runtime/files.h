@@ -9,6 +9,7 @@
 // file, 62 input past the end, 58 rename onto an existing file.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <vector>
@@ -37,6 +38,15 @@ bool MakeOwnerOnlyFolder(const QString& folder);
 // MakeOwnerOnly on a folder and everything under it; symbolic links are neither changed nor
 // followed. What cannot be changed is skipped.
 void MakeOwnerOnlyTree(const QString& folder);
+
+// The name of the entry of `folder` called `name` without regard to case (the exact name first),
+// among the entries `filter` selects, hidden ones included. Empty when there is none.
+QString FindEntryName(const QDir& folder, const QString& name,
+                      QDir::Filters filter = QDir::AllEntries | QDir::System);
+
+// FindEntryName as a path in `folder`; empty when there is no such entry.
+QString FindEntry(const QDir& folder, const QString& name,
+                  QDir::Filters filter = QDir::AllEntries | QDir::System);
 
 // The path of an existing file: the path itself when it exists, else a file of the same folder
 // whose name differs only in case. When there is none, the path as given (with "/" for "\").

@@ -15,40 +15,12 @@
 #include "data/dialogos.h"
 #include "data/sesion.h"
 #include "platform/ado/provider.h"
-#include "platform/runtime/app.h"
-#include "platform/ui/scripted_host.h"
-#include "db/fixture.h"
-#include "support/testutil.h"
+#include "platform/runtime/err.h"
+#include "support/sesion_base.h"
 
-// The program folder is a fresh temporary one; the host answers from its queues.
-class EntornoDatos : public ::testing::Test {
- protected:
-  void SetUp() override {
-    rt::App::SetPath(home.path());
-    ado::SetDataRoot(home.path());
-    ado::faults::Reset();
-    gBaseDatos.Release();
-    gUsuarioSesion.clear();
-    gClaveSesion.clear();
-    gSSConfidencialidad = false;
-    InstalarFrmAcceso(nullptr);
-    InstalarFabricaDialogoArchivo(nullptr);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(host.Unexpected().empty()) << "a box was shown that the test did not expect: "
-                                           << host.Unexpected().front().prompt.toStdString();
-    gBaseDatos.Release();
-    InstalarFrmAcceso(nullptr);
-    InstalarFabricaDialogoArchivo(nullptr);
-    ado::faults::Reset();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
-  }
-
-  testutil::TempHome home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-};
+// A fresh session with nothing open: the program folder is a fresh temporary one and the host
+// answers from its queues.
+class EntornoDatos : public SesionBase {};
 
 // The connection dialog, answering from a queue of operator choices and recording what the
 // connection routine wrote into it.
@@ -202,9 +174,7 @@ class SesionAbierta : public EntornoDatos {
  protected:
   void SetUp() override {
     EntornoDatos::SetUp();
-    rt::SetTerminator(&terminador);
-    emp = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP");
-    ASSERT_TRUE(emp->ok()) << emp->error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(CrearBase());
     ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "ana"}, {"Administrador", 0}}));
     ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "o'neil"}, {"Administrador", 1}}));
     ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "  luis "}, {"Administrador", QVariant()}}));
@@ -220,15 +190,7 @@ class SesionAbierta : public EntornoDatos {
                                               {"ORDENINGRESO", 12},
                                               {"CAPACIDAD", 10}}));
     emp->Close();
-    DB_Dll& db = *gBaseDatos;
-    db.gServidor = QStringLiteral("SRV");
-    db.gDBName = db.gUsuario = db.gUserPassWord = QStringLiteral("EMP");
-    db.OpenServerADODB(false, 3, {}, false, true);
-    ASSERT_TRUE(db.gOpenFlag);
-  }
-  void TearDown() override {
-    EntornoDatos::TearDown();
-    rt::SetTerminator(nullptr);
+    ASSERT_TRUE(AbrirBase(*gBaseDatos));
   }
   // A count read straight from the database.
   long Contar(const QString& sql) {
@@ -238,6 +200,5 @@ class SesionAbierta : public EntornoDatos {
     return rs->Fields(0).Value().ToLong();
   }
 
-  rt::ThrowingTerminator terminador;
-  std::unique_ptr<dbschema::Fixture> emp;
+  std::unique_ptr<dbschema::Fixture>& emp = db;
 };

@@ -1,7 +1,6 @@
 #pragma once
-// A session open on a small warehouse database: the program folder is temporary, the host
-// answers from its queues, and a few helpers put articles, positions, balances, equivalences and
-// settings into the database.
+// A session open on a small warehouse database (the session base with the layout's own reset),
+// and a few helpers that put articles, positions, balances, equivalences and settings into it.
 
 #include <gtest/gtest.h>
 
@@ -12,45 +11,23 @@
 #include "app/configuracion.h"
 #include "data/db_dll.h"
 #include "data/dialogos.h"
-#include "data/sesion.h"
-#include "db/fixture.h"
-#include "platform/ado/provider.h"
+#include "layout/ssl_rtquarnel.h"
 #include "platform/maker/globales.h"
-#include "platform/runtime/app.h"
-#include "platform/runtime/locale.h"
-#include "platform/ui/scripted_host.h"
-#include "support/testutil.h"
+#include "support/sesion_base.h"
 
 struct Reserva {
   QVariant articulo = {}, familia = {}, tipo = {}, rubro = {};
 };
 
-class SesionDeposito : public ::testing::Test {
+class SesionDeposito : public SesionBase {
  protected:
+  SesionDeposito() : SesionBase({ReiniciarLayout}) {}
+
   void SetUp() override {
-    rt::App::SetPath(home.path());
-    ado::SetDataRoot(home.path());
-    ado::faults::Reset();
-    gBaseDatos.Release();
-    maker::LiberarGlobales();
-    InstalarFrmAcceso(nullptr);
+    SesionBase::SetUp();
     gUnidadMedidaKG = QStringLiteral("KG");
-    db = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP");
-    ASSERT_TRUE(db->ok()) << db->error().toStdString();
-    DB_Dll& b = *gBaseDatos;
-    b.gServidor = QStringLiteral("SRV");
-    b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
-    b.OpenServerADODB(false, 3, {}, false, true);
-    ASSERT_TRUE(b.gOpenFlag);
-  }
-  void TearDown() override {
-    EXPECT_TRUE(host.Unexpected().empty())
-        << "a box the test did not expect: " << host.Unexpected().front().prompt.toStdString();
-    gBaseDatos.Release();
-    maker::LiberarGlobales();
-    db.reset();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
+    ASSERT_NO_FATAL_FAILURE(CrearBase());
+    ASSERT_TRUE(AbrirBase(*gBaseDatos));
   }
 
   // An article stored as the system stores codes: right-aligned to 25 when made of digits.
@@ -104,10 +81,4 @@ class SesionDeposito : public ::testing::Test {
     for (QChar c : codigo) digitos = digitos && c.isDigit();
     return digitos ? codigo.rightJustified(25, u' ') : codigo;
   }
-
-  testutil::TempHome home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-  rt::ScopedLocale locale{rt::Locale::Point()};
-  std::unique_ptr<dbschema::Fixture> db;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// A session open on a small database for the lookups: temporary program folder, scripted host,
-// pinned locale and clock, and helpers that put articles, families and settings into it.
+// A session open on a small database for the lookups (the session base with the lookups' own
+// reset), and helpers that put articles, families and settings into it.
 
 #include <gtest/gtest.h>
 
@@ -9,43 +9,18 @@
 #include <memory>
 
 #include "data/db_dll.h"
-#include "db/fixture.h"
 #include "lookup/consulta.h"
-#include "platform/ado/provider.h"
 #include "platform/maker/globales.h"
-#include "platform/runtime/app.h"
-#include "platform/runtime/clock.h"
-#include "platform/runtime/locale.h"
-#include "platform/ui/scripted_host.h"
-#include "support/testutil.h"
+#include "support/sesion_base.h"
 
-class SesionConsulta : public ::testing::Test {
+class SesionConsulta : public SesionBase {
  protected:
+  SesionConsulta() : SesionBase({ReiniciarConsulta}) {}
+
   void SetUp() override {
-    rt::App::SetPath(home.path());
-    ado::SetDataRoot(home.path());
-    ado::faults::Reset();
-    gBaseDatos.Release();
-    gConsulta.Release();
-    maker::LiberarGlobales();
-    db = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP");
-    ASSERT_TRUE(db->ok()) << db->error().toStdString();
-    DB_Dll& b = *gBaseDatos;
-    b.gServidor = QStringLiteral("SRV");
-    b.gDBName = b.gUsuario = b.gUserPassWord = QStringLiteral("EMP");
-    b.OpenServerADODB(false, 3, {}, false, true);
-    ASSERT_TRUE(b.gOpenFlag);
-  }
-  void TearDown() override {
-    for (const auto& c : host.Unexpected())
-      ADD_FAILURE() << "unexpected box: " << c.title.toStdString() << " / "
-                    << c.prompt.toStdString();
-    gConsulta.Release();
-    gBaseDatos.Release();
-    maker::LiberarGlobales();
-    db.reset();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
+    SesionBase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(CrearBase());
+    ASSERT_TRUE(AbrirBase(*gBaseDatos));
   }
 
   void Exec(const QString& sql) { ASSERT_TRUE(db->Exec(sql)) << db->error().toStdString(); }
@@ -62,11 +37,4 @@ class SesionConsulta : public ::testing::Test {
     ASSERT_TRUE(
         db->Insert("TA_CONFIGURACION", {{"CLAVE", clave}, {"GRUPO", "DATOS"}, {"VALOR", valor}}));
   }
-
-  testutil::TempHome home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-  rt::ScopedLocale locale{rt::Locale::Point()};
-  rt::ScopedClock reloj{QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26), Qt::UTC)};
-  std::unique_ptr<dbschema::Fixture> db;
 };

@@ -2,11 +2,18 @@
 
 #include <QFile>
 #include <stdexcept>
+#include <utility>
 
 namespace testutil {
 
 TempHome::TempHome() {
   if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
+}
+
+void TempHome::Renew() {
+  QTemporaryDir fresh;
+  if (!fresh.isValid()) throw std::runtime_error("cannot create a temporary folder");
+  dir_ = std::move(fresh);
 }
 
 QByteArray readBytes(const QString& path) {

@@ -14,6 +14,8 @@ class TempHome {
   TempHome();
   QString path() const { return dir_.path(); }
   QString file(const QString& name) const { return dir_.filePath(name); }
+  // Moves to a fresh folder; the old one is removed with what it holds.
+  void Renew();
 
  private:
   QTemporaryDir dir_;
