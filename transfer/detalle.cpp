@@ -1,8 +1,6 @@
 // The tabs of the main window: what entering a tab does, the reset of the "Por Posicion" tab
 // and the detail view of a stored document.
 
-#include <algorithm>
-
 #include "app/shell.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/strings.h"
@@ -58,16 +56,6 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarPosiciones(bool reconstruirArboles) {
   ArmarGrillaArticulos();
 }
 
-void frmQUARNEL_TRANSFERENCIAS::AjustarColumnas(ui::FlexGrid& g) {
-  // Room for a vertical scroll bar and the borders.
-  const long disponible = g.Width() - 360;
-  long total = 0;
-  for (int c = 0; c < g.Cols(); ++c) total += std::max(0, g.ColWidth(c));
-  if (disponible <= 0 || total <= disponible) return;
-  for (int c = 0; c < g.Cols(); ++c)
-    g.SetColWidth(c, int(std::max(0, g.ColWidth(c)) * disponible / total));
-}
-
 void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
   maker::Funciones& f = maker::gFunciones();
   ui::FlexGrid& g = *GridDetalle;
@@ -79,7 +67,6 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
     g.SetColWidth(
         c, kColumnasDetalle[c].blancos > 0 ? TextWidth(rt::Space(kColumnasDetalle[c].blancos)) : 0);
   }
-  AjustarColumnas(g);
   // The key as the boxes show it: the header rules have already put it in its stored form.
   QString sql =
       QStringLiteral(

@@ -139,10 +139,6 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   void LimpiarPosiciones(bool reconstruirArboles);
   // Fills GridDetalle with the stored rows of the document whose key the header shows.
   void CargarTransferencia();
-  // Column widths are so many blanks of the window's font; where they add up to more than the
-  // grid shows beside its vertical scroll bar, they shrink in proportion: no column hides
-  // sideways.
-  static void AjustarColumnas(ui::FlexGrid& g);
   // Moves every balance held in the origin position, or below it, into the destination.
   void cmdAceptarTree_Click();
   void Barkon1_Click(QString& word);

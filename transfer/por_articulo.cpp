@@ -74,7 +74,6 @@ void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaPosicionDestino() {
 void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaArticulos() {
   Armar(*this, *GridArticulos,
         {{"IdArticulo", 17}, {"Descripcion", 35}, {"U.M", 10}, {"Cant", 14}}, true);
-  AjustarColumnas(*GridArticulos);
 }
 
 void frmQUARNEL_TRANSFERENCIAS::LimpiarGrillas() {

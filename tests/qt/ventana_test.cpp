@@ -97,17 +97,6 @@ TEST_F(VentanaDibujada, CaptionsAndGridColumnsFitAtTheDesignSize) {
   }
   auto* origen = qobject_cast<QTableView*>(w->WidgetOf(v.GridPosicionOrigen));
   EXPECT_TRUE(origen->verticalScrollBar()->isVisible());
-
-  // The articles grid of "Por Posicion" and the detail grid fit their columns too.
-  v.SSTab1->OperatorClickTab(1);
-  QCoreApplication::processEvents();
-  auto* articulos = qobject_cast<QTableView*>(w->WidgetOf(v.GridArticulos));
-  ASSERT_TRUE(articulos && articulos->isVisible());
-  EXPECT_EQ(articulos->horizontalScrollBar()->maximum(), 0);
-  v.CargarTransferencia();
-  int total = 0;
-  for (int c = 0; c < v.GridDetalle->Cols(); ++c) total += v.GridDetalle->ColWidth(c);
-  EXPECT_LE(total, v.GridDetalle->Width() - 300);
 }
 
 }  // namespace
