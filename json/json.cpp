@@ -1,5 +1,7 @@
 #include "json/json.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "json/stringbuilder.h"
@@ -10,15 +12,59 @@
 namespace JSON {
 namespace {
 
-// The reader's state: the error text, the buffer strings are collected in, and how deeply the
-// containers being read are nested. A parse nested too deeply is abandoned as a whole.
+// Keys read during one parse, so that the same key in many objects is one shared text: a
+// small table indexed by the key's hash, where a new key takes the place of an older one.
+class KeyTable {
+ public:
+  QString Shared(QStringView key) {
+    uint32_t h = 2166136261u;
+    for (QChar c : key) h = (h ^ c.unicode()) * 16777619u;
+    QString& slot = slots_[(h ^ (h >> 16)) & (kSlots - 1)];
+    if (slot != key) slot = key.toString();
+    return slot;
+  }
+  void Clear() {
+    for (QString& s : slots_) s = QString();
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  QString slots_[kSlots];
+};
+
+// The reader's state: the error text, the buffers strings and keys are collected in, the keys
+// of the parse under way, and how deeply the containers being read are nested. A parse nested
+// too deeply is abandoned as a whole.
 struct State {
   QString errors;
   cStringBuilder text;
+  QString key;
+  KeyTable keys;
+  bool parsing = false;
   int depth = 0;
   bool abandoned = false;
+  // How many members and items the last object and array read at each depth held: records of
+  // one kind tend to follow each other, so a new container starts with that much room.
+  struct Sizes {
+    int members = 0, items = 0;
+  } last[kMaxNesting + 1];
 };
 thread_local State state;
+
+// Where the count of the last object or array read at the present depth is kept, so that a new
+// one starts with that much room; none outside a parse.
+int* LastCount(int State::Sizes::*which) {
+  return state.parsing ? &(state.last[state.depth].*which) : nullptr;
+}
+
+// Keeps the count of a container just read for the next one, and gives back the room beyond
+// its entries (nothing to give back when the guess was right).
+template <typename Container>
+void Sized(Container& c, int* last) {
+  if (!last) return;
+  *last = c.Count();
+  c.Squeeze();
+}
 
 const QString kCrLf = QStringLiteral("\r\n");
 // Messages quote at most this much of the text that follows a position, so that many errors
@@ -81,6 +127,25 @@ int HexValue(QChar c) {
   return -1;
 }
 
+// SaltarBlancosJson, returning at once when the position holds nothing it would skip.
+void Skip(const QString& text, int& pos) {
+  if (Inside(text, pos)) {
+    const char16_t c = text.at(pos - 1).unicode();
+    if (c > ' ' && c != '(' && c != ')' && c != '/' && c != '*') return;
+  }
+  SaltarBlancosJson(text, pos);
+}
+
+// The characters a key reader stops at: quotes, ":" and the blanks that keys drop.
+bool IsKeyBreak(char16_t c) {
+  return c == '"' || c == '\'' || c == ':' || c == '\r' || c == '\n' || c == '\t' || c == ' ';
+}
+
+// A key as read; within a parse, one text shared by every object with that key.
+QString TheKey(QStringView key) {
+  return state.parsing ? state.keys.Shared(key) : key.toString();
+}
+
 bool IsNumberChar(QChar c) {
   const char16_t u = c.unicode();
   return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E';
@@ -133,14 +198,16 @@ rt::ObjectPtr ParsearJson(const QString& text) {
   state.errors.clear();
   state.depth = 0;
   state.abandoned = false;
+  std::fill(std::begin(state.last), std::end(state.last), State::Sizes());
   rt::ObjectPtr result;
   if (text.size() >= std::numeric_limits<int>::max()) {
     state.errors = QStringLiteral("Invalid JSON");
     return result;
   }
   int pos = 1;
+  state.parsing = true;
   try {
-    SaltarBlancosJson(text, pos);
+    Skip(text, pos);
     const QChar c = At(text, pos);
     if (c == QLatin1Char('{'))
       result = LeerObjetoJson(text, pos);
@@ -152,7 +219,11 @@ rt::ObjectPtr ParsearJson(const QString& text) {
     Record(Description(e));
     result = nullptr;
   }
-  state.text.Clear();  // do not keep the memory of a long string
+  // Keeps no memory of a long string, nor any of the keys.
+  state.parsing = false;
+  state.text.Clear();
+  state.key = QString();
+  state.keys.Clear();
   return result;
 }
 
@@ -163,15 +234,17 @@ QString LeerErroresJson() {
 rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
   Level level;
   auto result = rt::Dictionary::New(rt::Compare::Binary);
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   if (At(text, pos) != QLatin1Char('{')) {
     Record(QStringLiteral("Invalid Object at position ") + Pos(pos) + QStringLiteral(" : ") +
            From(text, pos, kQuoted));
     return result;
   }
   ++pos;
+  int* last = LastCount(&State::Sizes::members);
+  if (last) result->Reserve(*last);
   for (;;) {
-    SaltarBlancosJson(text, pos);
+    Skip(text, pos);
     const QChar c = At(text, pos);
     if (c == QLatin1Char('}')) {
       ++pos;
@@ -179,7 +252,7 @@ rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
     }
     if (c == QLatin1Char(',')) {
       ++pos;
-      SaltarBlancosJson(text, pos);
+      Skip(text, pos);
     } else if (pos > Len(text)) {
       Record(QStringLiteral("Missing '}': ") + text.right(20));
       break;
@@ -194,21 +267,24 @@ rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
       break;
     }
   }
+  Sized(*result, last);
   return result;
 }
 
 rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
   Level level;
   auto result = rt::Collection::New();
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   if (At(text, pos) != QLatin1Char('[')) {
     Record(QStringLiteral("Invalid Array at position ") + Pos(pos) + QStringLiteral(" : ") +
            From(text, pos, 20));
     return result;
   }
   ++pos;
+  int* last = LastCount(&State::Sizes::items);
+  if (last) result->Reserve(*last);
   for (;;) {
-    SaltarBlancosJson(text, pos);
+    Skip(text, pos);
     const QChar c = At(text, pos);
     if (c == QLatin1Char(']')) {
       ++pos;
@@ -216,7 +292,7 @@ rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
     }
     if (c == QLatin1Char(',')) {
       ++pos;
-      SaltarBlancosJson(text, pos);
+      Skip(text, pos);
     } else if (pos > Len(text)) {
       Record(QStringLiteral("Missing ']': ") + text.right(20));
       break;
@@ -234,11 +310,12 @@ rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
       break;
     }
   }
+  Sized(*result, last);
   return result;
 }
 
 rt::Variant LeerValorJson(const QString& text, int& pos) {
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   const char16_t c = At(text, pos).unicode();
   if (c == '{' || c == '[') {
     if (state.depth >= kMaxNesting) {
@@ -256,13 +333,23 @@ rt::Variant LeerValorJson(const QString& text, int& pos) {
 }
 
 QString LeerCadenaJson(const QString& text, int& pos) {
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   const QChar close = At(text, pos);
   ++pos;
-  cStringBuilder& out = state.text;
-  out.Remove(0, out.Length());  // keeps the buffer from one string to the next
   const int len = Len(text);
   const QChar* chars = text.constData();
+  // A string without escapes, the common case, is copied straight from the text.
+  if (pos >= 1) {
+    int end = pos;
+    while (end <= len && chars[end - 1] != close && chars[end - 1] != QLatin1Char('\\')) ++end;
+    if (end <= len && chars[end - 1] == close) {
+      QString plain = end > pos ? QString(chars + pos - 1, end - pos) : QString();
+      pos = end + 1;
+      return plain;
+    }
+  }
+  cStringBuilder& out = state.text;
+  out.Remove(0, out.Length());  // keeps the buffer from one string to the next
   while (pos >= 1 && pos <= len) {
     const QChar c = chars[pos - 1];
     if (c == QLatin1Char('\\')) {
@@ -318,12 +405,13 @@ QString LeerCadenaJson(const QString& text, int& pos) {
 }
 
 rt::Variant LeerNumeroJson(const QString& text, int& pos) {
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   const int start = pos;
   const int len = Len(text);
   while (pos >= 1 && pos <= len) {
     if (!IsNumberChar(text.at(pos - 1))) {
-      const QString digits = text.mid(start - 1, pos - start);
+      // The characters read in place, without a copy.
+      const QString digits = QString::fromRawData(text.constData() + start - 1, pos - start);
       std::optional<rt::Decimal> d = rt::Decimal::FromText(digits, rt::Locale::Current());
       if (!d) rt::Raise(rt::kErrTypeMismatch);
       return *d;
@@ -334,7 +422,7 @@ rt::Variant LeerNumeroJson(const QString& text, int& pos) {
 }
 
 bool LeerBooleanoJson(const QString& text, int& pos) {
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   if (Matches(text, pos, QLatin1StringView("true"))) {
     pos += 4;
     return true;
@@ -349,7 +437,7 @@ bool LeerBooleanoJson(const QString& text, int& pos) {
 }
 
 rt::Variant LeerNuloJson(const QString& text, int& pos) {
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   if (Matches(text, pos, QLatin1StringView("null"))) {
     pos += 4;
     return rt::Variant::Null();
@@ -360,36 +448,56 @@ rt::Variant LeerNuloJson(const QString& text, int& pos) {
 }
 
 QString LeerClaveJson(const QString& text, int& pos) {
-  bool inDouble = false, inSingle = false;
-  QString key;
-  SaltarBlancosJson(text, pos);
+  Skip(text, pos);
   const int len = Len(text);
+  const QChar* chars = text.constData();
+  // The common quoted key followed by ":", read in one go.
+  if (Inside(text, pos) && (chars[pos - 1] == u'"' || chars[pos - 1] == u'\'')) {
+    const QChar quote = chars[pos - 1];
+    int end = pos + 1;
+    while (end <= len && !IsKeyBreak(chars[end - 1].unicode())) ++end;
+    if (end <= len && chars[end - 1] == quote) {
+      int after = end + 1;
+      Skip(text, after);
+      if (At(text, after) == QLatin1Char(':')) {
+        const QStringView key(chars + pos, end - pos - 1);
+        pos = after + 1;
+        return TheKey(key);
+      }
+    }
+  }
+  bool inDouble = false, inSingle = false;
+  QString& key = state.key;
+  key.truncate(0);  // keeps the buffer from one key to the next
   while (pos >= 1 && pos <= len) {
-    const char16_t c = text.at(pos - 1).unicode();
+    const char16_t c = chars[pos - 1].unicode();
     if (c == '"' || c == '\'') {
       bool& flag = c == '"' ? inDouble : inSingle;
       flag = !flag;
       ++pos;
       if (!flag) {
-        SaltarBlancosJson(text, pos);
+        Skip(text, pos);
         if (At(text, pos) != QLatin1Char(':')) {
           Record(QStringLiteral("Invalid Key at position ") + Pos(pos) + QStringLiteral(" : ") +
                  key);
-          return key;
+          return TheKey(key);
         }
       }
     } else if (c == ':') {
       ++pos;
-      if (!inDouble && !inSingle) return key;
+      if (!inDouble && !inSingle) return TheKey(key);
       key += QLatin1Char(':');
     } else if (c == '\r' || c == '\n' || c == '\t' || c == ' ') {
       ++pos;
     } else {
-      key += QChar(c);
-      ++pos;
+      // A run of characters that are kept, in one copy.
+      int end = pos + 1;
+      while (end <= len && !IsKeyBreak(chars[end - 1].unicode())) ++end;
+      key.append(chars + pos - 1, end - pos);
+      pos = end;
     }
   }
-  return key;
+  return TheKey(key);
 }
 
 }  // namespace JSON

@@ -14,14 +14,17 @@ QString Fold(const QString& key) {
 }  // namespace
 
 void Collection::Add(const Variant& item, const std::optional<QString>& key) {
-  std::optional<QString> folded;
-  if (key) {
-    folded = Fold(*key);
-    if (byKey_.contains(*folded)) Raise(kErrKeyExists);
-    byKey_.insert(*folded, item);
+  if (!key) {
+    items_.push_back(item);
+    if (!keys_.empty()) keys_.emplace_back();
+    return;
   }
+  QString folded = Fold(*key);
+  if (byKey_.contains(folded)) Raise(kErrKeyExists);
+  keys_.resize(items_.size());  // the items before the first key have none
+  keys_.push_back(folded);
   items_.push_back(item);
-  keys_.push_back(std::move(folded));
+  byKey_.insert(folded, item);
 }
 
 size_t Collection::Position(const Variant& indexOrKey) const {
@@ -44,9 +47,11 @@ size_t Collection::Position(const Variant& indexOrKey) const {
 
 void Collection::Remove(const Variant& indexOrKey) {
   size_t i = Position(indexOrKey);
-  if (keys_[i]) byKey_.remove(*keys_[i]);
+  if (!keys_.empty()) {
+    if (keys_[i]) byKey_.remove(*keys_[i]);
+    keys_.erase(keys_.begin() + ptrdiff_t(i));
+  }
   items_.erase(items_.begin() + ptrdiff_t(i));
-  keys_.erase(keys_.begin() + ptrdiff_t(i));
 }
 
 Variant Collection::Item(const Variant& indexOrKey) const {
@@ -56,6 +61,15 @@ Variant Collection::Item(const Variant& indexOrKey) const {
     return *it;
   }
   return items_[Position(indexOrKey)];
+}
+
+void Collection::Reserve(int count) {
+  if (count > 0) items_.reserve(size_t(count));
+}
+
+void Collection::Squeeze() {
+  items_.shrink_to_fit();
+  keys_.shrink_to_fit();
 }
 
 CollectionPtr AsCollection(const Variant& v) {

@@ -27,6 +27,10 @@ class Collection : public Object {
   void Remove(const Variant& indexOrKey);
   Variant Item(const Variant& indexOrKey) const;
   int Count() const { return int(items_.size()); }
+  // Room for `count` items in all, so that adding up to that many allocates nothing more;
+  // Squeeze gives back the room beyond the items held.
+  void Reserve(int count);
+  void Squeeze();
 
   // For Each over the items, in order.
   auto begin() const { return items_.begin(); }
@@ -36,8 +40,10 @@ class Collection : public Object {
   size_t Position(const Variant& indexOrKey) const;  // 0-based; raises as Item does
 
   std::vector<Variant> items_;
-  std::vector<std::optional<QString>> keys_;  // folded key of each item, in step with items_
-  QHash<QString, Variant> byKey_;             // folded key -> item, for quick look-ups
+  // The folded key of each item, in step with items_ from the first item added with a key on;
+  // empty while no item has one, so that a plain list costs nothing more than its items.
+  std::vector<std::optional<QString>> keys_;
+  QHash<QString, Variant> byKey_;  // folded key -> item, for quick look-ups
 };
 using CollectionPtr = std::shared_ptr<Collection>;
 

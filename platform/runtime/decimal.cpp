@@ -219,6 +219,39 @@ ParseStatus ParsePlain(const QString& text, Decimal* out) {
   return ParseStatus::Ok;
 }
 
+// The common short text "[-]digits[<decimal>digits]" (up to 18 digits, no blanks, groups or
+// exponent) read directly, as the full conversion would read it; nothing for any other text.
+std::optional<Decimal> PlainNumber(const QString& text, const Locale& l) {
+  const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  // Only where the locale cannot give these characters another meaning.
+  if ((l.decimal != u'.' && l.decimal != u',') || l.group == l.decimal || l.group == u'-' ||
+      isDigit(l.group.unicode()))
+    return std::nullopt;
+  const qsizetype n = text.size();
+  const QChar* p = text.constData();
+  qsizetype i = 0;
+  const bool negative = n > 0 && p[0] == u'-';
+  if (negative) ++i;
+  int64_t value = 0;
+  int digits = 0, scale = 0;
+  bool fraction = false;
+  for (; i < n; ++i) {
+    const char16_t c = p[i].unicode();
+    if (isDigit(c)) {
+      if (++digits > 18) return std::nullopt;
+      value = value * 10 + (c - u'0');
+      if (fraction) ++scale;
+    } else if (c == l.decimal.unicode() && !fraction) {
+      fraction = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (value == 0) scale = 0;  // zero has no decimals and no sign
+  return Decimal::FromScaled(negative ? -value : value, scale);
+}
+
 }  // namespace
 
 Decimal Decimal::FromLong(int64_t v) {
@@ -257,8 +290,17 @@ bool Decimal::Parse(const QString& text, Decimal* out) {
 }
 
 std::optional<Decimal> Decimal::FromText(const QString& text, const Locale& l) {
+  if (std::optional<Decimal> d = PlainNumber(text, l)) return d;
   std::optional<double> number = ParseNumber(text, l);
-  if (!number) return std::nullopt;
+  if (!number) {
+    // A number beyond a Double is beyond a Decimal too: out of range, not "not a number".
+    try {
+      CDbl(text, l);
+    } catch (const Error& e) {
+      if (e.Number() == kErrOverflow) throw;
+    }
+    return std::nullopt;
+  }
   // The locale's parser decided that this is a number; read the same text exactly.
   QString plain;
   plain.reserve(text.size());

@@ -1,29 +1,183 @@
 #include "platform/runtime/dictionary.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 #include "platform/runtime/err.h"
 
 namespace rt {
 
-QString Dictionary::Normal(const Variant& key) const {
+namespace {
+
+// The identity of a key that is not a text: Empty, a date, or a number by its value (so that
+// Integer 1, Long 1 and Double 1 agree; a Boolean counts as its number).
+QString NonTextIdentity(const Variant& key) {
   switch (key.Type()) {
-    case VarType::Null:
-      Raise(kErrInvalidCall);
-    case VarType::Object:
-      Raise(kErrTypeMismatch);
     case VarType::Empty:
       return QStringLiteral("e");
-    case VarType::String: {
-      const QString& s = *key.As<QString>();
-      return QLatin1Char('s') + (mode_ == Compare::Text ? s.toCaseFolded() : s);
-    }
     case VarType::Date:
       return QLatin1Char('d') + QString::number(key.ToDouble(), 'g', 17);
     case VarType::Decimal:
       return QLatin1Char('n') + key.As<Decimal>()->ToString();
     default:
-      // Every other number by its value, so that Integer 1, Long 1 and Double 1 agree.
       return QLatin1Char('n') + QString::number(key.ToDouble(), 'g', 17);
   }
+}
+
+// Text compare folds each code point as QString::toCaseFolded does (Ñ = ñ, accents stay
+// distinct).
+char32_t Folded(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+  return QChar::toCaseFolded(c);
+}
+
+// The code points of a text folded as QString::toCaseFolded gives them, one by one, with its
+// handling of a surrogate without its pair: such a surrogate is kept before the first code point
+// that folding changes and becomes U+FFFD after it, but the high surrogates that end the text
+// are kept whatever comes before them. Every code point keeps its length in UTF-16, so texts of
+// different lengths never match.
+class FoldedReader {
+ public:
+  explicit FoldedReader(QStringView s) : s_(s), end_(s.size()) {
+    while (end_ > 0 && s_[end_ - 1].isHighSurrogate()) --end_;
+  }
+  bool AtEnd() const { return i_ >= s_.size(); }
+  char32_t Next() {
+    const char16_t c = s_[i_++].unicode();
+    if (i_ > end_) return c;
+    if (QChar::isHighSurrogate(c) && i_ < end_ && s_[i_].isLowSurrogate())
+      return Fold(QChar::surrogateToUcs4(c, s_[i_++].unicode()));
+    if (QChar::isSurrogate(c)) return changed_ ? char32_t(0xFFFD) : char32_t(c);
+    return Fold(c);
+  }
+
+ private:
+  char32_t Fold(char32_t c) {
+    const char32_t f = Folded(c);
+    changed_ = changed_ || f != c;
+    return f;
+  }
+
+  QStringView s_;
+  qsizetype end_;  // where the high surrogates that end the text begin
+  qsizetype i_ = 0;
+  bool changed_ = false;
+};
+
+bool FoldedEqual(QStringView a, QStringView b) {
+  if (a.size() != b.size()) return false;
+  FoldedReader x(a), y(b);
+  while (!x.AtEnd()) {
+    if (x.Next() != y.Next()) return false;
+  }
+  return true;
+}
+
+uint32_t Spread(uint64_t h) {
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ULL;
+  h ^= h >> 32;
+  return uint32_t(h);
+}
+
+// Hashes are seeded per process, as QHash's are, so that no text can be made to crowd a table.
+uint32_t FoldedHash(QStringView s) {
+  uint64_t h = 0xcbf29ce484222325ULL ^ size_t(QHashSeed::globalSeed());
+  for (FoldedReader r(s); !r.AtEnd();) h = (h ^ r.Next()) * 0x100000001b3ULL;
+  return Spread(h);
+}
+
+}  // namespace
+
+uint32_t Dictionary::Hash(const Variant& key) const {
+  if (const QString* s = key.As<QString>())
+    return mode_ == Compare::Text ? FoldedHash(*s)
+                                  : Spread(qHash(QStringView(*s), QHashSeed::globalSeed()));
+  return Spread(qHash(NonTextIdentity(key), QHashSeed::globalSeed()));
+}
+
+bool Dictionary::SameKey(const Variant& stored, const Variant& asked) const {
+  const QString* a = stored.As<QString>();
+  const QString* b = asked.As<QString>();
+  if (a && b) return mode_ == Compare::Text ? FoldedEqual(*a, *b) : *a == *b;
+  if (a || b) return false;
+  if (stored.IsEmpty() || asked.IsEmpty()) return stored.IsEmpty() && asked.IsEmpty();
+  return NonTextIdentity(stored) == NonTextIdentity(asked);
+}
+
+ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash) const {
+  if (key.IsNull()) Raise(kErrInvalidCall);
+  if (key.IsObject()) Raise(kErrTypeMismatch);
+  if (!slots_) {
+    const QString* text = key.As<QString>();
+    if (text && mode_ == Compare::Binary) {  // the usual case, kept tight
+      for (size_t i = 0; i < keys_.size(); ++i) {
+        const QString* k = keys_[i].As<QString>();
+        if (k && *k == *text) return ptrdiff_t(i);
+      }
+      return -1;
+    }
+    for (size_t i = 0; i < keys_.size(); ++i) {
+      if (SameKey(keys_[i], key)) return ptrdiff_t(i);
+    }
+    return -1;
+  }
+  const uint32_t h = Hash(key);
+  if (hash) *hash = h;
+  for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
+    const Slot& s = slots_[i];
+    if (s.pos == 0) return -1;
+    if (s.hash == h && SameKey(keys_[s.pos - 1], key)) return ptrdiff_t(s.pos - 1);
+  }
+}
+
+uint32_t Dictionary::SlotOf(size_t pos, uint32_t hash) const {
+  uint32_t i = hash & mask_;
+  while (slots_[i].pos != pos + 1) i = (i + 1) & mask_;
+  return i;
+}
+
+void Dictionary::Enter(uint32_t hash, size_t pos) {
+  uint32_t i = hash & mask_;
+  while (slots_[i].pos != 0) i = (i + 1) & mask_;
+  slots_[i] = Slot{hash, uint32_t(pos + 1)};
+}
+
+void Dictionary::Rehash(uint32_t capacity) {
+  std::unique_ptr<Slot[]> old = std::make_unique<Slot[]>(capacity);  // zeroed: every place free
+  std::swap(old, slots_);
+  const uint32_t oldLength = old ? mask_ + 1 : 0;
+  mask_ = capacity - 1;
+  if (old) {
+    for (uint32_t i = 0; i < oldLength; ++i) {
+      if (old[i].pos != 0) Enter(old[i].hash, old[i].pos - 1);
+    }
+    return;
+  }
+  try {
+    for (size_t i = 0; i < keys_.size(); ++i) Enter(Hash(keys_[i]), i);
+  } catch (...) {
+    slots_.reset();  // back to finding keys by a scan
+    mask_ = 0;
+    throw;
+  }
+}
+
+void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) {
+  // Whatever may fail comes first, so that a failure leaves the dictionary as it was.
+  const size_t n = keys_.size() + 1;
+  if (keys_.capacity() < n) keys_.reserve(std::max(n, 2 * keys_.size()));
+  if (items_.capacity() < n) items_.reserve(std::max(n, 2 * items_.size()));
+  if (!slots_ && n > kScanned) {
+    Rehash(32);  // enters the keys so far
+    hash = Hash(key);
+  } else if (slots_ && n * 4 > (size_t(mask_) + 1) * 3) {
+    Rehash((mask_ + 1) * 2);  // at most three quarters full
+  }
+  keys_.push_back(key);
+  items_.push_back(item);
+  if (slots_) Enter(hash, n - 1);
 }
 
 void Dictionary::SetCompareMode(Compare mode) {
@@ -32,46 +186,71 @@ void Dictionary::SetCompareMode(Compare mode) {
 }
 
 void Dictionary::Add(const Variant& key, const Variant& item) {
-  QString n = Normal(key);
-  if (index_.contains(n)) Raise(kErrKeyExists);
-  index_.insert(n, keys_.size());
-  keys_.push_back(key);
-  items_.push_back(item);
+  uint32_t hash = 0;
+  if (Find(key, &hash) >= 0) Raise(kErrKeyExists);
+  Append(key, item, hash);
 }
 
 bool Dictionary::Exists(const Variant& key) const {
-  return index_.contains(Normal(key));
+  return Find(key) >= 0;
 }
 
 Variant Dictionary::Item(const Variant& key) const {
-  auto it = index_.constFind(Normal(key));
-  return it == index_.constEnd() ? Variant() : items_[*it];
+  const ptrdiff_t pos = Find(key);
+  return pos < 0 ? Variant() : items_[size_t(pos)];
 }
 
 void Dictionary::SetItem(const Variant& key, const Variant& item) {
-  auto it = index_.constFind(Normal(key));
-  if (it == index_.constEnd())
-    Add(key, item);
+  uint32_t hash = 0;
+  const ptrdiff_t pos = Find(key, &hash);
+  if (pos < 0)
+    Append(key, item, hash);
   else
-    items_[*it] = item;
+    items_[size_t(pos)] = item;
 }
 
 void Dictionary::Remove(const Variant& key) {
-  auto it = index_.find(Normal(key));
-  if (it == index_.end()) Raise(kErrInvalidCall);
-  size_t pos = *it;
-  index_.erase(it);
-  keys_.erase(keys_.begin() + ptrdiff_t(pos));
-  items_.erase(items_.begin() + ptrdiff_t(pos));
-  for (auto& p : index_) {
-    if (p > pos) --p;
+  uint32_t hash = 0;
+  const ptrdiff_t pos = Find(key, &hash);
+  if (pos < 0) Raise(kErrInvalidCall);
+  if (slots_) {
+    // Frees the place, pulling back the keys after it that would no longer be reached from
+    // their home place, then renumbers the positions after the removed one.
+    uint32_t hole = SlotOf(size_t(pos), hash);
+    for (uint32_t j = hole;;) {
+      j = (j + 1) & mask_;
+      if (slots_[j].pos == 0) break;
+      const uint32_t home = slots_[j].hash & mask_;
+      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = Slot{0, 0};
+    for (uint32_t i = 0; i <= mask_; ++i) {
+      if (slots_[i].pos > uint32_t(pos) + 1) --slots_[i].pos;
+    }
   }
+  keys_.erase(keys_.begin() + pos);
+  items_.erase(items_.begin() + pos);
 }
 
 void Dictionary::RemoveAll() {
   keys_.clear();
   items_.clear();
-  index_.clear();
+  slots_.reset();
+  mask_ = 0;
+}
+
+void Dictionary::Reserve(int count) {
+  if (count <= 0) return;
+  keys_.reserve(size_t(count));
+  items_.reserve(size_t(count));
+}
+
+void Dictionary::Squeeze() {
+  keys_.shrink_to_fit();
+  items_.shrink_to_fit();
 }
 
 DictionaryPtr AsDictionary(const Variant& v) {

@@ -2,9 +2,9 @@
 // Dictionary: key/item pairs in insertion order, keys compared in binary (exact, the default)
 // or text (ignoring case) mode. An Object held by a shared pointer, like Collection.
 
-#include <QHash>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,13 +43,37 @@ class Dictionary : public Object {
   const std::vector<Variant>& Keys() const { return keys_; }
   const std::vector<Variant>& Items() const { return items_; }
 
+  // Room for `count` pairs in all, so that adding up to that many allocates nothing more;
+  // Squeeze gives back the room beyond the pairs held.
+  void Reserve(int count);
+  void Squeeze();
+
  private:
-  QString Normal(const Variant& key) const;  // the identity of a key under the mode
+  // A place of the hash table: the key's hash and its 1-based position (0: a free place).
+  struct Slot {
+    uint32_t hash;
+    uint32_t pos;
+  };
+  // Up to this many keys are found by comparing them in turn, with no table.
+  static constexpr size_t kScanned = 16;
+
+  uint32_t Hash(const Variant& key) const;
+  bool SameKey(const Variant& stored, const Variant& asked) const;
+  // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. `hash` gets
+  // the key's hash when the table is in use.
+  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr) const;
+  // The table place holding position `pos` (0-based); the table is in use and holds it.
+  uint32_t SlotOf(size_t pos, uint32_t hash) const;
+  void Append(const Variant& key, const Variant& item, uint32_t hash);
+  void Enter(uint32_t hash, size_t pos);
+  void Rehash(uint32_t capacity);
 
   Compare mode_ = Compare::Binary;
   std::vector<Variant> keys_;
   std::vector<Variant> items_;
-  QHash<QString, size_t> index_;  // normal key -> position
+  // Open addressing with linear probing, a power of two long; none while there are few keys.
+  std::unique_ptr<Slot[]> slots_;
+  uint32_t mask_ = 0;  // the table's length - 1
 };
 using DictionaryPtr = std::shared_ptr<Dictionary>;
 

@@ -188,4 +188,56 @@ TEST_F(JsonParser, EveryTruncationIsReportedAndNothingBreaks) {
   }
 }
 
+TEST_F(JsonParser, EveryNumberBeyondTheRangeIsAnOverflow) {
+  const Case cases[] = {
+      {"[1e40]", "[]", "Overflow: ]\r\n"},
+      {"[1e400]", "[]", "Overflow: ]\r\n"},
+      {"[-1e400]", "[]", "Overflow: ]\r\n"},
+      {"[1e99999]", "[]", "Overflow: ]\r\n"},
+      {"[79228162514264337593543950336]", "[]", "Overflow: ]\r\n"},
+      {R"({"a":1,"b":1e400})", "{a:1}", "Overflow: b\r\n"},
+      {"[1e-400]", "[0]", ""},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(JsonParser, KeysAndTextsInEveryForm) {
+  const Case cases[] = {
+      {"{\"a\" /* c */ : 1, 'b'\t:2, c :3, \"\":4}", "{a:1,b:2,c:3,:4}", ""},
+      {R"({"a":1,"a" :2})", "{a:1}",
+       "This key is already associated with an element of this collection: a\r\n"},
+      {R"(["", '', "a'b", 'a"b', "tab\tend", 'x\'y'])",
+       "[\"\",\"\",\"a'b\",\"a\"b\",\"tab\tend\",\"x'y\"]", ""},
+      // Records of one kind followed by ones of another size.
+      {R"([{"a":1,"b":2,"c":3},{"a":4},{},{"c":5,"b":6,"a":7,"d":8}])",
+       "[{a:1,b:2,c:3},{a:4},{},{c:5,b:6,a:7,d:8}]", ""},
+      {"[[1,2,3],[4],[],[5,6,7,8]]", "[[1,2,3],[4],[],[5,6,7,8]]", ""},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(JsonParser, ManyDifferentKeys) {
+  // More keys than one object finds by a scan, and more different keys in the whole text than
+  // the reader keeps at hand, with a repeated one at the end.
+  QString json = QStringLiteral("[");
+  QString tree = QStringLiteral("[");
+  for (int i = 0; i < 40; ++i) {
+    QString object, members;
+    for (int k = 0; k < 30; ++k) {
+      const QString key = QStringLiteral("k%1_%2").arg(i).arg(k);
+      object += QStringLiteral("%1\"%2\":%3").arg(k ? "," : "", key).arg(k);
+      members += QStringLiteral("%1%2:%3").arg(k ? "," : "", key).arg(k);
+    }
+    json += (i ? "," : "") + ('{' + object + '}');
+    tree += (i ? "," : "") + ('{' + members + '}');
+  }
+  Check({qPrintable(json + ']'), qPrintable(tree + ']'), ""});
+
+  json.chop(1);  // the last object's "}"
+  json += QStringLiteral(R"(,"k39_7":0}])");
+  Check({qPrintable(json), qPrintable(tree + ']'),
+         "This key is already associated with an element of this collection: k39_7\r\n"
+         "Type mismatch: }]\r\n"});
+}
+
 }  // namespace

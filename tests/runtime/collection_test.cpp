@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "platform/runtime/collection.h"
 #include "platform/runtime/dictionary.h"
@@ -107,6 +108,21 @@ TEST(Collection, HoldersShareOneObjectAndNothingIsNotEmpty) {
   EXPECT_EQ(AsCollection(mine->Item(1))->Count(), 1);
 }
 
+TEST(Collection, AKeyGivenAfterItemsWithoutOneFindsItsOwnItem) {
+  auto c = Collection::New();
+  c->Add("a");
+  c->Add("b");
+  c->Add("c", QStringLiteral("Clave"));
+  c->Add("d");
+  c->Remove(1);
+  EXPECT_EQ(c->Item(QStringLiteral("CLAVE")).Text(), "c");
+  c->Remove(QStringLiteral("clave"));
+  EXPECT_EQ(Texts(*c), QStringList({"b", "d"}));
+  c->Add("e", QStringLiteral("clave"));  // free again
+  EXPECT_EQ(c->Item(3).Text(), "e");
+  EXPECT_EQ(c->Item(QStringLiteral("Clave")).Text(), "e");
+}
+
 TEST(Dictionary, KeepsInsertionOrderThroughChanges) {
   auto d = Dictionary::New();
   d->Add("b", 1);
@@ -180,4 +196,126 @@ TEST(Dictionary, NumberKeysByValueAndApartFromTexts) {
   EXPECT_EQ(d->Item(1).Text(), "one");
   EXPECT_EQ(d->Item("1").Text(), "text one");
   EXPECT_TRUE(d->Item(2).IsEmpty());
+}
+
+// Random additions, replacements, removals and look-ups on keys of every kind, checked against
+// a plain list of pairs, in both modes. The dictionary grows to many keys and is emptied again
+// and again, so that it goes both ways across the size where it starts indexing its keys.
+TEST(Dictionary, ManyKeysAgreeWithAPlainList) {
+  struct Key {
+    Variant key;
+    int binary, text;  // keys with the same number are one key in that mode
+  };
+  std::vector<Key> pool;
+  int group = 0;
+  const auto pair = [&](const QString& a, const QString& b) {
+    pool.push_back({a, group, group});
+    pool.push_back({b, group + 1, group});
+    group += 2;
+  };
+  for (int i = 0; i < 30; ++i)
+    pair(QStringLiteral("clave%1").arg(i), QStringLiteral("CLAVE%1").arg(i));
+  pair(QStringLiteral("Ñandú"), QStringLiteral("ñANDÚ"));
+  pair(QString::fromUtf8("\xF0\x90\x90\x80x"),
+       QString::fromUtf8("\xF0\x90\x90\xA8X"));  // U+10400, U+10428
+  pool.push_back({QStringLiteral("área"), group, group});
+  ++group;
+  pool.push_back({QStringLiteral("area"), group, group});
+  ++group;
+  for (int i = 0; i < 12; ++i) {
+    for (const Variant& number : {Variant::Integer(int16_t(i)), Variant(int32_t(i)),
+                                  Variant(double(i)), Variant(Decimal::FromLong(i))})
+      pool.push_back({number, group, group});
+    pool.push_back({QString::number(i), group + 1, group + 1});
+    pool.push_back({QDate(2024, 1, 1 + i), group + 2, group + 2});
+    group += 3;
+  }
+  pool.push_back({int32_t(45292), group, group});  // the number of 1/1/2024, apart from the date
+  ++group;
+  pool.push_back({Variant(), group, group});
+  ++group;
+
+  for (Compare mode : {Compare::Binary, Compare::Text}) {
+    SCOPED_TRACE(mode == Compare::Text ? "text" : "binary");
+    auto d = Dictionary::New(mode);
+    struct Pair {
+      int group;
+      size_t key;  // in the pool
+      int32_t item;
+    };
+    std::vector<Pair> list;
+    const auto groupOf = [&](size_t k) {
+      return mode == Compare::Text ? pool[k].text : pool[k].binary;
+    };
+    const auto find = [&](size_t k) {
+      return std::find_if(list.begin(), list.end(),
+                          [&](const Pair& p) { return p.group == groupOf(k); });
+    };
+    std::mt19937 random(2024);
+    for (int32_t step = 0; step < 20000; ++step) {
+      const size_t k = random() % pool.size();
+      const Variant& key = pool[k].key;
+      const auto at = find(k);
+      const bool there = at != list.end();
+      switch (random() % 7) {
+        case 0:
+        case 1:
+          ASSERT_EQ(ErrorOf([&] { d->Add(key, step); }), there ? long(kErrKeyExists) : 0L) << step;
+          if (!there) list.push_back({groupOf(k), k, step});
+          break;
+        case 2:
+          d->SetItem(key, step);
+          if (there)
+            at->item = step;
+          else
+            list.push_back({groupOf(k), k, step});
+          break;
+        case 3:
+          ASSERT_EQ(ErrorOf([&] { d->Remove(key); }), there ? 0L : long(kErrInvalidCall)) << step;
+          if (there) list.erase(at);
+          break;
+        case 4:
+          ASSERT_EQ(d->Exists(key), there) << step;
+          break;
+        default:
+          ASSERT_EQ(d->Item(key), there ? Variant(at->item) : Variant()) << step;
+          break;
+      }
+      if (random() % 3000 == 0) {
+        d->RemoveAll();
+        list.clear();
+      }
+      ASSERT_EQ(d->Count(), int(list.size())) << step;
+      if (step % 100 == 0) {
+        for (size_t i = 0; i < list.size(); ++i) {
+          ASSERT_EQ(d->Keys()[i], pool[list[i].key].key) << step;
+          ASSERT_EQ(d->Items()[i], Variant(list[i].item)) << step;
+        }
+      }
+    }
+  }
+}
+
+// Text compare takes two keys as one exactly when QString::toCaseFolded makes them equal, in a
+// small dictionary and in one with many keys alike; surrogates without their pair included.
+TEST(Dictionary, TextCompareAgreesWithCaseFolding) {
+  const std::u16string texts[] = {
+      u"Año",      u"AÑO",     u"\u01C4",  u"\u01C5",     u"\u01C6",     u"ß",        u"\u1E9E",
+      u"\u017F",   u"S",       u"s",       u"\u212A",     u"k",          u"Σ",        u"σ",
+      u"ς",        u"\u0130",  u"i",       u"\U00010400", u"\U00010428", u"A\xD801x", u"a\xD801x",
+      u"a\uFFFDx", u"A\xD801", u"a\xD801", u"\xDC00\x41", u"\xDC00\x61",
+  };
+  for (int filler : {0, 30}) {
+    for (const auto& a : texts) {
+      auto d = Dictionary::New(Compare::Text);
+      for (int i = 0; i < filler; ++i) d->Add(QStringLiteral("relleno%1").arg(i), i);
+      const QString added = QString::fromStdU16String(a);
+      d->Add(added, "x");
+      for (const auto& b : texts) {
+        const QString asked = QString::fromStdU16String(b);
+        EXPECT_EQ(d->Exists(asked), added.toCaseFolded() == asked.toCaseFolded())
+            << filler << " " << added.toStdString() << " / " << asked.toStdString();
+      }
+    }
+  }
 }

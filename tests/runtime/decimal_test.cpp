@@ -1,9 +1,10 @@
+#include "platform/runtime/decimal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
-#include "platform/runtime/decimal.h"
 #include "platform/runtime/err.h"
 #include "support/raises.h"
 
@@ -197,4 +198,34 @@ TEST(Decimal, FromTextFollowsTheLocale) {
     }
   }
   EXPECT_EQ(ErrorOf([] { Decimal::FromText("1e30", Locale::Point()); }), kErrOverflow);
+}
+
+TEST(Decimal, FromTextBeyondTheRangeIsOverflowHoweverFar) {
+  // Past a Double as well as within one: the same error.
+  for (const char* text : {"79228162514264337593543950336", "1e29", "1e40", "-1e40", "1e308",
+                           "1e309", "1e400", "-1e400", "1e99999"}) {
+    for (const Locale& l : {Locale::Point(), Locale::Comma()})
+      EXPECT_EQ(ErrorOf([&] { Decimal::FromText(QString::fromLatin1(text), l); }), kErrOverflow)
+          << text;
+  }
+  EXPECT_EQ(Decimal::FromText("1e-400", Locale::Point())->ToString(), "0");
+}
+
+TEST(Decimal, FromTextReadsShortNumbersAsTheFullReaderDoes) {
+  // Value, scale and sign, against the locale-free reader given the same number with a point.
+  for (const char* text : {"0", "-0", "-0.0", "0.000", "007", "1.50", "-12.25", ".5", "5.", "-.5",
+                           "123456789012345678", "-0.123456789012345678", "1234567890123456789.5",
+                           "99999999999999999999"}) {
+    Decimal exact;
+    ASSERT_TRUE(Decimal::Parse(QString::fromLatin1(text), &exact)) << text;
+    const QString comma = QString::fromLatin1(text).replace('.', ',');
+    for (const auto& [t, l] : {std::pair(QString::fromLatin1(text), Locale::Point()),
+                               std::pair(comma, Locale::Comma())}) {
+      std::optional<Decimal> d = Decimal::FromText(t, l);
+      ASSERT_TRUE(d) << text;
+      EXPECT_EQ(d->ToString(), exact.ToString()) << text;
+      EXPECT_EQ(d->Scale(), exact.Scale()) << text;
+      EXPECT_EQ(d->IsNegative(), exact.IsNegative()) << text;
+    }
+  }
 }
