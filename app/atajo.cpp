@@ -34,11 +34,16 @@ namespace {
 QString EscaparValor(const QString& s) {
   QString r;
   for (QChar c : s) {
-    if (c == QLatin1Char('\\')) r += QStringLiteral("\\\\");
-    else if (c == QChar(10)) r += QStringLiteral("\\n");
-    else if (c == QChar(13)) r += QStringLiteral("\\r");
-    else if (c == QChar(9)) r += QStringLiteral("\\t");
-    else r += c;
+    if (c == QLatin1Char('\\'))
+      r += QStringLiteral("\\\\");
+    else if (c == QChar(10))
+      r += QStringLiteral("\\n");
+    else if (c == QChar(13))
+      r += QStringLiteral("\\r");
+    else if (c == QChar(9))
+      r += QStringLiteral("\\t");
+    else
+      r += c;
   }
   return r;
 }
@@ -60,10 +65,11 @@ QString ArgumentoExec(const QString& s) {
 }  // namespace
 
 QString TextoLanzador(const QString& nombre, const QString& programa, const QString& argumentos) {
-  return QStringLiteral("[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Version=1.0\n"
-                        "Name=") +
+  return QStringLiteral(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Version=1.0\n"
+             "Name=") +
          EscaparValor(nombre) + QStringLiteral("\nExec=") +
          EscaparValor(ArgumentoExec(programa) + QLatin1Char(' ') + ArgumentoExec(argumentos)) +
          QStringLiteral("\nTerminal=false\n");

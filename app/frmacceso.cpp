@@ -225,8 +225,7 @@ void FrmAcceso::Form_Load() {
   puerto_.clear();
   rutaBases_ = RutaBases();
   const ui::Host& host = ui::CurrentHost();
-  Move((host.ScreenWidth() - Width()) / 2, (host.ScreenHeight() - Height()) / 2, Width(),
-       Height());
+  Move((host.ScreenWidth() - Width()) / 2, (host.ScreenHeight() - Height()) / 2, Width(), Height());
   llenarlist();
   MensajeInicial(txtUserId);
   MensajeInicial(txtUserPassword);
@@ -236,22 +235,21 @@ void FrmAcceso::Form_Load() {
 
 void FrmAcceso::llenarlist() {
   std::vector<EntradaBase> entradas;
-  rt::RunSteps(
-      {
-          [&] { lstBases.Clear(); },
-          [&] { entradas = LeerBases(rutaBases_); },
-          [&] {
-            for (const EntradaBase& e : entradas) {
-              if (!rt::Trim(e.Nombre).isEmpty()) lstBases.AddItem(e.Nombre);
-            }
-          },
-          [&] {
-            if (lstBases.ListCount() > 0) lstBases.SetListIndex(0);
-          },
-      },
-      [](const rt::Error& e) {
-        return MostrarErrorOperador(e, std::nullopt, QStringLiteral("FormLoad"));
-      });
+  rt::RunSteps({
+                   [&] { lstBases.Clear(); },
+                   [&] { entradas = LeerBases(rutaBases_); },
+                   [&] {
+                     for (const EntradaBase& e : entradas) {
+                       if (!rt::Trim(e.Nombre).isEmpty()) lstBases.AddItem(e.Nombre);
+                     }
+                   },
+                   [&] {
+                     if (lstBases.ListCount() > 0) lstBases.SetListIndex(0);
+                   },
+               },
+               [](const rt::Error& e) {
+                 return MostrarErrorOperador(e, std::nullopt, QStringLiteral("FormLoad"));
+               });
 }
 
 void FrmAcceso::DatosBase(const QString& entrada) {
@@ -339,9 +337,8 @@ bool FrmAcceso::ExisteBaseDeDatos(const QString& servidor, const QString& base,
   // A connection of its own: the session's connection is never closed or re-pointed here.
   ado::Connection prueba;
   const QString cadena = QStringLiteral("PROVIDER=") + proveedor + QStringLiteral(";Server=") +
-                         servidor + QStringLiteral(";Database =") + base +
-                         QStringLiteral(";UId=") + login + QStringLiteral(";Pwd=") + clave +
-                         QStringLiteral(";");
+                         servidor + QStringLiteral(";Database =") + base + QStringLiteral(";UId=") +
+                         login + QStringLiteral(";Pwd=") + clave + QStringLiteral(";");
   bool abierta = false;
   rt::Try([&] {
     prueba.Open(cadena, QString(), QString());
@@ -430,8 +427,8 @@ void FrmAcceso::Registrar() {
       },
       // 9. The registration program, with the database just registered.
       [&] {
-        const QString programa = maker::gFunciones().AgregarBarra(rt::App::Path()) +
-                                 QStringLiteral("ODBC.exe");
+        const QString programa =
+            maker::gFunciones().AgregarBarra(rt::App::Path()) + QStringLiteral("ODBC.exe");
         if (!ExisteArchivo(programa)) return;
         const QString argumento = QStringLiteral("Server=") + servidor + QStringLiteral(";DB=") +
                                   Valor(txtDbName) + QStringLiteral(";");

@@ -90,5 +90,5 @@ class FrmAcceso : public ui::Form, public DialogoAcceso {
   QString rutaBases_;
   QString servidorHallado_;  // kept by the last look-up
   QString baseHallada_;
-  QString puerto_;           // the remembered port; starts empty
+  QString puerto_;  // the remembered port; starts empty
 };

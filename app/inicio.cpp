@@ -118,8 +118,8 @@ Login BucleIngreso(ValoresConexion& valores) {
       return Login::OtraBase;
     }
     Operacion([] {
-      ui::MsgBox(QStringLiteral("Usuario o Clave incorrecta"),
-                 ui::Mb::OKOnly | ui::Mb::Information, QStringLiteral("Atencion"));
+      ui::MsgBox(QStringLiteral("Usuario o Clave incorrecta"), ui::Mb::OKOnly | ui::Mb::Information,
+                 QStringLiteral("Atencion"));
     });
     Operacion([] {
       QString complemento = QStringLiteral("0");
@@ -163,7 +163,8 @@ bool ValidarUsuario(QString& NombreUsuario, QString& ClaveUsuario) {
     const QString nombre = NombreUsuario;
     gUsuarioSesion = nombre;
     const maker::Funciones& f = maker::gFunciones();
-    const QString guardada = f.Descifrar(f.CampoATexto(rs.Fields(QStringLiteral("Password")).Value()));
+    const QString guardada =
+        f.Descifrar(f.CampoATexto(rs.Fields(QStringLiteral("Password")).Value()));
     valido = rt::TextEquals(guardada, ClaveUsuario);
   }
   db.CierraRecordset(rs);
@@ -225,9 +226,7 @@ void IniciarAplicacion(bool& UsarIni, QString& Parametros, QString& CadenaConexi
 
   // 4.-6. The session parameters; the keys only while no session connection is open.
   bool abierta = gBaseDatos->gOpenFlag;
-  Operacion([&] {
-    valores = LeerParametrosSesion(UsarIni, Parametros, CadenaConexion, abierta);
-  });
+  Operacion([&] { valores = LeerParametrosSesion(UsarIni, Parametros, CadenaConexion, abierta); });
 
   for (;;) {
     if (!abierta) {
@@ -257,8 +256,8 @@ void IniciarAplicacion(bool& UsarIni, QString& Parametros, QString& CadenaConexi
     DB_Dll& db = *gBaseDatos;
     if (!db.gDBName.isEmpty()) {
       Operacion([&] {
-        gCadenaODBC = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") +
-                      db.gUsuario + QStringLiteral("; PWD=") + db.gUserPassWord;
+        gCadenaODBC = QStringLiteral("DSN=") + db.gDBName + QStringLiteral("; UID=") + db.gUsuario +
+                      QStringLiteral("; PWD=") + db.gUserPassWord;
       });
       Operacion([&] { maker::gReporte().RutaReportes(carpeta); });
       Operacion([&] { db.gCnn->DefaultDatabase(db.gDBName); });

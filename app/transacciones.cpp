@@ -116,104 +116,103 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
     for (const QString& s : lista)
       if (!rt::Trim(s).isEmpty()) lote_ += kCR + s;
   };
-  rt::RunSteps({
-                   [&] {
-                     lote_.clear();
-                     agregar(sentencias);
-                   },
-                   [&] {
-                     if (lote_.isEmpty() && !paso) return;
-                     // Inside a transaction opened before, the COMMIT below would only close a
-                     // nesting level and nothing would be saved yet: refused, not reported done.
-                     if (gBaseDatos->gCnn->State() == ado::adStateOpen &&
-                         gBaseDatos->gCnn->InTransaction()) {
-                       r.fallo = true;
-                       r.numero = kTransaccionYaAbierta;
-                       r.descripcion = QStringLiteral(
-                           "La conexion ya tiene una transaccion abierta: no se grabo nada.");
-                       r.texto = Linea(r.numero, r.descripcion);
-                       lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-                       lote = lote_;
-                       return;
-                     }
-                     if (!paso) {
-                       lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-                       lote = lote_;
-                       r = Ejecutar(lote_);
-                     } else {
-                       // The write lock first; then the step reads and adds its statements.
-                       r = Ejecutar(QStringLiteral("BEGIN TRANSACTION "));
-                       if (!r.fallo) {
-                         try {
-                           agregar(paso());
-                         } catch (const RechazoTransaccion& x) {
-                           rechazo = x;
-                           r.fallo = true;
-                         } catch (const rt::ProgramEnded&) {
-                           Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
-                           throw;
-                         } catch (const std::exception& x) {
-                           r = Fallo(rt::ToError(x));
-                         }
-                       }
-                       const QString cuerpo = lote_;
-                       lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-                       lote = lote_;
-                       if (!r.fallo && !cuerpo.isEmpty()) r = Ejecutar(cuerpo + kCR);
-                     }
-                     // A batch that went through is committed; a COMMIT that fails fails the batch.
-                     if (!r.fallo) r = Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
-                   },
-                   [&] {
-                     if (!rechazo) return;
-                     // Refused by the step: nothing is kept, the operator is told why.
-                     fallo = true;
-                     Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
-                     ui::MsgBox(rechazo->mensaje, ui::Mb::OKOnly | ui::Mb::Exclamation,
-                                rechazo->titulo);
-                     lote_.clear();
-                   },
-                   [&] {
-                     if (lote_.isEmpty() || !r.fallo) return;
-                     fallo = true;
-                     if (r.numero == kTransaccionYaAbierta) {
-                       // Not this batch's transaction: the caller's stays as it is.
-                       n = r.numero;
-                       e = r.texto;
-                       textoError = e;
-                       return;
-                     }
-                     n = r.numero;
-                     e = r.texto;
-                     textoError = e;
-                     if ((silenciarDuplicado && n == ado::kNativeDuplicateKey) ||
-                         (silenciarRestriccion && n == ado::kNativeConstraint)) {
-                       textoError = r.descripcion;
-                       e.clear();
-                     }
-                     Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
-                   },
-                   [&] {
-                     if (!fallo || rechazo) return;
-                     // The error row needs a usable connection; without one there is nothing to
-                     // write.
-                     if (gBaseDatos->Enlace().State() == ado::adStateOpen) {
-                       QString proceso = rt::App::EXEName();
-                       RegistrarError(lote_, proceso, n, e);
-                     }
-                   },
-                   [&] {
-                     if (fallo && !rt::Trim(e).isEmpty() && mostrarMensaje)
-                       ui::MsgBox(e, 16, QStringLiteral("Aviso al Operador!"));
-                   },
-                   [&] {
-                     if (!lote_.isEmpty() || rechazo) nroError = n;
-                   },
-               },
-               [](const rt::Error& err) {
-                 return MostrarErrorOperador(err, std::nullopt,
-                                             QStringLiteral("GActualizarDatoScript"));
-               });
+  rt::RunSteps(
+      {
+          [&] {
+            lote_.clear();
+            agregar(sentencias);
+          },
+          [&] {
+            if (lote_.isEmpty() && !paso) return;
+            // Inside a transaction opened before, the COMMIT below would only close a
+            // nesting level and nothing would be saved yet: refused, not reported done.
+            if (gBaseDatos->gCnn->State() == ado::adStateOpen &&
+                gBaseDatos->gCnn->InTransaction()) {
+              r.fallo = true;
+              r.numero = kTransaccionYaAbierta;
+              r.descripcion =
+                  QStringLiteral("La conexion ya tiene una transaccion abierta: no se grabo nada.");
+              r.texto = Linea(r.numero, r.descripcion);
+              lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+              lote = lote_;
+              return;
+            }
+            if (!paso) {
+              lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+              lote = lote_;
+              r = Ejecutar(lote_);
+            } else {
+              // The write lock first; then the step reads and adds its statements.
+              r = Ejecutar(QStringLiteral("BEGIN TRANSACTION "));
+              if (!r.fallo) {
+                try {
+                  agregar(paso());
+                } catch (const RechazoTransaccion& x) {
+                  rechazo = x;
+                  r.fallo = true;
+                } catch (const rt::ProgramEnded&) {
+                  Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+                  throw;
+                } catch (const std::exception& x) {
+                  r = Fallo(rt::ToError(x));
+                }
+              }
+              const QString cuerpo = lote_;
+              lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+              lote = lote_;
+              if (!r.fallo && !cuerpo.isEmpty()) r = Ejecutar(cuerpo + kCR);
+            }
+            // A batch that went through is committed; a COMMIT that fails fails the batch.
+            if (!r.fallo) r = Ejecutar(QStringLiteral("COMMIT TRANSACTION"));
+          },
+          [&] {
+            if (!rechazo) return;
+            // Refused by the step: nothing is kept, the operator is told why.
+            fallo = true;
+            Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+            ui::MsgBox(rechazo->mensaje, ui::Mb::OKOnly | ui::Mb::Exclamation, rechazo->titulo);
+            lote_.clear();
+          },
+          [&] {
+            if (lote_.isEmpty() || !r.fallo) return;
+            fallo = true;
+            if (r.numero == kTransaccionYaAbierta) {
+              // Not this batch's transaction: the caller's stays as it is.
+              n = r.numero;
+              e = r.texto;
+              textoError = e;
+              return;
+            }
+            n = r.numero;
+            e = r.texto;
+            textoError = e;
+            if ((silenciarDuplicado && n == ado::kNativeDuplicateKey) ||
+                (silenciarRestriccion && n == ado::kNativeConstraint)) {
+              textoError = r.descripcion;
+              e.clear();
+            }
+            Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+          },
+          [&] {
+            if (!fallo || rechazo) return;
+            // The error row needs a usable connection; without one there is nothing to
+            // write.
+            if (gBaseDatos->Enlace().State() == ado::adStateOpen) {
+              QString proceso = rt::App::EXEName();
+              RegistrarError(lote_, proceso, n, e);
+            }
+          },
+          [&] {
+            if (fallo && !rt::Trim(e).isEmpty() && mostrarMensaje)
+              ui::MsgBox(e, 16, QStringLiteral("Aviso al Operador!"));
+          },
+          [&] {
+            if (!lote_.isEmpty() || rechazo) nroError = n;
+          },
+      },
+      [](const rt::Error& err) {
+        return MostrarErrorOperador(err, std::nullopt, QStringLiteral("GActualizarDatoScript"));
+      });
 }
 
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo) {

@@ -25,13 +25,13 @@ extern QStringList gSentencias;
 // Runs the non-blank statements as one batch on the session connection:
 // "BEGIN TRANSACTION " CR CR, then CR + statement for each, then CR; then COMMIT, or ROLLBACK
 // when the batch failed. A connection that is already inside a transaction fails at once (native
-// 266): its COMMIT would commit nothing. The connection's errors are cleared before the batch; the batch fails
-// when the connection reports any error or the call itself raised one, and a COMMIT that fails is
-// rolled back and reported the same way. A failure sets `fallo`, gives the first native error in
-// `nroError` and its text ("n : description" CRLF per error) in `textoError`, writes one AUX_ERR
-// row and, with `mostrarMensaje`, shows the text. A silenced duplicate key (2627) or constraint
-// (547) still fails, without the message; `textoError` then has the server's description.
-// Nothing blank: nothing is sent and only `fallo` is touched.
+// 266): its COMMIT would commit nothing. The connection's errors are cleared before the batch; the
+// batch fails when the connection reports any error or the call itself raised one, and a COMMIT
+// that fails is rolled back and reported the same way. A failure sets `fallo`, gives the first
+// native error in `nroError` and its text ("n : description" CRLF per error) in `textoError`,
+// writes one AUX_ERR row and, with `mostrarMensaje`, shows the text. A silenced duplicate key
+// (2627) or constraint (547) still fails, without the message; `textoError` then has the server's
+// description. Nothing blank: nothing is sent and only `fallo` is touched.
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
                          bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
                          QString& textoError, bool mostrarMensaje);

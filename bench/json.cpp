@@ -10,6 +10,8 @@
 //   input.
 // The summary at the end puts the ratios against their goals.
 
+#include "json/json.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "json/json.h"
 #include "json/jsonscript.h"
 #include "json/stringbuilder.h"
 #include "platform/runtime/locale.h"

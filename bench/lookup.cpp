@@ -3,7 +3,6 @@
 // every position code of the demo's layout.
 
 #include <benchmark/benchmark.h>
-
 #include <sqlite3.h>
 
 #include <QTemporaryDir>

@@ -831,8 +831,8 @@ bool EnsureBasesEntry(const QString& home, QString* path) {
       if (rt::Trim(e.Nombre) == DemoEntryName()) return false;
   const QString db = QString::fromLatin1(kDemoDatabase);
   if (!rt::Try([&] {
-        RegistrarBaseEnArchivo(*path, DemoEntryName(), db, db, db,
-                               QString::fromLatin1(kDemoServer), false);
+        RegistrarBaseEnArchivo(*path, DemoEntryName(), db, db, db, QString::fromLatin1(kDemoServer),
+                               false);
       }))
     Fail(QStringLiteral("Cannot write %1: %2").arg(*path, rt::Err().Description));
   return true;

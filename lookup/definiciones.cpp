@@ -78,9 +78,8 @@ std::optional<DefinicionHallada> BuscarDefinicionConsulta(const QString& ruta,
       const QString nombre = rt::Trim(Limpiar(d.Tabla));
       if (!rt::TextEquals(nombre, buscada)) continue;
       // Other writers pad with NUL or character 255 in every field, the columns included.
-      QString campos = rt::Trim(maker::gFunciones().Reemplazar(Limpiar(d.Campos),
-                                                               QStringLiteral("|"),
-                                                               QStringLiteral(",")));
+      QString campos = rt::Trim(maker::gFunciones().Reemplazar(
+          Limpiar(d.Campos), QStringLiteral("|"), QStringLiteral(",")));
       if (campos.startsWith(QLatin1Char(','))) campos.remove(0, 1);
       if (campos.endsWith(QLatin1Char(','))) campos.chop(1);
       if (rt::Trim(campos).isEmpty()) campos = QStringLiteral("*");

@@ -87,7 +87,8 @@ void frmQUARNEL_TRANSFERENCIAS::CmdConsultar() {
           transfer::Texto(w) + QStringLiteral(" order by idposicion");
   } else if (es("V_TA_MotivoStock")) {
     devuelto = QStringLiteral("IDMOTIVOSTOCK");
-    sql = QStringLiteral("SELECT IDMOTIVOSTOCK,DESCRIPCION FROM V_TA_MotivoStock ORDER BY DESCRIPCION");
+    sql = QStringLiteral(
+        "SELECT IDMOTIVOSTOCK,DESCRIPCION FROM V_TA_MotivoStock ORDER BY DESCRIPCION");
   } else {
     // The date box has no lookup: nothing to choose from.
     return;

@@ -63,14 +63,13 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
                    ui::Mb::YesNo | ui::Mb::Question | ui::Mb::DefaultButton2, rt::App::Title());
     if (respuesta != ui::Mb::Yes) return;
     Restablecer fin(EnProceso);
-    rt::RunSteps(
-        {[&] {
-           EsBorrado = true;
-           EnProceso = true;
-         },
-         [&] { BorrarTransferencia(); }, [&] { Inicializa(); },
-         [&] { RestablecerValoresIniciales(); }, [&] { EnProceso = false; }},
-        regimen);
+    rt::RunSteps({[&] {
+                    EsBorrado = true;
+                    EnProceso = true;
+                  },
+                  [&] { BorrarTransferencia(); }, [&] { Inicializa(); },
+                  [&] { RestablecerValoresIniciales(); }, [&] { EnProceso = false; }},
+                 regimen);
   } else if (es("GRABAR")) {
     // Saving is done by the buttons of the tabs; the command only goes to the entry.
     rt::RunSteps({[&] { TxtFields(0).SetFocus(); }}, regimen);
@@ -144,8 +143,8 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
                    QStringLiteral("Aviso al Operador"));
     if (respuesta != ui::Mb::Yes) return;
     rt::RunSteps({[&] { Inicializa(); }, [&] { RestablecerValoresIniciales(); },
-                  [&] { AbrirRecordset(TablaActiva); },
-                  [&] { TxtFields(0).SetFocus(); }, [&] { barkon1_->SetBotonC(false); }},
+                  [&] { AbrirRecordset(TablaActiva); }, [&] { TxtFields(0).SetFocus(); },
+                  [&] { barkon1_->SetBotonC(false); }},
                  regimen);
   }
 }

@@ -19,7 +19,9 @@ using transfer::Restablecer;
 // Closes the status window on every way out.
 class CerrarEspera {
  public:
-  ~CerrarEspera() { rt::Try([] { maker::gVentanaEspera().Cerrar(); }); }
+  ~CerrarEspera() {
+    rt::Try([] { maker::gVentanaEspera().Cerrar(); });
+  }
 };
 
 using transfer::Texto;
@@ -72,8 +74,8 @@ void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaPosicionDestino() {
 }
 
 void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaArticulos() {
-  Armar(*this, *GridArticulos,
-        {{"IdArticulo", 17}, {"Descripcion", 35}, {"U.M", 10}, {"Cant", 14}}, true);
+  Armar(*this, *GridArticulos, {{"IdArticulo", 17}, {"Descripcion", 35}, {"U.M", 10}, {"Cant", 14}},
+        true);
 }
 
 void frmQUARNEL_TRANSFERENCIAS::LimpiarGrillas() {
@@ -130,8 +132,8 @@ void frmQUARNEL_TRANSFERENCIAS::CargarPosicionesOrigen() {
           " AC_SALDOSLAYOUT INNER JOIN MA_POSICIONES ON AC_SALDOSLAYOUT.IDPOSICION "
           "=MA_POSICIONES.IDPOSICION ") +
       QStringLiteral(" WHERE AC_SALDOSLAYOUT.IDARTICULO=") + Texto(a) + QStringLiteral(" ") +
-      QStringLiteral(" AND SALDOPOSICION>0 ") +
-      QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
+      QStringLiteral(" AND SALDOPOSICION>0 ") + QStringLiteral(" and ac_saldoslayout.iddeposito=") +
+      Texto(w) +
       // The position belongs to the same warehouse as the balance.
       QStringLiteral(" and MA_POSICIONES.iddeposito=ac_saldoslayout.iddeposito") +
       QStringLiteral(
@@ -162,16 +164,14 @@ void frmQUARNEL_TRANSFERENCIAS::CargarLotesOrigen() {
           "as cantidad FROM  ") +
       QStringLiteral(" AC_SALDOSLAYOUT  ") + QStringLiteral(" WHERE IDARTICULO=") + Texto(a) +
       QStringLiteral(" ") + QStringLiteral(" AND IDPOSICION=") + Texto(p) + QStringLiteral(" ") +
-      QStringLiteral(" AND SALDOPOSICION>0 ") +
-      QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
-      QStringLiteral(" GROUP BY IDARTICULO,IDPOSICION,NROLOTE,idunidadposicion");
+      QStringLiteral(" AND SALDOPOSICION>0 ") + QStringLiteral(" and ac_saldoslayout.iddeposito=") +
+      Texto(w) + QStringLiteral(" GROUP BY IDARTICULO,IDPOSICION,NROLOTE,idunidadposicion");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
   ui::FlexGrid& g = *GridLoteOrigen;
   Llenar(g, *rs, [&](int fila) {
     g.SetTextMatrix(fila, 0, f.CampoATexto(rs->Fields(QStringLiteral("NroLote")).Value()));
-    g.SetTextMatrix(fila, 1,
-                    f.CampoATexto(rs->Fields(QStringLiteral("IdUnidadposicion")).Value()));
+    g.SetTextMatrix(fila, 1, f.CampoATexto(rs->Fields(QStringLiteral("IdUnidadposicion")).Value()));
     g.SetTextMatrix(fila, 2, f.CampoATexto(rs->Fields(QStringLiteral("Cantidad")).Value()));
   });
   gBaseDatos->CierraRecordset(*rs);
@@ -187,20 +187,19 @@ void frmQUARNEL_TRANSFERENCIAS::CargarArticulosPosicion() {
   if (rt::Trim(o).isEmpty()) return;
   const QString w = f.FormatearCodigo(rt::Trim(Campo(QStringLiteral("iddeposito")).Text()), 4);
   // The origin and every position below it; the operator's code is taken literally.
-  QString sql =
-      QStringLiteral(
-          "SELECT AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
-          "v_ma_articulos.descripcion, ISNULL(sum(saldoposicion),0) as cantidad FROM  ") +
-      QStringLiteral(
-          " AC_SALDOSLAYOUT inner join v_ma_articulos on  "
-          "AC_SALDOSLAYOUT.idarticulo=v_ma_articulos.idarticulo ") +
-      QStringLiteral(" WHERE 1=1") +
-      transfer::CondicionPrefijo(QStringLiteral("AC_SALDOSLAYOUT.IDPOSICION"), o) +
-      QStringLiteral(" ") + QStringLiteral(" AND SALDOPOSICION>0 ") +
-      QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
-      QStringLiteral(
-          " GROUP BY AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
-          "v_ma_articulos.descripcion");
+  QString sql = QStringLiteral(
+                    "SELECT AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
+                    "v_ma_articulos.descripcion, ISNULL(sum(saldoposicion),0) as cantidad FROM  ") +
+                QStringLiteral(
+                    " AC_SALDOSLAYOUT inner join v_ma_articulos on  "
+                    "AC_SALDOSLAYOUT.idarticulo=v_ma_articulos.idarticulo ") +
+                QStringLiteral(" WHERE 1=1") +
+                transfer::CondicionPrefijo(QStringLiteral("AC_SALDOSLAYOUT.IDPOSICION"), o) +
+                QStringLiteral(" ") + QStringLiteral(" AND SALDOPOSICION>0 ") +
+                QStringLiteral(" and ac_saldoslayout.iddeposito=") + Texto(w) +
+                QStringLiteral(
+                    " GROUP BY AC_SALDOSLAYOUT.idarticulo,AC_SALDOSLAYOUT.idunidadposicion,"
+                    "v_ma_articulos.descripcion");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
   ui::FlexGrid& g = *GridArticulos;
@@ -212,8 +211,7 @@ void frmQUARNEL_TRANSFERENCIAS::CargarArticulosPosicion() {
                           QString::number(rs->RecordCount()));
     g.SetTextMatrix(fila, 0, id);
     g.SetTextMatrix(fila, 1, d);
-    g.SetTextMatrix(fila, 2,
-                    f.CampoATexto(rs->Fields(QStringLiteral("IdUnidadposicion")).Value()));
+    g.SetTextMatrix(fila, 2, f.CampoATexto(rs->Fields(QStringLiteral("IdUnidadposicion")).Value()));
     g.SetTextMatrix(fila, 3, f.CampoATexto(rs->Fields(QStringLiteral("Cantidad")).Value()));
   });
   gBaseDatos->CierraRecordset(*rs);

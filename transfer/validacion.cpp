@@ -75,17 +75,17 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
         return falla(sucursal ? QStringLiteral("El campo sucursal debe ser un dato numerico")
                               : QStringLiteral("El campo numero debe ser un dato numerico"));
       }
-      Texto_.SetText(rt::Format(value, sucursal ? QStringLiteral("0000")
-                                                : QStringLiteral("00000000")));
+      Texto_.SetText(
+          rt::Format(value, sucursal ? QStringLiteral("0000") : QStringLiteral("00000000")));
     } else if (es(field, "LETRA")) {
       EsNuevo = true;
       EsBorrado = false;
-      const QString branch = rt::Format(
-          static_cast<double>(f.ValorEntero(Campo(QStringLiteral("SUCURSAL")).Text())),
-          QStringLiteral("0000"));
-      const QString number = rt::Format(
-          static_cast<double>(f.ValorEntero(Campo(QStringLiteral("NUMERO")).Text())),
-          QStringLiteral("00000000"));
+      const QString branch =
+          rt::Format(static_cast<double>(f.ValorEntero(Campo(QStringLiteral("SUCURSAL")).Text())),
+                     QStringLiteral("0000"));
+      const QString number =
+          rt::Format(static_cast<double>(f.ValorEntero(Campo(QStringLiteral("NUMERO")).Text())),
+                     QStringLiteral("00000000"));
       const QString letter = rt::Trim(Campo(QStringLiteral("LETRA")).Text());
       QString sql = QStringLiteral("Select * from v_mv_stock_quarnel where sucursal=") +
                     Texto(branch) + QStringLiteral(" and numero=") + Texto(number) +
@@ -159,7 +159,8 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
         Texto_.SetText(QString());
         return falla(QStringLiteral("La posicion de origen debe ser distinta a la de destino!"));
       }
-      if (auto rs = posicion(value); rs && !Verdadero(rs->Fields(QStringLiteral("HABILITADO")).Value())) {
+      if (auto rs = posicion(value);
+          rs && !Verdadero(rs->Fields(QStringLiteral("HABILITADO")).Value())) {
         LimpiarPosiciones(false);
         Texto_.SetText(QString());
         return falla(QStringLiteral(
@@ -216,7 +217,8 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
   };
   rt::RunSteps({regla}, RegimenOperador(QStringLiteral("CAMPO_VALIDA")));
   if (HayError && !pendiente.isEmpty()) {
-    ui::MsgBox(pendiente, ui::Mb::OKOnly | ui::Mb::Critical, QStringLiteral("Aviso al operador..."));
+    ui::MsgBox(pendiente, ui::Mb::OKOnly | ui::Mb::Critical,
+               QStringLiteral("Aviso al operador..."));
     pendiente.clear();
   }
 }

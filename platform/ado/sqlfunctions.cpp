@@ -4,12 +4,11 @@
 
 #include "platform/ado/sqlfunctions.h"
 
-#include <optional>
-
 #include <sqlite3.h>
 
 #include <QRegularExpression>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/ado/translator.h"

@@ -10,7 +10,9 @@
 namespace maker {
 
 namespace {
-QString TrimWhite(const QString& s) { return s.trimmed(); }
+QString TrimWhite(const QString& s) {
+  return s.trimmed();
+}
 }  // namespace
 
 QString ArchivoIni::LeerIni(const QString& file, const QString& group, const QString& key,
@@ -27,8 +29,8 @@ QString ArchivoIni::LeerIni(const QString& file, const QString& group, const QSt
     QString line = TrimWhite(raw);
     if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
     if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-      inGroup = line.mid(1, line.size() - 2).trimmed().compare(group.trimmed(),
-                                                               Qt::CaseInsensitive) == 0;
+      inGroup =
+          line.mid(1, line.size() - 2).trimmed().compare(group.trimmed(), Qt::CaseInsensitive) == 0;
       continue;
     }
     if (!inGroup) continue;

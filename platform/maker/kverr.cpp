@@ -9,13 +9,20 @@ namespace maker {
 
 QString PalabraRespuesta(int answer) {
   switch (answer) {
-    case 4: return QStringLiteral("Reintentar");
-    case 5: return QStringLiteral("Ignorar");
-    case 3: return QStringLiteral("Abortar");
-    case 2: return QStringLiteral("Cancelar");
-    case 6: return QStringLiteral("Sí");
-    case 7: return QStringLiteral("No");
-    default: return {};
+    case 4:
+      return QStringLiteral("Reintentar");
+    case 5:
+      return QStringLiteral("Ignorar");
+    case 3:
+      return QStringLiteral("Abortar");
+    case 2:
+      return QStringLiteral("Cancelar");
+    case 6:
+      return QStringLiteral("Sí");
+    case 7:
+      return QStringLiteral("No");
+    default:
+      return {};
   }
 }
 
@@ -30,6 +37,8 @@ bool AgregarLineaKverr(const QString& path, const QString& line) {
   return rt::Try([&] { rt::AppendLine(path, line); });
 }
 
-QString RutaKverrPorDefecto() { return rt::App::Path() + QStringLiteral("/KVERR.LOG"); }
+QString RutaKverrPorDefecto() {
+  return rt::App::Path() + QStringLiteral("/KVERR.LOG");
+}
 
 }  // namespace maker

@@ -8,9 +8,15 @@
 
 namespace maker {
 
-QString Sistema::NombreEquipo() const { return rt::ComputerName(); }
-QString Sistema::UsuarioWindows() const { return rt::UserName(); }
-QString Sistema::CarpetaAlternativa() const { return rt::App::Path(); }
+QString Sistema::NombreEquipo() const {
+  return rt::ComputerName();
+}
+QString Sistema::UsuarioWindows() const {
+  return rt::UserName();
+}
+QString Sistema::CarpetaAlternativa() const {
+  return rt::App::Path();
+}
 
 long Sistema::AbrirDocumento(long, const QString&, const QString& document, const QString&,
                              const QString&, int, long& result) const {

@@ -75,7 +75,7 @@ class VentanaEspera {
   bool abierta_ = false;
   std::unique_ptr<VistaEspera> vista_;
   std::vector<QString>* registro_ = nullptr;
-  QString pintado_;    // the lines last painted, less their progress
+  QString pintado_;  // the lines last painted, less their progress
   qint64 pintadoMs_ = -1;
 };
 

@@ -1,15 +1,14 @@
 #include "platform/qt/qthost.h"
 
-#include <QPointer>
-#include <vector>
-
 #include <QApplication>
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QScreen>
 #include <QTranslator>
+#include <vector>
 
 #include "platform/qt/convert.h"
 #include "platform/qt/dialogs.h"

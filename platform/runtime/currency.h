@@ -2,7 +2,6 @@
 // Currency: a fixed-point number with four decimals, held as int64 x 10^4.
 
 #include <QString>
-
 #include <compare>
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,6 @@
 // Decimal: a 96-bit integer mantissa with a decimal scale of 0..28 and a sign (28-29 digits).
 
 #include <QString>
-
 #include <cstdint>
 #include <optional>
 

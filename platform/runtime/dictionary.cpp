@@ -1,7 +1,6 @@
 #include "platform/runtime/dictionary.h"
 
 #include <QHash>
-
 #include <algorithm>
 
 #include "platform/runtime/err.h"

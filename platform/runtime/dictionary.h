@@ -3,7 +3,6 @@
 // or text (ignoring case) mode. An Object held by a shared pointer, like Collection.
 
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <vector>

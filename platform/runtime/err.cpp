@@ -7,45 +7,73 @@ namespace rt {
 
 QString ErrorText(long number) {
   switch (number) {
-    case 3: return QStringLiteral("Return without GoSub");
-    case 5: return QStringLiteral("Invalid procedure call or argument");
-    case 6: return QStringLiteral("Overflow");
-    case 7: return QStringLiteral("Out of memory");
-    case 9: return QStringLiteral("Subscript out of range");
-    case 11: return QStringLiteral("Division by zero");
-    case 13: return QStringLiteral("Type mismatch");
-    case 52: return QStringLiteral("Bad file name or number");
-    case 53: return QStringLiteral("File not found");
-    case 55: return QStringLiteral("File already open");
-    case 58: return QStringLiteral("File already exists");
-    case 62: return QStringLiteral("Input past end of file");
-    case 70: return QStringLiteral("Permission denied");
-    case 75: return QStringLiteral("Path/File access error");
-    case 76: return QStringLiteral("Path not found");
-    case 91: return QStringLiteral("Object variable or With block variable not set");
-    case 94: return QStringLiteral("Invalid use of Null");
-    case 360: return QStringLiteral("Object already loaded");
-    case 380: return QStringLiteral("Invalid property value");
-    case 424: return QStringLiteral("Object required");
-    case 438: return QStringLiteral("Object doesn't support this property or method");
-    case 457: return QStringLiteral("This key is already associated with an element of this collection");
+    case 3:
+      return QStringLiteral("Return without GoSub");
+    case 5:
+      return QStringLiteral("Invalid procedure call or argument");
+    case 6:
+      return QStringLiteral("Overflow");
+    case 7:
+      return QStringLiteral("Out of memory");
+    case 9:
+      return QStringLiteral("Subscript out of range");
+    case 11:
+      return QStringLiteral("Division by zero");
+    case 13:
+      return QStringLiteral("Type mismatch");
+    case 52:
+      return QStringLiteral("Bad file name or number");
+    case 53:
+      return QStringLiteral("File not found");
+    case 55:
+      return QStringLiteral("File already open");
+    case 58:
+      return QStringLiteral("File already exists");
+    case 62:
+      return QStringLiteral("Input past end of file");
+    case 70:
+      return QStringLiteral("Permission denied");
+    case 75:
+      return QStringLiteral("Path/File access error");
+    case 76:
+      return QStringLiteral("Path not found");
+    case 91:
+      return QStringLiteral("Object variable or With block variable not set");
+    case 94:
+      return QStringLiteral("Invalid use of Null");
+    case 360:
+      return QStringLiteral("Object already loaded");
+    case 380:
+      return QStringLiteral("Invalid property value");
+    case 424:
+      return QStringLiteral("Object required");
+    case 438:
+      return QStringLiteral("Object doesn't support this property or method");
+    case 457:
+      return QStringLiteral("This key is already associated with an element of this collection");
     case 3021:
       return QStringLiteral(
           "Either BOF or EOF is True, or the current record has been deleted. Requested operation "
           "requires a current record.");
-    case 3219: return QStringLiteral("Operation is not allowed in this context.");
+    case 3219:
+      return QStringLiteral("Operation is not allowed in this context.");
     case 3265:
       return QStringLiteral(
           "Item cannot be found in the collection corresponding to the requested name or ordinal.");
-    case 3704: return QStringLiteral("Operation is not allowed when the object is closed.");
-    case 3705: return QStringLiteral("Operation is not allowed when the object is open.");
+    case 3704:
+      return QStringLiteral("Operation is not allowed when the object is closed.");
+    case 3705:
+      return QStringLiteral("Operation is not allowed when the object is open.");
     case 3709:
       return QStringLiteral(
           "The connection cannot be used to perform this operation. It is either closed or "
           "invalid in this context.");
-    case 35601: return QStringLiteral("Element not found");
-    case 35602: return QStringLiteral("Key is not unique in collection");
-    default: return QStringLiteral("Application-defined or object-defined error");
+    case 35601:
+      return QStringLiteral("Element not found");
+    case 35602:
+      return QStringLiteral("Key is not unique in collection");
+    default:
+      return QStringLiteral("Application-defined or object-defined error");
   }
 }
 
@@ -81,7 +109,9 @@ ExitTerminator gExitTerminator;
 Terminator* gTerminator = &gExitTerminator;
 }  // namespace
 
-void SetTerminator(Terminator* t) { gTerminator = t ? t : &gExitTerminator; }
+void SetTerminator(Terminator* t) {
+  gTerminator = t ? t : &gExitTerminator;
+}
 
 void End(int status) {
   gTerminator->End(status);

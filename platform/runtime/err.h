@@ -3,7 +3,6 @@
 // C++ exception and handled by the step runner (ask the operator: retry, next step, or leave).
 
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <initializer_list>

@@ -1,7 +1,6 @@
 #include "platform/runtime/variant.h"
 
 #include <QTimeZone>
-
 #include <cmath>
 #include <limits>
 

@@ -14,15 +14,15 @@ struct Saldos : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(fx.ok()) << fx.error().toStdString();
     // A position in boxes of 12 units holding 10 boxes of lot L1.
-    ASSERT_TRUE(fx.Exec(
-        "INSERT INTO ac_saldoslayout VALUES ('   1','A01','1001','L1','CJ',10,'UN',120)"));
-    ASSERT_TRUE(fx.Exec("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
-                        "VALUES ('1001', 'Tomate', 'UN')"));
+    ASSERT_TRUE(
+        fx.Exec("INSERT INTO ac_saldoslayout VALUES ('   1','A01','1001','L1','CJ',10,'UN',120)"));
+    ASSERT_TRUE(
+        fx.Exec("INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, IdUnidad) "
+                "VALUES ('1001', 'Tomate', 'UN')"));
     ASSERT_TRUE(fx.Exec("INSERT INTO S_TA_EQUIV VALUES ('1001', 'CJ', 'UN', 12)"));
   }
 
-  bool Move(const char* pos, const char* lot, const char* unit, const char* qty,
-            int anulado = 0) {
+  bool Move(const char* pos, const char* lot, const char* unit, const char* qty, int anulado = 0) {
     return fx.Exec(QString("INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,"
                            "IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,"
                            "ANULADO) VALUES ('2026-12-12','TRP','0001','00000001','X','1001',"

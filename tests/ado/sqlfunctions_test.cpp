@@ -4,8 +4,6 @@
 #include "platform/ado/sqlfunctions.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 #include <sqlite3.h>
 
 #include <QDateTime>
@@ -13,6 +11,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "platform/ado/translator.h"
@@ -82,9 +81,9 @@ TEST(SqlServerCollation, EqualIgnoringCaseAndTrailingBlanksOnly) {
 // The comparison on UTF-8 text takes shortcuts for Latin-1 text; it must order exactly as the
 // full comparison does, for every kind of character the shortcuts meet or give up on.
 TEST(SqlServerCollation, TheUtf8ShortcutsOrderExactlyAsTheFullComparison) {
-  const QStringList piezas = {"a", "A", "z", "Z", "0", "9", " ", "-", "á", "Á", "à", "é", "É",
-                              "ñ", "Ñ", "n", "N", "ü", "ß", "ss", "µ", "ÿ", "æ", "Æ", "ø", "ő",
-                              "日", "e\u0301", "¨", "ª", "º", "Ð", "ð", "Þ", "ı", "İ"};
+  const QStringList piezas = {"a", "A", "z",  "Z",       "0", "9", " ", "-",  "á", "Á", "à", "é",
+                              "É", "ñ", "Ñ",  "n",       "N", "ü", "ß", "ss", "µ", "ÿ", "æ", "Æ",
+                              "ø", "ő", "日", "e\u0301", "¨", "ª", "º", "Ð",  "ð", "Þ", "ı", "İ"};
   std::mt19937 azar(20261212);
   auto texto = [&] {
     QString t;

@@ -1,6 +1,8 @@
 // The connection dialog: BASES.TXT read and written byte for byte, picking an entry, the
 // registration on a connection of its own, the hints, the Enter chain and the desktop shortcut.
 
+#include "app/frmacceso.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +11,6 @@
 
 #include "app/atajo.h"
 #include "app/bases.h"
-#include "app/frmacceso.h"
 #include "data/db_dll.h"
 #include "data/sesion.h"
 #include "db/fixture.h"
@@ -124,8 +125,8 @@ TEST_F(Acceso, LoadListsEntriesAndSelectingFillsTheBoxes) {
                        "PRUEBA / HOST,segunda,segunda,X,otro:1\r\n");
   FrmAcceso f;
   f.Load();
-  EXPECT_EQ(f.lstBases.All(), (QStringList{"PRUEBA / HOST", "OTRA / SRV", "ORA / SRV",
-                                           "PRUEBA / HOST"}));
+  EXPECT_EQ(f.lstBases.All(),
+            (QStringList{"PRUEBA / HOST", "OTRA / SRV", "ORA / SRV", "PRUEBA / HOST"}));
   // The first entry was selected at load: the host in upper case without the port.
   EXPECT_EQ(f.lstBases.ListIndex(), 0);
   EXPECT_EQ(f.txtServidor.Text(), "HOST");
@@ -175,8 +176,8 @@ TEST_F(Acceso, EnterMovesAlongTheBoxesToConectar) {
   FrmAcceso f;
   f.Load();
   f.txtUserId.SetFocus();
-  for (ui::Control* siguiente : std::vector<ui::Control*>{&f.txtUserPassword, &f.txtDbName,
-                                                          &f.txtServidor, &f.bcAceptar}) {
+  for (ui::Control* siguiente :
+       std::vector<ui::Control*>{&f.txtUserPassword, &f.txtDbName, &f.txtServidor, &f.bcAceptar}) {
     f.ActiveControl()->OperatorKey(ui::Key::Return, 0, 13);
     EXPECT_EQ(f.ActiveControl(), siguiente) << siguiente->Name().toStdString();
   }
@@ -212,8 +213,7 @@ TEST_F(Acceso, ConectarAndCancelarHandValuesBack) {
 TEST_F(Acceso, DoubleClickActsAsConectarWithThatEntry) {
   testutil::writeBytes(Bases(), "A / S,a,a,X,s\r\nPRUEBA / SERVIDOR,PRUEBA,PRUEBA,X,SERVIDOR\r\n");
   FrmAcceso f;
-  host.OnModal(QStringLiteral("frmAcceso"),
-               [&](ui::Form&) { f.lstBases.OperatorDblClickItem(1); });
+  host.OnModal(QStringLiteral("frmAcceso"), [&](ui::Form&) { f.lstBases.OperatorDblClickItem(1); });
   f.Load();
   f.ShowModal();
   EXPECT_TRUE(f.Aceptar());
@@ -276,10 +276,12 @@ TEST_F(Acceso, RegistrationRefusesWhatItCannotWriteOrReach) {
     QString mensaje;
   };
   const Caso casos[] = {
-      {"a,b", "SERVIDOR", "El nombre de la base de datos y el del servidor no pueden llevar "
-                          "comas, comillas ni saltos de línea"},
-      {"PRUEBA", "SER\"VIDOR", "El nombre de la base de datos y el del servidor no pueden "
-                               "llevar comas, comillas ni saltos de línea"},
+      {"a,b", "SERVIDOR",
+       "El nombre de la base de datos y el del servidor no pueden llevar "
+       "comas, comillas ni saltos de línea"},
+      {"PRUEBA", "SER\"VIDOR",
+       "El nombre de la base de datos y el del servidor no pueden "
+       "llevar comas, comillas ni saltos de línea"},
       {"NOEXISTE", "SERVIDOR",
        "NO SE PUDO CONECTAR AL SERVIDOR SERVIDOR VERIFIQUE EL NOMBRE DE USUARIO Y PASSWORD "
        "INGRESADO"},
@@ -347,8 +349,8 @@ TEST_F(Atajo, WritesAnExecutableLauncherOnceAndReportsFailures) {
   host.QueueAnswers({ui::Mb::OK, ui::Mb::OK});
   f.CmdLineaComando.OperatorClick();
 
-  const QString ruta = escritorio() + QStringLiteral("/") + rt::App::Title() +
-                       QStringLiteral(".desktop");
+  const QString ruta =
+      escritorio() + QStringLiteral("/") + rt::App::Title() + QStringLiteral(".desktop");
   ASSERT_TRUE(QFileInfo::exists(ruta));
   EXPECT_TRUE(QFileInfo(ruta).isExecutable());
   const QByteArray texto = testutil::readBytes(ruta);
@@ -379,8 +381,8 @@ TEST_F(Atajo, WritesAnExecutableLauncherOnceAndReportsFailures) {
 TEST(Lanzador, QuotesAndEscapesTheArgument) {
   const QString t = TextoLanzador(QStringLiteral("Mi programa"), QStringLiteral("/opt/a b/prog"),
                                   QStringLiteral("x=\"1\"; $HOME 50% c:\\d"));
-  EXPECT_TRUE(t.contains(QStringLiteral(
-      "\nExec=\"/opt/a b/prog\" \"x=\\\\\"1\\\\\"; \\\\$HOME 50%% c:\\\\\\\\d\"\n")))
+  EXPECT_TRUE(t.contains(
+      QStringLiteral("\nExec=\"/opt/a b/prog\" \"x=\\\\\"1\\\\\"; \\\\$HOME 50%% c:\\\\\\\\d\"\n")))
       << t.toStdString();
   EXPECT_TRUE(t.contains(QStringLiteral("\nName=Mi programa\n")));
 }

@@ -2,6 +2,8 @@
 // connection dialog driven by the scripted host: every way it ends, the login loop, the
 // password marker, a changed database, the time-out and the unexpected error.
 
+#include "app/inicio.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,9 +12,8 @@
 #include <deque>
 #include <optional>
 
-#include "app/frmacceso.h"
-#include "app/inicio.h"
 #include "app/errores.h"
+#include "app/frmacceso.h"
 #include "sesion_prueba.h"
 
 namespace {
@@ -36,11 +37,10 @@ class Inicio : public SesionPrueba {
     ASSERT_TRUE(est->ok());
     const auto& f = maker::gFunciones();
     for (const auto& [nombre, clave, sistema, admin] :
-         std::vector<std::tuple<QString, QString, QString, int>>{
-             {"ana", "Clave", "qz417mr", 0},
-             {"jefe", "x", "ZEKO", 1},
-             {"tor", "t", "TORVEX", 0},
-             {"o'hara", "q", "qz417mr", 0}})
+         std::vector<std::tuple<QString, QString, QString, int>>{{"ana", "Clave", "qz417mr", 0},
+                                                                 {"jefe", "x", "ZEKO", 1},
+                                                                 {"tor", "t", "TORVEX", 0},
+                                                                 {"o'hara", "q", "qz417mr", 0}})
       emp->Insert("TA_USUARIOS", {{"Nombre", nombre},
                                   {"Password", f.Cifrar(clave)},
                                   {"SISTEMA", sistema},
@@ -104,8 +104,8 @@ TEST_F(Inicio, Scenarios) {
     std::vector<Intento> intentos;
     std::optional<int> fin;
     QStringList mensajes;
-    long accesos;  // Control_Acceso rows
-    long acciones;  // audit rows
+    long accesos;     // Control_Acceso rows
+    long acciones;    // audit rows
     QString usuario;  // the session user when the start-up returned
     QString programa = {};
   };
@@ -113,8 +113,14 @@ TEST_F(Inicio, Scenarios) {
       {"right password, other case", Params("EMP", "ana", "cLAVE"), {}, {}, {}, 1, 0, "ana"},
       {"user named as the database", Params("EMP", "Emp", "nada"), {}, {}, {}, 1, 0, "Emp"},
       {"password marker with a row", Params("EMP", "ana", "EMP"), {}, {}, {}, 1, 0, "ana"},
-      {"marker without a row, then cancel", Params("EMP", "nadie", "EMP"), {{false}}, 1,
-       {kIncorrecto}, 0, 0, {}},
+      {"marker without a row, then cancel",
+       Params("EMP", "nadie", "EMP"),
+       {{false}},
+       1,
+       {kIncorrecto},
+       0,
+       0,
+       {}},
       {"apostrophe in the name", Params("EMP", "o'hara", "q"), {}, {}, {}, 1, 0, "o'hara"},
       {"three refusals",
        Params("EMP", "ana", "mal"),
@@ -124,12 +130,31 @@ TEST_F(Inicio, Scenarios) {
        0,
        3,
        {}},
-      {"cancel in attempt 2", Params("EMP", "ana", "mal"), {{true, "ana", "a"}, {false}}, 1,
-       {kIncorrecto, kRechazo}, 0, 1, {}},
-      {"accepted in attempt 2", Params("EMP", "ana", "mal"),
-       {{true, "ana", "a"}, {true, "jefe", "X"}}, {}, {kIncorrecto, kRechazo}, 1, 1, "jefe"},
-      {"TORVEX checks its own users", Params("EMP", "ana", "Clave"), {{true, "tor", "t"}}, {},
-       {kIncorrecto}, 1, 0, "tor", "torvex"},
+      {"cancel in attempt 2",
+       Params("EMP", "ana", "mal"),
+       {{true, "ana", "a"}, {false}},
+       1,
+       {kIncorrecto, kRechazo},
+       0,
+       1,
+       {}},
+      {"accepted in attempt 2",
+       Params("EMP", "ana", "mal"),
+       {{true, "ana", "a"}, {true, "jefe", "X"}},
+       {},
+       {kIncorrecto, kRechazo},
+       1,
+       1,
+       "jefe"},
+      {"TORVEX checks its own users",
+       Params("EMP", "ana", "Clave"),
+       {{true, "tor", "t"}},
+       {},
+       {kIncorrecto},
+       1,
+       0,
+       "tor",
+       "torvex"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -170,12 +195,12 @@ TEST_F(Inicio, NoArgumentsAskForTheConnectionFirst) {
 TEST_F(Inicio, ChangedDatabaseInTheDialogReconnects) {
   dbschema::Fixture otra(home.path(), "SRV", "OTRA");
   ASSERT_TRUE(otra.ok());
-  otra.Insert("TA_USUARIOS", {{"Nombre", "ana"},
-                              {"Password", maker::gFunciones().Cifrar("nueva")},
-                              {"SISTEMA", "ZEKO"}});
-  emp->Insert("TA_USUARIOS", {{"Nombre", "bob"},
-                              {"Password", maker::gFunciones().Cifrar("nueva")},
-                              {"SISTEMA", "ZEKO"}});
+  otra.Insert(
+      "TA_USUARIOS",
+      {{"Nombre", "ana"}, {"Password", maker::gFunciones().Cifrar("nueva")}, {"SISTEMA", "ZEKO"}});
+  emp->Insert(
+      "TA_USUARIOS",
+      {{"Nombre", "bob"}, {"Password", maker::gFunciones().Cifrar("nueva")}, {"SISTEMA", "ZEKO"}});
   // Accepted by EMP's check as bob, but on OTRA, where bob has no row: the loop starts again.
   intentos = {{true, "bob", "nueva", "otra"}, {true, "ana", "nueva"}};
   host.QueueAnswers({ui::Mb::OK, ui::Mb::OK});
@@ -216,8 +241,7 @@ TEST_F(Inicio, TimeOutFromTheStatisticsDatabase) {
     EXPECT_EQ(gTimeOutComando, c.esperado);
     EXPECT_EQ(gBaseDatos->gCnn->CommandTimeout(), c.esperado);
     if (!c.guardado) {
-      EXPECT_EQ(est->Scalar("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='TIMEOUT'")
-                    .toString(),
+      EXPECT_EQ(est->Scalar("SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE='TIMEOUT'").toString(),
                 "0");
     }
   }

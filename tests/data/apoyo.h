@@ -179,16 +179,14 @@ class SesionAbierta : public EntornoDatos {
     ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "o'neil"}, {"Administrador", 1}}));
     ASSERT_TRUE(emp->Insert("TA_USUARIOS", {{"Nombre", "  luis "}, {"Administrador", QVariant()}}));
     ASSERT_TRUE(emp->Insert("V_TA_DEPOSITO", {{"IdDeposito", "D1"}, {"Descripcion", "Central"}}));
-    ASSERT_TRUE(emp->Insert("V_MV_FALTANTES", {{"FechaHora", QDate(2026, 12, 12)},
-                                               {"IdArticulo", "A1"}}));
-    ASSERT_TRUE(emp->Insert("MA_POSICIONES", {{"IdDeposito", "D1"},
-                                              {"IdPosicion", "P1"},
-                                              {"ORDENINGRESO", 5},
-                                              {"CAPACIDAD", 2.5}}));
-    ASSERT_TRUE(emp->Insert("MA_POSICIONES", {{"IdDeposito", "D1"},
-                                              {"IdPosicion", "P2"},
-                                              {"ORDENINGRESO", 12},
-                                              {"CAPACIDAD", 10}}));
+    ASSERT_TRUE(
+        emp->Insert("V_MV_FALTANTES", {{"FechaHora", QDate(2026, 12, 12)}, {"IdArticulo", "A1"}}));
+    ASSERT_TRUE(emp->Insert(
+        "MA_POSICIONES",
+        {{"IdDeposito", "D1"}, {"IdPosicion", "P1"}, {"ORDENINGRESO", 5}, {"CAPACIDAD", 2.5}}));
+    ASSERT_TRUE(emp->Insert(
+        "MA_POSICIONES",
+        {{"IdDeposito", "D1"}, {"IdPosicion", "P2"}, {"ORDENINGRESO", 12}, {"CAPACIDAD", 10}}));
     emp->Close();
     ASSERT_TRUE(AbrirBase(*gBaseDatos));
   }

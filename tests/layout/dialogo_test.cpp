@@ -87,10 +87,9 @@ TEST_F(Dialogo, LoadingFillsPaintsAndDistributesInProposalOrder) {
   EXPECT_EQ(dlg.Posiciones, "|A1|A2|");
   EXPECT_EQ(dlg.Cantidades, "|30|20|");
   EXPECT_TRUE(host.LeftOpen().empty());
-  EXPECT_EQ(espera,
-            (std::vector<QString>{"Mostrar|Mostrando Posiciones",
-                                  "Actualizar|Proponiendo Posiciones....||",
-                                  "Actualizar|Proponiendo Cantidades....||", "Cerrar"}));
+  EXPECT_EQ(espera, (std::vector<QString>{"Mostrar|Mostrando Posiciones",
+                                          "Actualizar|Proponiendo Posiciones....||",
+                                          "Actualizar|Proponiendo Cantidades....||", "Cerrar"}));
   dlg.unload();
   EXPECT_EQ(dlg.Posiciones, "");
   EXPECT_EQ(dlg.Cantidades, "");

@@ -1,13 +1,14 @@
 // consultas.kvt: the fresh file byte for byte, appending after the last complete record, and
 // the reader that matches a definition by table.
 
+#include "lookup/definiciones.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include "app/inicio.h"
 #include "lookup/consulta.h"
-#include "lookup/definiciones.h"
 #include "support/testutil.h"
 
 namespace {
@@ -26,8 +27,7 @@ TEST_F(Definiciones, FreshFileHoldsTheElevenDefaults) {
   const QByteArray primero = bytes.left(kLargoDefinicion);
   EXPECT_EQ(primero.left(100), QByteArray("ARTICULOS").leftJustified(100, ' '));
   EXPECT_EQ(primero.mid(100, 100), QByteArray("V_MA_ARTICULOS").leftJustified(100, ' '));
-  EXPECT_EQ(primero.mid(200, 500),
-            QByteArray("|DESCRIPCION|IDARTICULO|").leftJustified(500, ' '));
+  EXPECT_EQ(primero.mid(200, 500), QByteArray("|DESCRIPCION|IDARTICULO|").leftJustified(500, ' '));
   EXPECT_EQ(primero.mid(700, 500), QByteArray(500, ' '));
   EXPECT_EQ(primero.right(2), "\r\n");
   const DefinicionConsulta ultimo = DecodificarDefinicion(bytes.right(kLargoDefinicion));
@@ -58,12 +58,11 @@ TEST_F(Definiciones, ReaderMatchesTheFirstRecordOfTheTable) {
     return r;
   };
   QByteArray nul(1, '\0');
-  testutil::writeBytes(
-      Ruta(), registro("V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|", "") +
-                  registro("  MA_X" + nul + "\xFF" + QByteArray(93, '\0'), "|NOMBRE|" + nul,
-                           "SUSPENDIDO = 0" + nul + "\xFF") +
-                  registro("VACIA", "", "") + registro("v_ma_articulos", "|OTRA|", "") +
-                  QByteArray("short"));
+  testutil::writeBytes(Ruta(), registro("V_MA_ARTICULOS", "|DESCRIPCION|IDARTICULO|", "") +
+                                   registro("  MA_X" + nul + "\xFF" + QByteArray(93, '\0'),
+                                            "|NOMBRE|" + nul, "SUSPENDIDO = 0" + nul + "\xFF") +
+                                   registro("VACIA", "", "") +
+                                   registro("v_ma_articulos", "|OTRA|", "") + QByteArray("short"));
   struct Caso {
     const char* pedido;
     std::optional<DefinicionHallada> esperado;

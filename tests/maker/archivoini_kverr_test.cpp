@@ -11,7 +11,8 @@ TEST(ArchivoIni, ReadsValuesIgnoringCaseAndFallsBackToTheDefault) {
   // Windows-1252 bytes, CR LF, a section name with "|" and "_", blanks around "=".
   testutil::writeBytes(home.file("QZ417MR.INI"),
                        "[PC1|JUAN_BaseDeDatos]\r\nServidor = srv:1433 \r\n"
-                       "[gClaveMaquina]\r\nflattoolbars=0\r\nNombre=Pe\xf1" "a=x\r\n");
+                       "[gClaveMaquina]\r\nflattoolbars=0\r\nNombre=Pe\xf1"
+                       "a=x\r\n");
   struct Case {
     const char* group;
     const char* key;

@@ -1,6 +1,7 @@
+#include "platform/maker/funciones.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/maker/funciones.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/locale.h"
 #include "testutil.h"
@@ -13,10 +14,10 @@ TEST(Funciones, FormatearCodigoPadsDigitCodesAndNeverCuts) {
     int width;
     const char* stored;
   } cases[] = {
-      {"1", 4, "   1"},          {"   1", 4, "   1"},  {" 42 ", 8, "      42"},
-      {"12345", 4, "12345"},     {"AB1", 4, "AB1"},    {"  ART-9  ", 25, "ART-9"},
-      {"", 4, ""},               {"0001", 4, "0001"},  {"7", 0, "7"},
-      {"1.5", 4, "1.5"},         {"-3", 4, "-3"},
+      {"1", 4, "   1"},      {"   1", 4, "   1"}, {" 42 ", 8, "      42"},
+      {"12345", 4, "12345"}, {"AB1", 4, "AB1"},   {"  ART-9  ", 25, "ART-9"},
+      {"", 4, ""},           {"0001", 4, "0001"}, {"7", 0, "7"},
+      {"1.5", 4, "1.5"},     {"-3", 4, "-3"},
   };
   Funciones f;
   for (const auto& c : cases)
@@ -25,8 +26,8 @@ TEST(Funciones, FormatearCodigoPadsDigitCodesAndNeverCuts) {
 
 TEST(Funciones, CipherReadsBackWholeAndTravelsInPlainFiles) {
   Funciones f;
-  for (QString plain : {QString("pardexo"), QString("RezEzed"), QString(""), QString("ñandú, \"x\" "),
-                        QString("a,b\r\nc")}) {
+  for (QString plain : {QString("pardexo"), QString("RezEzed"), QString(""),
+                        QString("ñandú, \"x\" "), QString("a,b\r\nc")}) {
     QString c = f.Cifrar(plain);
     EXPECT_EQ(f.Descifrar(c), plain);
     for (QChar ch : c) EXPECT_TRUE((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) << c;

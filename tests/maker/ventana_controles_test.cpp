@@ -70,9 +70,9 @@ TEST(VentanaEspera, DrivesItsViewAndIsHarmlessToCloseTwice) {
     v.Cerrar();
     EXPECT_FALSE(v.Abierta());
     EXPECT_EQ(llamadas, (std::vector<QString>{
-                                "Cerrar", "Actualizar|antes||", "Mostrar|Conectando Base de Datos",
-                                "Actualizar|Iniciando Aplicacion|transferencias|Espere por favor",
-                                "Actualizar|Grabando|fila 2 de 8|", "Cerrar", "Cerrar"}));
+                            "Cerrar", "Actualizar|antes||", "Mostrar|Conectando Base de Datos",
+                            "Actualizar|Iniciando Aplicacion|transferencias|Espere por favor",
+                            "Actualizar|Grabando|fila 2 de 8|", "Cerrar", "Cerrar"}));
   }
   maker::InstalarFabricaVistaEspera(nullptr);
   EXPECT_EQ(log, (QStringList{"show Conectando Base de Datos",

@@ -10,10 +10,10 @@
 #include <QScreen>
 #include <QTest>
 
-#include "qt_support.h"
-#include "platform/maker/ventanaespera.h"
 #include "platform/maker/globales.h"
+#include "platform/maker/ventanaespera.h"
 #include "platform/qt/maker_views.h"
+#include "qt_support.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
+#include "platform/runtime/collection.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
-#include "platform/runtime/collection.h"
 #include "platform/runtime/dictionary.h"
 #include "platform/runtime/err.h"
 #include "support/raises.h"

@@ -1,9 +1,10 @@
+#include "platform/runtime/currency.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/runtime/currency.h"
 #include "platform/runtime/err.h"
 #include "support/raises.h"
 

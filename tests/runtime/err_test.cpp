@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/runtime/err.h"
+
+#include <gtest/gtest.h>
 
 using namespace rt;
 
@@ -29,11 +29,10 @@ TEST(StepRunner, AnswersDecideRetryNextOrLeave) {
     bool completed;
     std::vector<int> ran;
   } cases[] = {
-      {{kRetry}, 1, true, {1, 2, 2, 3}},   // retry re-runs only the failing step
-      {{kNext}, 1, true, {1, 2, 3}},       // next passes over it
-      {{kLeave}, 1, false, {1, 2}},        // anything else leaves
-      {{99}, 1, false, {1, 2}},
-      {{kRetry, kRetry, kNext}, 5, true, {1, 2, 2, 2, 3}},
+      {{kRetry}, 1, true, {1, 2, 2, 3}},  // retry re-runs only the failing step
+      {{kNext}, 1, true, {1, 2, 3}},      // next passes over it
+      {{kLeave}, 1, false, {1, 2}},       // anything else leaves
+      {{99}, 1, false, {1, 2}},          {{kRetry, kRetry, kNext}, 5, true, {1, 2, 2, 2, 3}},
   };
   for (const auto& c : cases) {
     Flaky f{c.failures, {}};
@@ -52,7 +51,11 @@ TEST(StepRunner, ProgramEndIsNeverCaught) {
   ThrowingTerminator t;
   SetTerminator(&t);
   bool asked = false;
-  EXPECT_THROW(RunSteps({[] { End(2); }}, [&](const Error&) { asked = true; return kNext; }),
+  EXPECT_THROW(RunSteps({[] { End(2); }},
+                        [&](const Error&) {
+                          asked = true;
+                          return kNext;
+                        }),
                ProgramEnded);
   EXPECT_THROW(PassOver({[] { End(2); }}), ProgramEnded);
   EXPECT_FALSE(asked);
@@ -61,7 +64,15 @@ TEST(StepRunner, ProgramEndIsNeverCaught) {
 
 TEST(StepRunner, PassOverRunsEveryStep) {
   int ran = 0;
-  int failed = PassOver({[&] { ++ran; Raise(5); }, [&] { ++ran; }, [&] { ++ran; Raise(9, "x"); }});
+  int failed = PassOver({[&] {
+                           ++ran;
+                           Raise(5);
+                         },
+                         [&] { ++ran; },
+                         [&] {
+                           ++ran;
+                           Raise(9, "x");
+                         }});
   EXPECT_EQ(ran, 3);
   EXPECT_EQ(failed, 2);
   EXPECT_EQ(Err().Number, 9);

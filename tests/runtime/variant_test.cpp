@@ -1,12 +1,12 @@
+#include "platform/runtime/variant.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
-
 #include <functional>
 
 #include "platform/runtime/collection.h"
 #include "platform/runtime/err.h"
-#include "platform/runtime/variant.h"
 #include "support/raises.h"
 
 using namespace rt;

@@ -529,9 +529,9 @@ TEST_F(PorArticulo, DatosValidosChecksEveryBoxUpToTheFirstFailure) {
 // After NUEVO or CANCELAR the header is the start-up's again: the default warehouse and reason
 // in their boxes, and labels that describe them, never the ones typed before.
 TEST_F(PorArticulo, AResetShowsTheDefaultWarehouseAndReasonWithTheirLabels) {
-  ASSERT_TRUE(db->Insert("V_TA_DEPOSITO", {{"IdDeposito", "   2"},
-                                           {"Descripcion", "Norte"},
-                                           {"UnidadNegocio", "   1"}}));
+  ASSERT_TRUE(
+      db->Insert("V_TA_DEPOSITO",
+                 {{"IdDeposito", "   2"}, {"Descripcion", "Norte"}, {"UnidadNegocio", "   1"}}));
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   EXPECT_EQ(v.LblDescDeposito->Caption(), "Central");
   EXPECT_EQ(v.lblDescMotivo->Caption(), "Reubicacion");
