@@ -3,8 +3,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/deps.sh
-# In CI a warning is an error.
-if [ "${CI:-}" = "true" ]; then set -- -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@"; fi
+# In CI the sources must follow .clang-format and a warning is an error.
+if [ "${CI:-}" = "true" ]; then
+  bash scripts/format-check.sh
+  set -- -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@"
+fi
 bash scripts/build.sh "$@"
 export QT_QPA_PLATFORM=offscreen
 # Under the sanitizers: leaks inside system libraries (the font cache) are not ours to report.
