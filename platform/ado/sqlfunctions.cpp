@@ -63,9 +63,11 @@ struct Latin1Keys {
   }
 };
 
+// Built when the program loads, so that a comparison pays no guard for it.
+const Latin1Keys kLatin1Keys;
+
 const Latin1Keys& Keys() {
-  static const Latin1Keys k;
-  return k;
+  return kLatin1Keys;
 }
 
 // The next character of UTF-8 text when it is Latin-1; -1 for anything else.
