@@ -31,20 +31,10 @@ QString Linea(long numero, const QString& descripcion) {
   return QString::number(numero) + QStringLiteral(" : ") + descripcion + QStringLiteral("\r\n");
 }
 
-Resultado Ejecutar(const QString& sentencia) {
+// The outcome of a call: the connection's errors, else the error the call raised, else success.
+// The connection's errors are cleared afterwards.
+Resultado ResultadoDe(const std::optional<rt::Error>& levantado) {
   ado::Errors& errores = gBaseDatos->Enlace().Errors();
-  errores.Clear();
-  QString texto = sentencia;
-  bool ok = false;
-  std::optional<rt::Error> levantado;
-  try {
-    ok = gBaseDatos->EjecutaConsultaSQL(texto);
-    if (!ok) levantado = rt::Error(rt::Err().Number, rt::Err().Description, rt::Err().Source);
-  } catch (const rt::Error& e) {
-    levantado = e;
-  } catch (const std::exception& e) {
-    levantado = rt::ToError(e);
-  }
   Resultado r;
   const long n = errores.Count();
   if (n > 0) {
@@ -64,22 +54,19 @@ Resultado Ejecutar(const QString& sentencia) {
   return r;
 }
 
-Resultado Fallo(const rt::Error& error) {
-  Resultado r;
-  ado::Errors& errores = gBaseDatos->Enlace().Errors();
-  if (errores.Count() > 0) {
-    r.numero = errores.Item(0).NativeError;
-    r.descripcion = errores.Item(0).Description;
-    for (long i = 0; i < errores.Count(); ++i)
-      r.texto += Linea(errores.Item(i).NativeError, errores.Item(i).Description);
-  } else {
-    r.numero = error.Number();
-    r.descripcion = error.Description();
-    r.texto = Linea(r.numero, r.descripcion);
+Resultado Ejecutar(const QString& sentencia) {
+  gBaseDatos->Enlace().Errors().Clear();
+  QString texto = sentencia;
+  std::optional<rt::Error> levantado;
+  try {
+    if (!gBaseDatos->EjecutaConsultaSQL(texto))
+      levantado = rt::Error(rt::Err().Number, rt::Err().Description, rt::Err().Source);
+  } catch (const rt::Error& e) {
+    levantado = e;
+  } catch (const std::exception& e) {
+    levantado = rt::ToError(e);
   }
-  r.fallo = true;
-  errores.Clear();
-  return r;
+  return ResultadoDe(levantado);
 }
 
 // A transaction asked for while the connection already has one open.
@@ -116,6 +103,11 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
     for (const QString& s : lista)
       if (!rt::Trim(s).isEmpty()) lote_ += kCR + s;
   };
+  // The batch as it is logged and given back: the transaction's opening, then the statements.
+  auto cerrarLote = [&] {
+    lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
+    lote = lote_;
+  };
   rt::RunSteps(
       {
           [&] {
@@ -133,13 +125,11 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
               r.descripcion =
                   QStringLiteral("La conexion ya tiene una transaccion abierta: no se grabo nada.");
               r.texto = Linea(r.numero, r.descripcion);
-              lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-              lote = lote_;
+              cerrarLote();
               return;
             }
             if (!paso) {
-              lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-              lote = lote_;
+              cerrarLote();
               r = Ejecutar(lote_);
             } else {
               // The write lock first; then the step reads and adds its statements.
@@ -154,12 +144,11 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
                   Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
                   throw;
                 } catch (const std::exception& x) {
-                  r = Fallo(rt::ToError(x));
+                  r = ResultadoDe(rt::ToError(x));
                 }
               }
               const QString cuerpo = lote_;
-              lote_ = QStringLiteral("BEGIN TRANSACTION ") + kCR + kCR + lote_ + kCR;
-              lote = lote_;
+              cerrarLote();
               if (!r.fallo && !cuerpo.isEmpty()) r = Ejecutar(cuerpo + kCR);
             }
             // A batch that went through is committed; a COMMIT that fails fails the batch.
