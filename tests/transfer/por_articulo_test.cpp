@@ -201,6 +201,29 @@ TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
   }
 }
 
+// A comma-decimal workstation: "7,5" is seven and a half through the proposal and the save, and
+// a pasted "7.5" (its group separator) is refused rather than read as 75.
+TEST_F(PorArticulo, ACommaDecimalWorkstationSavesTheQuantityItTyped) {
+  rt::ScopedLocale coma(rt::Locale::Comma());
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  host.QueueAnswer(ui::Mb::OK);
+  Enter("Cantidad", "7.5");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_EQ(host.MsgBoxes()[0].prompt, "Debe Ingresar un Valor Numerico");
+  EXPECT_FALSE(v.Propuesta().has_value());
+  Enter("Cantidad", "7,5");
+  ASSERT_TRUE(v.Propuesta().has_value());
+  v.cmdAceptarART_Click();
+  EXPECT_FALSE(v.HayError);
+  // The rows read back in the workstation's form.
+  EXPECT_EQ(Filas(),
+            "0001|00000001|X|TOR1|UN|-7,5|L1|   1|A01|o'neil|   1|05/03/2026\n"
+            "0001|00000001|X|TOR1|UN|5|L1|   1|B01|o'neil|   1|05/03/2026\n"
+            "0001|00000001|X|TOR1|UN|2,5|L1|   1|B02|o'neil|   1|05/03/2026");
+}
+
 // Another workstation moves the stock of the origin lot between the proposal and the save: the
 // check inside the save's transaction refuses it, for a new document and for a further article
 // of a numbered one, and nothing is written.
