@@ -25,7 +25,7 @@ endfunction()
 
 # One test program per folder of tests/, each test registered as "<folder>.<Suite>.<Test>".
 function(tf_tests name)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;FIXTURES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
@@ -39,7 +39,9 @@ function(tf_tests name)
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock tf_testsupport)
   target_compile_definitions(test_${name} PRIVATE
-    TF_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures" TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    TF_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures" TF_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TF_PG_DIR="${CMAKE_BINARY_DIR}/pg")
+  # FIXTURES: ctest fixtures every test of the program requires (e.g. pg_server).
   gtest_discover_tests(test_${name} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" FIXTURES_REQUIRED "${T_FIXTURES}")
 endfunction()

@@ -4,7 +4,9 @@
 #   scripts/pg-instance.sh start <folder>   creates the cluster when the folder has none, starts
 #                                           it on a free loopback port and prints the libpq
 #                                           connection string of its superuser, e.g.
-#                                           "host=127.0.0.1 port=54329 user=tf dbname=postgres"
+#                                           "host=127.0.0.1 port=54329 user=tf dbname=postgres",
+#                                           also written to <folder>/conninfo; a server already
+#                                           running there is kept
 #   scripts/pg-instance.sh stop <folder>    stops it (quietly when it is not running)
 #
 # The server never runs as root: when started by root (as CI runs) the folder is given to the
@@ -37,6 +39,10 @@ case "$cmd" in
   start)
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
+    if [ -f "$dir/conninfo" ] && as_owner "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+      cat "$dir/conninfo"
+      exit 0
+    fi
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir"; fi
     if [ ! -f "$dir/data/PG_VERSION" ]; then
       as_owner "$bindir/initdb" -D "$dir/data" -U tf -A trust -E UTF8 --locale=C.UTF-8 \
@@ -50,8 +56,8 @@ case "$cmd" in
         if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
           -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='$dir' -c fsync=off -c max_connections=200" \
           start >/dev/null 2>&1; then
-          echo "$port" >"$dir/port"
-          echo "host=127.0.0.1 port=$port user=tf dbname=postgres"
+          echo "host=127.0.0.1 port=$port user=tf dbname=postgres" >"$dir/conninfo"
+          cat "$dir/conninfo"
           exit 0
         fi
       fi
@@ -65,6 +71,7 @@ case "$cmd" in
     if [ -f "$dir/data/postmaster.pid" ]; then
       as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
     fi
+    rm -f "$dir/conninfo"
     ;;
   *)
     echo "usage: $0 start|stop <folder>" >&2
