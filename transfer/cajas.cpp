@@ -125,14 +125,14 @@ void frmQUARNEL_TRANSFERENCIAS::ConectarCajasYArticulo() {
     t->SetBackColor(kBlanco);
   }
   // What the destinations were proposed for may not change under them.
-  Campo(QStringLiteral("IdArticulo")).OnChange = [this] { DescartarPropuesta(); };
-  Campo(QStringLiteral("IdDeposito")).OnChange = [this] { DescartarPropuesta(); };
-  Campo(QStringLiteral("Cantidad")).OnChange = [this] { DescartarPropuesta(); };
+  for (const char* caja : {"IdArticulo", "IdDeposito", "Cantidad"})
+    Campo(QLatin1String(caja)).OnChange = [this] { DescartarPropuesta(true); };
   GridPosicionOrigen->OnRowColChange = [this] {
-    if (Propuesta() && GridPosicionOrigen->Row() != Propuesta()->FilaOrigen) DescartarPropuesta();
+    if (Propuesta() && GridPosicionOrigen->Row() != Propuesta()->FilaOrigen)
+      DescartarPropuesta(true);
   };
   GridLoteOrigen->OnRowColChange = [this] {
-    if (Propuesta() && GridLoteOrigen->Row() != Propuesta()->FilaLote) DescartarPropuesta();
+    if (Propuesta() && GridLoteOrigen->Row() != Propuesta()->FilaLote) DescartarPropuesta(true);
   };
 
   CMDVerLotes->OnClick = [this] { CMDVerLotes_Click(); };

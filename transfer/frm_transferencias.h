@@ -192,8 +192,16 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   const std::optional<transfer::PropuestaArticulo>& Propuesta() const {
     return Documento.Propuesta();
   }
-  // Drops the proposal and empties the destination grid.
-  void DescartarPropuesta();
+  // Drops the proposal and empties the destination grid. `porCambio`: the operator changed what
+  // it was made for (a box or an origin row), so "Aceptar >>" tells why it has nothing to save.
+  void DescartarPropuesta(bool porCambio = false);
+  // The message of "Aceptar >>" once a change dropped the proposal.
+  static QString TextoPropuestaDescartada() {
+    return QStringLiteral(
+        "Los destinos asignados se descartaron porque cambio el articulo, el deposito, la "
+        "cantidad o el origen. No se grabo nada: confirme la cantidad con Enter para volver a "
+        "asignar los destinos.");
+  }
   // Hooks the boxes, the grids and the buttons of the article tab; run once by the constructor.
   void ConectarCajasYArticulo();
   // The message of a delete that found no row.
@@ -217,8 +225,9 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   maker::SkinFramework skin_;
   std::shared_ptr<ado::Recordset> rsNumero_;
   std::shared_ptr<ado::Recordset> rsLocal_;
-  bool avisoSinNumero_ = false;  // the operator was told; cleared by the next proposal
-  bool descargado_ = false;      // Form_Unload ran
+  bool avisoSinNumero_ = false;     // the operator was told; cleared by the next proposal
+  bool propuestaCambiada_ = false;  // a change dropped the last proposal; none made since
+  bool descargado_ = false;         // Form_Unload ran
 };
 
 // The global reference to the main window, set while it exists and released when it closes.

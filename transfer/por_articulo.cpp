@@ -84,11 +84,17 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarGrillas() {
   ArmarGrillaPosicionDestino();
 }
 
-void frmQUARNEL_TRANSFERENCIAS::DescartarPropuesta() {
-  if (Documento.DescartarPropuesta()) {
+void frmQUARNEL_TRANSFERENCIAS::DescartarPropuesta(bool porCambio) {
+  const bool habia = Documento.DescartarPropuesta();
+  if (habia) {
     ArmarGrillaPosicionDestino();
     cmdAceptarART->SetToolTipText(QString());
   }
+  // Rebuilding the grids or making a new proposal is no change of the operator's.
+  if (!porCambio)
+    propuestaCambiada_ = false;
+  else if (habia)
+    propuestaCambiada_ = true;
 }
 
 double frmQUARNEL_TRANSFERENCIAS::SumarColumnaGrilla(const ui::FlexGrid& grid, int col) const {
@@ -247,7 +253,16 @@ void frmQUARNEL_TRANSFERENCIAS::CmdAsignarDestino_Click() {
 }
 
 void frmQUARNEL_TRANSFERENCIAS::cmdAceptarART_Click() {
-  if (!(SumarColumnaGrilla(*GridPosicionDestino, 2) > 0)) return;
+  if (!(SumarColumnaGrilla(*GridPosicionDestino, 2) > 0)) {
+    // Nothing to move. Where a change dropped the destinations, the click says so rather than
+    // doing nothing in silence.
+    if (propuestaCambiada_) {
+      ui::MsgBox(TextoPropuestaDescartada(), ui::Mb::OKOnly | ui::Mb::Exclamation,
+                 QStringLiteral("Aviso al operador..."));
+      Campo(QStringLiteral("cantidad")).SetFocus();
+    }
+    return;
+  }
   // The header rules only check while the save drives the window; reset on every way out.
   Restablecer fin(EnProceso);
   EnProceso = true;

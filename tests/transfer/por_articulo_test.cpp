@@ -181,7 +181,8 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
 
 TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
   // The operator types another article, or another quantity, without validating it: nothing
-  // may be saved that the destinations were not proposed for.
+  // may be saved that the destinations were not proposed for, and "Aceptar >>" says why it
+  // saved nothing.
   const std::pair<const char*, const char*> cambios[] = {{"IdArticulo", "1002"}, {"Cantidad", "1"}};
   for (const auto& [caja, texto] : cambios) {
     SCOPED_TRACE(caja);
@@ -194,11 +195,34 @@ TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
     v.Campo(caja).SetText(texto);
     EXPECT_FALSE(v.Propuesta().has_value());
     EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "");
+    host.QueueAnswer(ui::Mb::OK);
     v.cmdAceptarART_Click();
     EXPECT_EQ(Filas(), "");
-    EXPECT_TRUE(host.MsgBoxes().empty());
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].prompt, frmQUARNEL_TRANSFERENCIAS::TextoPropuestaDescartada());
     TearDown();
   }
+}
+
+// Once told, the operator confirms the changed quantity with Enter: the new proposal is saved,
+// and a click with nothing proposed since a save stays silent.
+TEST_F(PorArticulo, TheChangedQuantityConfirmedWithEnterIsSaved) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "3");
+  v.Campo("Cantidad").SetText("2");
+  host.QueueAnswer(ui::Mb::OK);
+  v.cmdAceptarART_Click();
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  Enter("Cantidad", "2");
+  ASSERT_TRUE(v.Propuesta().has_value());
+  v.cmdAceptarART_Click();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas(QStringLiteral("CANTIDAD < 0")),
+            "0001|00000001|X|TOR1|UN|-2|L1|   1|A01|o'neil|   1|05/03/2026");
+  v.cmdAceptarART_Click();
+  EXPECT_EQ(host.MsgBoxes().size(), 1u);
 }
 
 // A comma-decimal workstation: "7,5" is seven and a half through the proposal and the save, and
