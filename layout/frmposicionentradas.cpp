@@ -29,6 +29,11 @@ bool Iguales(double a, double b) {
 QString Numero(double d) {
   return rt::FormatGeneral(d);
 }
+// An availability as the grid shows it: rounded down to 4 decimals, so that neither the cell nor
+// a quantity proposed from it ever claims more than the position has.
+QString NumeroDisponible(double d) {
+  return Numero(std::floor(d * 10000 + 1e-7) / 10000);
+}
 double Valor(const QString& text) {
   return gFunciones().ValorDoble(text);
 }
@@ -347,12 +352,14 @@ void frmPosicionEntradas::CargarPosiciones() {
     grid.SetTextMatrix(r, kUnidadPosicion, unidad);
     grid.SetTextMatrix(r, kUnidadArticulo, unidadArticulo);
     const double capacidad = Valor(rs.Fields(QStringLiteral("capacidad")).Value().Text());
-    grid.SetTextMatrix(r, kCapacidad,
-                       Numero(ConvertirCantidad(eIdArticulo, unidadArticulo, capacidad, unidad)));
+    grid.SetTextMatrix(
+        r, kCapacidad,
+        Numero(Redondear4(ConvertirCantidad(eIdArticulo, unidadArticulo, capacidad, unidad))));
     const double saldo = Valor(rs.Fields(QStringLiteral("SaldoPosicion")).Value().Text());
-    grid.SetTextMatrix(r, kDisponible,
-                       Numero(Valor(grid.TextMatrix(r, kCapacidad)) -
-                              ConvertirCantidad(eIdArticulo, unidadArticulo, saldo, unidad)));
+    grid.SetTextMatrix(
+        r, kDisponible,
+        NumeroDisponible(Valor(grid.TextMatrix(r, kCapacidad)) -
+                         ConvertirCantidad(eIdArticulo, unidadArticulo, saldo, unidad)));
 
     ui::Color color;
     const QString unidadPos = rt::Trim(unidad);
@@ -403,9 +410,9 @@ void frmPosicionEntradas::AsignarDatos() {
   for (int i = 0; i < posiciones.size(); ++i) {
     int fila = -1;
     if (!ExisteEnGrid(posiciones[i], -1, fila)) continue;
-    MSFlexGrid1.SetTextMatrix(
-        fila, kDisponible,
-        Numero(Valor(MSFlexGrid1.TextMatrix(fila, kDisponible)) - rt::CDbl(cantidades[i])));
+    MSFlexGrid1.SetTextMatrix(fila, kDisponible,
+                              NumeroDisponible(Valor(MSFlexGrid1.TextMatrix(fila, kDisponible)) -
+                                               rt::CDbl(cantidades[i])));
   }
 }
 
@@ -451,7 +458,7 @@ void frmPosicionEntradas::ProponerCantidades() {
         resto = 0;
       } else {
         // Rounded down, so that the cell never claims more than the position has.
-        const QString texto = Numero(std::floor(disponible * 10000 + 1e-7) / 10000);
+        const QString texto = NumeroDisponible(disponible);
         grid.SetTextMatrix(i, kCantidad, texto);
         total += Valor(texto) - q;
         resto = pedida - total;

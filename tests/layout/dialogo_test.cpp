@@ -95,6 +95,22 @@ TEST_F(Dialogo, LoadingFillsPaintsAndDistributesInProposalOrder) {
   EXPECT_EQ(dlg.Cantidades, "");
 }
 
+// Figures converted into the article's unit read at the ledger's 4 decimals: 115 UN of capacity
+// are 9.5833 boxes, and 3 UN taken leave 9.3333 available, the most a proposal puts there.
+TEST_F(Dialogo, ConvertedFiguresShowFourDecimalsAndTheAvailabilityRoundsDown) {
+  Reservada("A1", 1, 115, 3);
+  Reservada("A2", 2, 100, 0, "CJ");
+  dlg.eUnidadArticulo = QStringLiteral("CJ");
+  dlg.eCantidadPedida = 10;
+  Mostrar([&] {
+    EXPECT_EQ(Columna(F::kCapacidad), (QStringList{"9.5833", "100", ""}));
+    EXPECT_EQ(Columna(F::kDisponible), (QStringList{"9.3333", "100", ""}));
+    EXPECT_EQ(Columna(F::kCantidad), (QStringList{"9.3333", "0.6667", ""}));
+    F2();
+  });
+  EXPECT_EQ(dlg.Cantidades, "|9.3333|0.6667|");
+}
+
 TEST_F(Dialogo, GreedyDistribution) {
   struct Caso {
     std::vector<std::pair<double, double>> posiciones;  // capacity, balance
