@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "platform/qt/binding.h"
 #include "platform/qt/convert.h"
@@ -110,10 +113,12 @@ class ClickFilter : public QObject {
   std::function<void()> click_, dbl_;
 };
 
-// A binding whose whole widget is brought up to date by one Sync.
+// A binding whose whole widget is brought up to date by one Sync, on SyncAll and on a change of
+// any of the properties `props`.
 class SimpleBinding : public Binding {
  public:
-  using Binding::Binding;
+  SimpleBinding(FormWindow* w, ui::Control& c, std::initializer_list<ui::Prop> props)
+      : Binding(w, c), props_(props) {}
   void SyncAll() override {
     Binding::SyncAll();
     if (control_) Syncing([&] { Sync(); });
@@ -121,6 +126,9 @@ class SimpleBinding : public Binding {
 
  protected:
   virtual void Sync() = 0;
+  void OnChange(const ui::Change& c) override {
+    if (std::find(props_.begin(), props_.end(), c.prop) != props_.end()) Sync();
+  }
   // Mouse clicks and double clicks on `widget`, which has no click signal, reach the control.
   void ForwardClicks(QWidget* widget) {
     widget->installEventFilter(new ClickFilter(
@@ -132,6 +140,9 @@ class SimpleBinding : public Binding {
           if (control_) Guarded([&] { control_->OperatorDblClick(); });
         }));
   }
+
+ private:
+  std::vector<ui::Prop> props_;
 };
 
 // ---- TextBox and ComboBox -------------------------------------------------------------------
@@ -405,18 +416,16 @@ class ListBoxBinding : public Binding {
 
 class LabelBinding : public SimpleBinding {
  public:
-  LabelBinding(FormWindow* w, ui::Label& l) : SimpleBinding(w, l), label_(l) {
+  LabelBinding(FormWindow* w, ui::Label& l)
+      : SimpleBinding(w, l,
+                      {ui::Prop::Text, ui::Prop::Style, ui::Prop::BackColor, ui::Prop::Picture}),
+        label_(l) {
     qlabel_ = new PictureLabel(w);
     SetWidget(qlabel_);
     ForwardClicks(qlabel_);
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style || c.prop == ui::Prop::BackColor ||
-        c.prop == ui::Prop::Picture)
-      Sync();
-  }
   void Sync() override {
     qlabel_->setText(ui::StripAccelerator(label_.Caption()));
     qlabel_->setWordWrap(label_.WordWrap());
@@ -440,7 +449,8 @@ class LabelBinding : public SimpleBinding {
 
 class ButtonBinding : public SimpleBinding {
  public:
-  ButtonBinding(FormWindow* w, ui::CommandButton& b) : SimpleBinding(w, b), button_(b) {
+  ButtonBinding(FormWindow* w, ui::CommandButton& b)
+      : SimpleBinding(w, b, {ui::Prop::Text, ui::Prop::Style}), button_(b) {
     push_ = new QPushButton(w);
     push_->setAutoDefault(false);
     SetWidget(push_);
@@ -451,9 +461,6 @@ class ButtonBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
-  }
   void Sync() override {
     push_->setText(button_.Caption());  // Qt reads "&" as the accelerator, as the original
     push_->setDefault(button_.Default());
@@ -468,7 +475,8 @@ class ButtonBinding : public SimpleBinding {
 
 class FrameBinding : public SimpleBinding {
  public:
-  FrameBinding(FormWindow* w, ui::Frame& f) : SimpleBinding(w, f), frame_(f) {
+  FrameBinding(FormWindow* w, ui::Frame& f)
+      : SimpleBinding(w, f, {ui::Prop::Text, ui::Prop::Style}), frame_(f) {
     box_ = new QGroupBox(w);
     box_->setAutoFillBackground(true);
     SetWidget(box_);
@@ -476,9 +484,6 @@ class FrameBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
-  }
   void Sync() override {
     box_->setTitle(frame_.Caption());
     box_->setFlat(frame_.BorderStyle() == 0);
@@ -493,7 +498,8 @@ class FrameBinding : public SimpleBinding {
 
 class PictureBinding : public SimpleBinding {
  public:
-  PictureBinding(FormWindow* w, ui::Control& c) : SimpleBinding(w, c) {
+  PictureBinding(FormWindow* w, ui::Control& c)
+      : SimpleBinding(w, c, {ui::Prop::Picture, ui::Prop::Style, ui::Prop::Geometry}) {
     label_ = new QLabel(w);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetWidget(label_);
@@ -501,10 +507,6 @@ class PictureBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Picture || c.prop == ui::Prop::Style || c.prop == ui::Prop::Geometry)
-      Sync();
-  }
   void Sync() override {
     QPixmap pix;
     if (control_->Kind() == ui::Kind::PictureBox) {
@@ -529,7 +531,8 @@ class PictureBinding : public SimpleBinding {
 
 class ScrollBarBinding : public SimpleBinding {
  public:
-  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s) : SimpleBinding(w, s), bar_(s) {
+  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s)
+      : SimpleBinding(w, s, {ui::Prop::Value, ui::Prop::Style}), bar_(s) {
     sb_ = new QScrollBar(Qt::Horizontal, w);
     SetWidget(sb_);
     QObject::connect(sb_, &QScrollBar::sliderMoved, Ctx(), [this](int v) {
@@ -545,9 +548,6 @@ class ScrollBarBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Value || c.prop == ui::Prop::Style) Sync();
-  }
   void Sync() override {
     sb_->setRange(std::min(bar_.Min(), bar_.Max()), std::max(bar_.Min(), bar_.Max()));
     sb_->setInvertedAppearance(bar_.Min() > bar_.Max());
