@@ -24,9 +24,13 @@ function(tf_module name dir)
 endfunction()
 
 # One test program per folder of tests/, each test registered as "<folder>.<Suite>.<Test>".
+# EXCLUDE names subfolders whose sources make programs of their own.
 function(tf_tests name)
-  cmake_parse_arguments(T "" "" "DEPS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;FIXTURES;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  foreach(x IN LISTS T_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${name}/${x}/")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

@@ -146,6 +146,18 @@ void DB_Dll::CierraRecordset(const std::shared_ptr<ado::Recordset>& LrcsTemp) {
   if (LrcsTemp) CierraRecordset(*LrcsTemp);
 }
 
+void DB_Dll::EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,
+                               std::shared_ptr<ado::Recordset>* LRCS) {
+  long filas = 0;
+  if (OracleEnConexion()) {
+    EjecutaScriptOracle(SentenciaSQL, filas);
+  } else {
+    auto rs = gCnn->Execute(SentenciaSQL, &filas, -1);
+    if (LRCS) *LRCS = rs;
+  }
+  if (RecordsAffected) *RecordsAffected = filas;
+}
+
 bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected,
                                 std::shared_ptr<ado::Recordset>* LRCS) {
   SentenciaSQL = PrefijoYSinonimos(*this, SentenciaSQL);
@@ -154,14 +166,7 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected,
   std::optional<rt::Error> falla;
   for (;;) {
     try {
-      long filas = 0;
-      if (OracleEnConexion()) {
-        EjecutaScriptOracle(SentenciaSQL, filas);
-      } else {
-        auto rs = gCnn->Execute(SentenciaSQL, &filas, -1);
-        if (LRCS) *LRCS = rs;
-      }
-      if (RecordsAffected) *RecordsAffected = filas;
+      EjecutarSentencia(SentenciaSQL, RecordsAffected, LRCS);
       falla.reset();
       break;
     } catch (const rt::Error& e) {
@@ -186,14 +191,7 @@ bool DB_Dll::EjecutaConsultaRSQL(QString& SentenciaSQL, long* RecordsAffected,
   SentenciaSQL = PrefijoYSinonimos(*this, SentenciaSQL);
   const bool transaccion = MencionaTransaccion(SentenciaSQL);
   try {
-    long filas = 0;
-    if (OracleEnConexion()) {
-      EjecutaScriptOracle(SentenciaSQL, filas);
-    } else {
-      auto rs = gCnn->Execute(SentenciaSQL, &filas, -1);
-      if (LRCS) *LRCS = rs;
-    }
-    if (RecordsAffected) *RecordsAffected = filas;
+    EjecutarSentencia(SentenciaSQL, RecordsAffected, LRCS);
     return true;
   } catch (const std::exception& ex) {
     const rt::Error e = dynamic_cast<const rt::Error*>(&ex) ? *dynamic_cast<const rt::Error*>(&ex)

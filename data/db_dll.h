@@ -249,6 +249,15 @@ class DB_Dll {
   bool ReconectarTrasPerdida(Forma forma, int16_t& contador);
   // The session connection's first error is a lost connection (native 11).
   static bool SesionPerdida();
+  // Runs the statement once, as a script on Oracle, and gives the rows it affected and (not on
+  // Oracle) its recordset; every error reaches the caller.
+  void EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,
+                         std::shared_ptr<ado::Recordset>* LRCS);
+  // The body of ExisteEnTabla (`todas` false) and ExisteEnTablaST (`todas` true: every matching
+  // row, untrimmed, on `sesion`, without synonyms or Oracle rewriting).
+  bool Existe(bool todas, const std::shared_ptr<ado::Connection>& sesion, const QString& Tabla,
+              const QString& ValorBuscado, const QString& Campo, ado::Recordset* LRCS,
+              const rt::Variant& Tipodato, const QString& Condicion, bool SoloLectura);
   // Opens LRCS as AbrirRecordset does, letting every error reach the caller.
   void AbrirSinManejo(QString& SentenciaSQL, ado::Recordset& LRCS,
                       const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,

@@ -69,48 +69,50 @@ void DB_Dll::AddField(const QString& Tabla, const QString& Campo, const QString&
       salir);
 }
 
-bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
+namespace {
+
+// Whether the schema rowset that `abrir` opens has `nombre` in `columna`. An error asks the
+// operator, as VerificaCampos does; an abandoned search finds nothing.
+bool EnEsquema(DB_Dll& db, const std::function<std::shared_ptr<ado::Recordset>()>& abrir,
+               const QString& columna, const QString& nombre) {
   bool existe = false;
   std::shared_ptr<ado::Recordset> rs;
   const bool salir = false;
   const std::vector<std::function<void()>> pasos = {
-      [&] { rs = gCnn->OpenSchema(ado::adSchemaTables); },
-      [&] { existe = RecorrerBuscando(rs.get(), QStringLiteral("TABLE_NAME"), Tabla); },
+      [&] { rs = abrir(); },
+      [&] { existe = RecorrerBuscando(rs.get(), columna, nombre); },
   };
   const bool completo = datos::CorrerPasos(
       pasos,
       [&](const rt::Error& e, int failing) {
-        return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")),
-                              failing);
+        return datos::Destino(
+            db.TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")), failing);
       },
       salir);
   return completo && existe;
 }
 
+}  // namespace
+
+bool DB_Dll::ExisteTablaDB(const QString& Tabla) {
+  return EnEsquema(
+      *this, [&] { return gCnn->OpenSchema(ado::adSchemaTables); }, QStringLiteral("TABLE_NAME"),
+      Tabla);
+}
+
 bool DB_Dll::ExisteCampoDB(const QString& Tabla, const QString& Campo) {
   if (rt::InStr(gBaseDatos->gProveedor, QStringLiteral("ORACLE"), rt::Compare::Text) > 0)
     return true;
-  bool existe = false;
-  std::shared_ptr<ado::Recordset> rs;
-  const bool salir = false;
-  const std::vector<std::function<void()>> pasos = {
+  return EnEsquema(
+      *this,
       [&] {
         // A blank catalog restricts nothing.
         const rt::Variant catalogo =
             rt::Trim(gDBName).isEmpty() ? rt::Variant() : rt::Variant(gDBName);
-        rs = gCnn->OpenSchema(ado::adSchemaColumns,
-                              {catalogo, rt::Variant(), rt::Variant(Tabla), rt::Variant()});
+        return gCnn->OpenSchema(ado::adSchemaColumns,
+                                {catalogo, rt::Variant(), rt::Variant(Tabla), rt::Variant()});
       },
-      [&] { existe = RecorrerBuscando(rs.get(), QStringLiteral("COLUMN_NAME"), Campo); },
-  };
-  const bool completo = datos::CorrerPasos(
-      pasos,
-      [&](const rt::Error& e, int failing) {
-        return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("VerificaCampos")),
-                              failing);
-      },
-      salir);
-  return completo && existe;
+      QStringLiteral("COLUMN_NAME"), Campo);
 }
 
 bool DB_Dll::VerCampoDB(const QString& Tabla, const QString& Campo, bool Agregar,

@@ -77,70 +77,50 @@ QString SentenciaExiste(bool todas, const QString& Tabla, const QString& ValorBu
 bool DB_Dll::ExisteEnTabla(const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
                            ado::Recordset* LRCS, const rt::Variant& Tipodato,
                            const QString& Condicion, bool SoloLectura) {
-  QString sql;
-  bool resultado = false;
-  int16_t contador = 0;
-  std::shared_ptr<ado::Recordset> temporal;
-  const bool salir = false;
-  const std::vector<std::function<void()>> pasos = {
-      [&] {
-        sql = SentenciaExiste(false, Tabla, ValorBuscado, Campo, CodigoTipo(Tipodato, false),
-                              Condicion);
-      },
-      [&] { sql = SS_TSinonimos(sql); },
-      [&] {
-        if (LRCS && LRCS->State() == ado::adStateOpen) LRCS->Close();
-      },
-      [&] {
-        if (LRCS) {
-          LRCS->Open(sql, gCnn, SoloLectura ? int(ado::adOpenForwardOnly) : LRCS->CursorType(),
-                     SoloLectura ? int(ado::adLockReadOnly) : LRCS->LockType(), -1);
-        } else {
-          temporal = std::make_shared<ado::Recordset>();
-          temporal->Open(ORACLE_Dicc(sql), gCnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-        }
-      },
-      [&] { resultado = LRCS ? !LRCS->BOF() : !temporal->BOF(); },
-      [&] {
-        if (temporal && temporal->State() == ado::adStateOpen) temporal->Close();
-        temporal.reset();
-      },
-  };
-  const bool completo = datos::CorrerPasos(
-      pasos,
-      [&](const rt::Error& e, int failing) -> int {
-        if (SesionPerdida() && ReconectarTrasPerdida(Forma::A, contador)) return failing;
-        return PreguntarDestino(e, failing);
-      },
-      salir);
-  return completo && resultado;
+  return Existe(false, nullptr, Tabla, ValorBuscado, Campo, LRCS, Tipodato, Condicion, SoloLectura);
 }
 
 bool DB_Dll::ExisteEnTablaST(const QString& Tabla, const QString& ValorBuscado,
                              const QString& Campo, ado::Recordset* LRCS,
                              const rt::Variant& Tipodato, const QString& Condicion,
                              bool SoloLectura) {
+  return Existe(true, gBaseDatos->gCnn.Get(), Tabla, ValorBuscado, Campo, LRCS, Tipodato, Condicion,
+                SoloLectura);
+}
+
+bool DB_Dll::Existe(bool todas, const std::shared_ptr<ado::Connection>& sesion,
+                    const QString& Tabla, const QString& ValorBuscado, const QString& Campo,
+                    ado::Recordset* LRCS, const rt::Variant& Tipodato, const QString& Condicion,
+                    bool SoloLectura) {
   QString sql;
   bool resultado = false;
   int16_t contador = 0;
   std::shared_ptr<ado::Recordset> temporal;
   const bool salir = false;
-  const std::shared_ptr<ado::Connection> sesion = gBaseDatos->gCnn.Get();
+  // The instance's own connection is read at the open, so a re-opened one is used on a retry.
+  const auto conexion = [&]() -> const std::shared_ptr<ado::Connection>& {
+    return todas ? sesion : gCnn.Get();
+  };
   const std::vector<std::function<void()>> pasos = {
       [&] {
-        sql = SentenciaExiste(true, Tabla, ValorBuscado, Campo, CodigoTipo(Tipodato, false),
+        sql = SentenciaExiste(todas, Tabla, ValorBuscado, Campo, CodigoTipo(Tipodato, false),
                               Condicion);
+      },
+      [&] {
+        if (!todas) sql = SS_TSinonimos(sql);
       },
       [&] {
         if (LRCS && LRCS->State() == ado::adStateOpen) LRCS->Close();
       },
       [&] {
         if (LRCS) {
-          LRCS->Open(sql, sesion, SoloLectura ? int(ado::adOpenForwardOnly) : LRCS->CursorType(),
+          LRCS->Open(sql, conexion(),
+                     SoloLectura ? int(ado::adOpenForwardOnly) : LRCS->CursorType(),
                      SoloLectura ? int(ado::adLockReadOnly) : LRCS->LockType(), -1);
         } else {
           temporal = std::make_shared<ado::Recordset>();
-          temporal->Open(sql, sesion, ado::adOpenForwardOnly, ado::adLockReadOnly);
+          temporal->Open(todas ? sql : ORACLE_Dicc(sql), conexion(), ado::adOpenForwardOnly,
+                         ado::adLockReadOnly);
         }
       },
       [&] { resultado = LRCS ? !LRCS->BOF() : !temporal->BOF(); },

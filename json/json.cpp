@@ -146,6 +146,26 @@ QString TheKey(QStringView key) {
   return state.parsing ? state.keys.Shared(key) : key.toString();
 }
 
+// What stands before an entry of an object or an array: false at the closing `close` (passed
+// over) or at the end of the text (recorded as missing), true where an entry follows (after its
+// comma, if any).
+bool NextEntry(const QString& text, int& pos, QChar close) {
+  Skip(text, pos);
+  const QChar c = At(text, pos);
+  if (c == close) {
+    ++pos;
+    return false;
+  }
+  if (c == QLatin1Char(',')) {
+    ++pos;
+    Skip(text, pos);
+  } else if (pos > Len(text)) {
+    Record(QStringLiteral("Missing '") + close + QStringLiteral("': ") + text.right(20));
+    return false;
+  }
+  return true;
+}
+
 bool IsNumberChar(QChar c) {
   const char16_t u = c.unicode();
   return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E';
@@ -243,20 +263,7 @@ rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
   ++pos;
   int* last = LastCount(&State::Sizes::members);
   if (last) result->Reserve(*last);
-  for (;;) {
-    Skip(text, pos);
-    const QChar c = At(text, pos);
-    if (c == QLatin1Char('}')) {
-      ++pos;
-      break;
-    }
-    if (c == QLatin1Char(',')) {
-      ++pos;
-      Skip(text, pos);
-    } else if (pos > Len(text)) {
-      Record(QStringLiteral("Missing '}': ") + text.right(20));
-      break;
-    }
+  while (NextEntry(text, pos, QLatin1Char('}'))) {
     const QString key = LeerClaveJson(text, pos);
     try {
       rt::Variant value = LeerValorJson(text, pos);
@@ -283,20 +290,7 @@ rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
   ++pos;
   int* last = LastCount(&State::Sizes::items);
   if (last) result->Reserve(*last);
-  for (;;) {
-    Skip(text, pos);
-    const QChar c = At(text, pos);
-    if (c == QLatin1Char(']')) {
-      ++pos;
-      break;
-    }
-    if (c == QLatin1Char(',')) {
-      ++pos;
-      Skip(text, pos);
-    } else if (pos > Len(text)) {
-      Record(QStringLiteral("Missing ']': ") + text.right(20));
-      break;
-    }
+  while (NextEntry(text, pos, QLatin1Char(']'))) {
     const int before = pos;
     try {
       rt::Variant value = LeerValorJson(text, pos);

@@ -56,7 +56,7 @@ int AnchoLeido(const QString& texto, int maximo) {
 }  // namespace
 
 Lib_FrmCons3::Lib_FrmCons3()
-    : ui::Form(QStringLiteral("Lib_FrmCons3")),
+    : DialogoConsulta(QStringLiteral("Lib_FrmCons3")),
       picFields(Add<ui::PictureBox>(QStringLiteral("picFields"))),
       ListView1(Add<ui::ListView>(QStringLiteral("ListView1"))),
       CmbSearch(this, QStringLiteral("CmbSearch")),
@@ -133,7 +133,7 @@ Lib_FrmCons3::Lib_FrmCons3()
   Label1.SetVisible(false);
 
   OnLoad = [this] {
-    terminado_ = false;
+    Empezar();
     Form_Load();
   };
   OnResize = [this] { Form_Resize(); };
@@ -470,8 +470,7 @@ void Lib_FrmCons3::GrabarAnchoColumnas() {
 }
 
 void Lib_FrmCons3::Form_Unload(int&) {
-  // The close box is a cancel.
-  if (!terminado_ && Visible()) CmdCancelar_Click();
+  CerrarComoCancelar();
   try {
     UsarUDBC = false;
     GrabarAnchoColumnas();
@@ -516,18 +515,14 @@ void Lib_FrmCons3::CmdAceptar_Click() {
             Valores->Add(valor);
           }
         },
-        [&] {
-          terminado_ = true;
-          Hide();
-        },
+        [&] { Terminar(); },
     };
     PasosConsulta(pasos, rutina);
     return;
   }
   ui::ListItem* sel = ListView1.SelectedItem();
   if (!sel) {
-    terminado_ = true;
-    Hide();
+    Terminar();
     return;
   }
   std::vector<rt::Step> pasos = {
@@ -543,24 +538,9 @@ void Lib_FrmCons3::CmdAceptar_Click() {
         if (!rt::Trim(CampoDevuelto).isEmpty()) LeerCelda(*sel, CampoDevuelto, valor);
       },
       [&] { ValorDevuelto = valor; },
-      [&] {
-        terminado_ = true;
-        Hide();
-      },
+      [&] { Terminar(); },
   };
   PasosConsulta(pasos, rutina);
-}
-
-void Lib_FrmCons3::CmdCancelar_Click() {
-  rt::PassOver({
-      [&] { ValorDevuelto = QString(); },
-      [&] { CmpsDevueltos.reset(); },
-      [&] { Valores.reset(); },
-      [&] {
-        terminado_ = true;
-        Hide();
-      },
-  });
 }
 
 // ---- Server filter ------------------------------------------------------------------------------

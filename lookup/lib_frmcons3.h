@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "lookup/dialogo_consulta.h"
 #include "platform/runtime/collection.h"
 #include "platform/runtime/variant.h"
 #include "platform/ui/ui.h"
@@ -22,26 +23,14 @@ namespace ado {
 class Recordset;
 }
 
-class Lib_FrmCons3 : public ui::Form {
+class Lib_FrmCons3 : public DialogoConsulta {
  public:
   Lib_FrmCons3();
   ~Lib_FrmCons3() override;
 
-  // ---- Public variables (the controller's contract) ----
+  // ---- Public variables of the list alone (the rest of the contract: ContratoConsulta) ----
   rt::Variant StkNivel1, StkNivel2, StkNivel3, StkNivel4;
   QString MuestraStock;
-  QString sql;
-  QString CampoDevuelto;
-  rt::CollectionPtr CmpsDevueltos;
-  bool CheckBoxes = false;
-  QString gConnString;
-  rt::Variant ValorDevuelto;
-  QString FiltroInicial;
-  QString CampoBusqueda;
-  bool OrdenarPorLwv = false;
-  rt::CollectionPtr Valores;
-  rt::CollectionPtr Cantidades;
-  bool UsaCantidades = false;
   QString ValoresDefault;
   bool CfgUsaConsultaLIKE = false;
   bool GrabarCfg = false;
@@ -63,7 +52,6 @@ class Lib_FrmCons3 : public ui::Form {
   void OrdenarPorFecha(const QString& Cual);
 
   void CmdAceptar_Click();
-  void CmdCancelar_Click();
   void CmdNueva_Click();
   void CmdNuevo_Click();
   void CmdTodos_Click();
@@ -114,5 +102,4 @@ class Lib_FrmCons3 : public ui::Form {
   QString SqlInicial_;
   QString SqlCola;
   QString TablaConsulta_;
-  bool terminado_ = false;  // accepted or cancelled since it was shown
 };

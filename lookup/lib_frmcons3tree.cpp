@@ -32,7 +32,7 @@ struct Filas {
 }  // namespace
 
 Lib_FrmCons3Tree::Lib_FrmCons3Tree()
-    : ui::Form(QStringLiteral("Lib_FrmCons3Tree")),
+    : DialogoConsulta(QStringLiteral("Lib_FrmCons3Tree")),
       picFields(Add<ui::PictureBox>(QStringLiteral("picFields"))),
       lblFieldName(Add<ui::Label>(QStringLiteral("lblFieldName"))),
       CmbSearch(this, QStringLiteral("CmbSearch")),
@@ -92,12 +92,11 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
   CmdNueva.OnClick = [this] { CmdNueva_Click(); };
 
   OnLoad = [this] {
-    terminado_ = false;
+    Empezar();
     Form_Load();
   };
   OnUnload = [this](int&) {
-    // The close box is a cancel.
-    if (!terminado_ && Visible()) CmdCancelar_Click();
+    CerrarComoCancelar();
     try {
       TreeV.Nodes().Clear();
     } catch (const rt::Error& e) {
@@ -358,10 +357,7 @@ void Lib_FrmCons3Tree::CmdAceptar_Click() {
         }
       });
     }
-    pasos.push_back([&] {
-      terminado_ = true;
-      Hide();
-    });
+    pasos.push_back([&] { Terminar(); });
     PasosConsulta(pasos, rutina);
     return;
   }
@@ -388,24 +384,9 @@ void Lib_FrmCons3Tree::CmdAceptar_Click() {
               ValorDevuelto = valor;
             }
           },
-          [&] {
-            terminado_ = true;
-            Hide();
-          },
+          [&] { Terminar(); },
       },
       rutina);
-}
-
-void Lib_FrmCons3Tree::CmdCancelar_Click() {
-  rt::PassOver({
-      [&] { ValorDevuelto = QString(); },
-      [&] { CmpsDevueltos.reset(); },
-      [&] { Valores.reset(); },
-      [&] {
-        terminado_ = true;
-        Hide();
-      },
-  });
 }
 
 void Lib_FrmCons3Tree::CmdNueva_Click() {

@@ -11,35 +11,21 @@
 #include <QString>
 #include <vector>
 
+#include "lookup/dialogo_consulta.h"
 #include "platform/runtime/collection.h"
 #include "platform/runtime/variant.h"
 #include "platform/ui/ui.h"
 
-class Lib_FrmCons3Tree : public ui::Form {
+class Lib_FrmCons3Tree : public DialogoConsulta {
  public:
   Lib_FrmCons3Tree();
   ~Lib_FrmCons3Tree() override;
-
-  // ---- Public variables ----
-  QString sql;
-  QString CampoDevuelto;
-  rt::CollectionPtr CmpsDevueltos;
-  bool CheckBoxes = false;
-  QString gConnString;
-  rt::Variant ValorDevuelto;
-  QString FiltroInicial;
-  QString CampoBusqueda;
-  bool OrdenarPorLwv = false;
-  rt::CollectionPtr Valores;
-  rt::CollectionPtr Cantidades;
-  bool UsaCantidades = false;
 
   // The families builder: the families view's codes under the parents its query computes.
   void ArmarTreeVFamilias();
 
   void Form_Load();
   void CmdAceptar_Click();
-  void CmdCancelar_Click();
   void CmdNueva_Click();
   void CmbSearch_KeyDown(int Index, int& KeyCode, int Shift);
   void CmbSearch_Change(int Index);
@@ -65,5 +51,4 @@ class Lib_FrmCons3Tree : public ui::Form {
 
   QString SqlBase;
   QString SqlCola;
-  bool terminado_ = false;
 };

@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabBar>
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
 
 #include "platform/qt/binding.h"
 #include "platform/qt/convert.h"
@@ -110,10 +113,12 @@ class ClickFilter : public QObject {
   std::function<void()> click_, dbl_;
 };
 
-// A binding whose whole widget is brought up to date by one Sync.
+// A binding whose whole widget is brought up to date by one Sync, on SyncAll and on a change of
+// any of the properties `props`.
 class SimpleBinding : public Binding {
  public:
-  using Binding::Binding;
+  SimpleBinding(FormWindow* w, ui::Control& c, std::initializer_list<ui::Prop> props)
+      : Binding(w, c), props_(props) {}
   void SyncAll() override {
     Binding::SyncAll();
     if (control_) Syncing([&] { Sync(); });
@@ -121,6 +126,9 @@ class SimpleBinding : public Binding {
 
  protected:
   virtual void Sync() = 0;
+  void OnChange(const ui::Change& c) override {
+    if (std::find(props_.begin(), props_.end(), c.prop) != props_.end()) Sync();
+  }
   // Mouse clicks and double clicks on `widget`, which has no click signal, reach the control.
   void ForwardClicks(QWidget* widget) {
     widget->installEventFilter(new ClickFilter(
@@ -132,20 +140,83 @@ class SimpleBinding : public Binding {
           if (control_) Guarded([&] { control_->OperatorDblClick(); });
         }));
   }
+
+ private:
+  std::vector<ui::Prop> props_;
 };
 
-// ---- TextBox --------------------------------------------------------------------------------
+// ---- TextBox and ComboBox -------------------------------------------------------------------
 
-class TextBoxBinding : public Binding {
+// What the text box's and the editable combo box's bindings share: the line edit shows the
+// text and selection of the control object `T`, and the operator's caret moves and the edits
+// the widget makes on its own reach the control.
+template <class T>
+class LineEditBinding : public Binding {
+ protected:
+  LineEditBinding(FormWindow* w, T& c) : Binding(w, c), ctl_(c) {}
+
+  // The line edit of the widget; nullptr while there is none (a combo box that is a list).
+  virtual QLineEdit* LineEdit() const = 0;
+  virtual void SyncText() = 0;
+  // Whether the caret goes back where the widget had it after the widget's own edit.
+  virtual bool KeepsCaret() const = 0;
+
+  void PasteClipboard() override { ctl_.OperatorPaste(QGuiApplication::clipboard()->text()); }
+
+  // Reports the caret moves and the edits of `le` to the control.
+  void Watch(QLineEdit* le) {
+    QObject::connect(le, &QLineEdit::cursorPositionChanged, Ctx(), [this] { ReportCaret(); });
+    QObject::connect(le, &QLineEdit::textEdited, Ctx(), [this](const QString& t) { Edited(t); });
+  }
+  // Shows the control's text and selection in `le`.
+  void ShowText(QLineEdit* le) {
+    if (le->text() != ctl_.Text()) le->setText(ctl_.Text());
+    const int start = ctl_.SelStart(), len = ctl_.SelLength();
+    if (len > 0) {
+      le->setSelection(start, len);
+    } else {
+      le->setCursorPosition(start);
+    }
+  }
+  void ReportCaret() {
+    QLineEdit* le = LineEdit();
+    if (IsSyncing() || !control_ || !le) return;
+    int start = le->cursorPosition(), len = 0;
+    if (le->hasSelectedText()) {
+      start = le->selectionStart();
+      len = int(le->selectedText().size());
+    }
+    if (start == ctl_.SelStart() && len == ctl_.SelLength()) return;
+    Guarded([&] { ctl_.OperatorSelect(start, len); });
+  }
+  // A change the widget made on its own (context-menu paste, undo, drag and drop): it goes
+  // through the control as a paste over the whole text, so MaxLength and Change apply. The text
+  // box then puts the caret back where the widget had it.
+  void Edited(const QString& text) {
+    QLineEdit* le = LineEdit();
+    if (IsSyncing() || !control_ || !le) return;
+    const int caret = le->cursorPosition();
+    Guarded([&] {
+      ctl_.OperatorSelect(0, int(ctl_.Text().size()));
+      ctl_.OperatorPaste(text);
+      if (control_ && KeepsCaret())
+        ctl_.OperatorSelect(std::min(caret, int(ctl_.Text().size())), 0);
+    });
+    if (control_) Syncing([&] { SyncText(); });
+  }
+
+  T& ctl_;
+};
+
+class TextBoxBinding : public LineEditBinding<ui::TextBox> {
  public:
-  TextBoxBinding(FormWindow* w, ui::TextBox& tb) : Binding(w, tb), tb_(tb) {
+  TextBoxBinding(FormWindow* w, ui::TextBox& tb) : LineEditBinding(w, tb) {
     edit_ = new QLineEdit(w);
     SetWidget(edit_);
     // MaxLength limits typing only, which the control object enforces; Qt's maxLength would
     // also cut texts set by code.
-    QObject::connect(edit_, &QLineEdit::cursorPositionChanged, Ctx(), [this] { ReportCaret(); });
+    Watch(edit_);
     QObject::connect(edit_, &QLineEdit::selectionChanged, Ctx(), [this] { ReportCaret(); });
-    QObject::connect(edit_, &QLineEdit::textEdited, Ctx(), [this](const QString& t) { Edited(t); });
   }
 
   void SyncAll() override {
@@ -159,7 +230,9 @@ class TextBoxBinding : public Binding {
 
  protected:
   bool EditsText() const override { return true; }
-  void PasteClipboard() override { tb_.OperatorPaste(QGuiApplication::clipboard()->text()); }
+  QLineEdit* LineEdit() const override { return edit_; }
+  bool KeepsCaret() const override { return true; }
+  void SyncText() override { ShowText(edit_); }
 
   void OnChange(const ui::Change& c) override {
     switch (c.prop) {
@@ -178,59 +251,25 @@ class TextBoxBinding : public Binding {
  private:
   void SyncStyle() {
     // A right click the form takes for itself shows no edit menu after its MouseDown.
-    edit_->setContextMenuPolicy(tb_.DefaultContextMenu() ? Qt::DefaultContextMenu
-                                                         : Qt::PreventContextMenu);
-    edit_->setEchoMode(tb_.PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
-    edit_->setReadOnly(tb_.Locked());
-    edit_->setAlignment(TextAlignment(tb_.Alignment()));
-  }
-  void SyncText() {
-    if (edit_->text() != tb_.Text()) edit_->setText(tb_.Text());
-    const int start = tb_.SelStart(), len = tb_.SelLength();
-    if (len > 0) {
-      edit_->setSelection(start, len);
-    } else {
-      edit_->setCursorPosition(start);
-    }
-  }
-  void ReportCaret() {
-    if (IsSyncing() || !control_) return;
-    int start = edit_->cursorPosition(), len = 0;
-    if (edit_->hasSelectedText()) {
-      start = edit_->selectionStart();
-      len = int(edit_->selectedText().size());
-    }
-    if (start == tb_.SelStart() && len == tb_.SelLength()) return;
-    Guarded([&] { tb_.OperatorSelect(start, len); });
-  }
-  // A change the widget made on its own (context-menu paste, undo, drag and drop): it goes
-  // through the control as a paste over the whole text, so MaxLength and Change apply.
-  void Edited(const QString& text) {
-    if (IsSyncing() || !control_) return;
-    const int caret = edit_->cursorPosition();
-    Guarded([&] {
-      tb_.OperatorSelect(0, int(tb_.Text().size()));
-      tb_.OperatorPaste(text);
-      if (control_) tb_.OperatorSelect(std::min(caret, int(tb_.Text().size())), 0);
-    });
-    if (control_) Syncing([&] { SyncText(); });
+    edit_->setContextMenuPolicy(ctl_.DefaultContextMenu() ? Qt::DefaultContextMenu
+                                                          : Qt::PreventContextMenu);
+    edit_->setEchoMode(ctl_.PasswordChar().isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    edit_->setReadOnly(ctl_.Locked());
+    edit_->setAlignment(TextAlignment(ctl_.Alignment()));
   }
 
-  ui::TextBox& tb_;
   QLineEdit* edit_;
 };
 
-// ---- ComboBox -------------------------------------------------------------------------------
-
-class ComboBoxBinding : public Binding {
+class ComboBoxBinding : public LineEditBinding<ui::ComboBox> {
  public:
-  ComboBoxBinding(FormWindow* w, ui::ComboBox& cb) : Binding(w, cb), cb_(cb) {
+  ComboBoxBinding(FormWindow* w, ui::ComboBox& cb) : LineEditBinding(w, cb) {
     combo_ = new QComboBox(w);
     combo_->setInsertPolicy(QComboBox::NoInsert);
     SetWidget(combo_);
     QObject::connect(combo_, &QComboBox::activated, Ctx(), [this](int i) {
       if (IsSyncing() || !control_) return;
-      Guarded([&] { cb_.OperatorChoose(i); });
+      Guarded([&] { ctl_.OperatorChoose(i); });
       if (control_) Syncing([&] { SyncText(); });
     });
   }
@@ -246,8 +285,13 @@ class ComboBoxBinding : public Binding {
   }
 
  protected:
-  bool EditsText() const override { return cb_.Style() != 2; }
-  void PasteClipboard() override { cb_.OperatorPaste(QGuiApplication::clipboard()->text()); }
+  bool EditsText() const override { return ctl_.Style() != 2; }
+  QLineEdit* LineEdit() const override { return combo_->lineEdit(); }
+  bool KeepsCaret() const override { return false; }
+  void SyncText() override {
+    if (combo_->currentIndex() != ctl_.ListIndex()) combo_->setCurrentIndex(ctl_.ListIndex());
+    if (QLineEdit* le = combo_->lineEdit()) ShowText(le);
+  }
 
   void OnChange(const ui::Change& c) override {
     switch (c.prop) {
@@ -270,51 +314,19 @@ class ComboBoxBinding : public Binding {
 
  private:
   void SyncStyle() {
-    const bool editable = cb_.Style() != 2;
+    const bool editable = ctl_.Style() != 2;
     if (editable == combo_->isEditable()) return;
     combo_->setEditable(editable);
     if (QLineEdit* le = combo_->lineEdit()) {
       Route(le);
-      QObject::connect(le, &QLineEdit::cursorPositionChanged, Ctx(), [this] { ReportCaret(); });
-      QObject::connect(le, &QLineEdit::textEdited, Ctx(), [this](const QString& t) { Edited(t); });
+      Watch(le);
     }
   }
   void SyncItems() {
     combo_->clear();
-    combo_->addItems(cb_.All());
-  }
-  void SyncText() {
-    if (combo_->currentIndex() != cb_.ListIndex()) combo_->setCurrentIndex(cb_.ListIndex());
-    if (QLineEdit* le = combo_->lineEdit()) {
-      if (le->text() != cb_.Text()) le->setText(cb_.Text());
-      if (cb_.SelLength() > 0) {
-        le->setSelection(cb_.SelStart(), cb_.SelLength());
-      } else {
-        le->setCursorPosition(cb_.SelStart());
-      }
-    }
-  }
-  void ReportCaret() {
-    QLineEdit* le = combo_->lineEdit();
-    if (IsSyncing() || !control_ || !le) return;
-    int start = le->cursorPosition(), len = 0;
-    if (le->hasSelectedText()) {
-      start = le->selectionStart();
-      len = int(le->selectedText().size());
-    }
-    if (start == cb_.SelStart() && len == cb_.SelLength()) return;
-    Guarded([&] { cb_.OperatorSelect(start, len); });
-  }
-  void Edited(const QString& text) {
-    if (IsSyncing() || !control_) return;
-    Guarded([&] {
-      cb_.OperatorSelect(0, int(cb_.Text().size()));
-      cb_.OperatorPaste(text);
-    });
-    if (control_) Syncing([&] { SyncText(); });
+    combo_->addItems(ctl_.All());
   }
 
-  ui::ComboBox& cb_;
   QComboBox* combo_;
 };
 
@@ -404,18 +416,16 @@ class ListBoxBinding : public Binding {
 
 class LabelBinding : public SimpleBinding {
  public:
-  LabelBinding(FormWindow* w, ui::Label& l) : SimpleBinding(w, l), label_(l) {
+  LabelBinding(FormWindow* w, ui::Label& l)
+      : SimpleBinding(w, l,
+                      {ui::Prop::Text, ui::Prop::Style, ui::Prop::BackColor, ui::Prop::Picture}),
+        label_(l) {
     qlabel_ = new PictureLabel(w);
     SetWidget(qlabel_);
     ForwardClicks(qlabel_);
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style || c.prop == ui::Prop::BackColor ||
-        c.prop == ui::Prop::Picture)
-      Sync();
-  }
   void Sync() override {
     qlabel_->setText(ui::StripAccelerator(label_.Caption()));
     qlabel_->setWordWrap(label_.WordWrap());
@@ -439,7 +449,8 @@ class LabelBinding : public SimpleBinding {
 
 class ButtonBinding : public SimpleBinding {
  public:
-  ButtonBinding(FormWindow* w, ui::CommandButton& b) : SimpleBinding(w, b), button_(b) {
+  ButtonBinding(FormWindow* w, ui::CommandButton& b)
+      : SimpleBinding(w, b, {ui::Prop::Text, ui::Prop::Style}), button_(b) {
     push_ = new QPushButton(w);
     push_->setAutoDefault(false);
     SetWidget(push_);
@@ -450,9 +461,6 @@ class ButtonBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
-  }
   void Sync() override {
     push_->setText(button_.Caption());  // Qt reads "&" as the accelerator, as the original
     push_->setDefault(button_.Default());
@@ -467,7 +475,8 @@ class ButtonBinding : public SimpleBinding {
 
 class FrameBinding : public SimpleBinding {
  public:
-  FrameBinding(FormWindow* w, ui::Frame& f) : SimpleBinding(w, f), frame_(f) {
+  FrameBinding(FormWindow* w, ui::Frame& f)
+      : SimpleBinding(w, f, {ui::Prop::Text, ui::Prop::Style}), frame_(f) {
     box_ = new QGroupBox(w);
     box_->setAutoFillBackground(true);
     SetWidget(box_);
@@ -475,9 +484,6 @@ class FrameBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Text || c.prop == ui::Prop::Style) Sync();
-  }
   void Sync() override {
     box_->setTitle(frame_.Caption());
     box_->setFlat(frame_.BorderStyle() == 0);
@@ -492,7 +498,8 @@ class FrameBinding : public SimpleBinding {
 
 class PictureBinding : public SimpleBinding {
  public:
-  PictureBinding(FormWindow* w, ui::Control& c) : SimpleBinding(w, c) {
+  PictureBinding(FormWindow* w, ui::Control& c)
+      : SimpleBinding(w, c, {ui::Prop::Picture, ui::Prop::Style, ui::Prop::Geometry}) {
     label_ = new QLabel(w);
     label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetWidget(label_);
@@ -500,10 +507,6 @@ class PictureBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Picture || c.prop == ui::Prop::Style || c.prop == ui::Prop::Geometry)
-      Sync();
-  }
   void Sync() override {
     QPixmap pix;
     if (control_->Kind() == ui::Kind::PictureBox) {
@@ -528,7 +531,8 @@ class PictureBinding : public SimpleBinding {
 
 class ScrollBarBinding : public SimpleBinding {
  public:
-  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s) : SimpleBinding(w, s), bar_(s) {
+  ScrollBarBinding(FormWindow* w, ui::HScrollBar& s)
+      : SimpleBinding(w, s, {ui::Prop::Value, ui::Prop::Style}), bar_(s) {
     sb_ = new QScrollBar(Qt::Horizontal, w);
     SetWidget(sb_);
     QObject::connect(sb_, &QScrollBar::sliderMoved, Ctx(), [this](int v) {
@@ -544,9 +548,6 @@ class ScrollBarBinding : public SimpleBinding {
   }
 
  protected:
-  void OnChange(const ui::Change& c) override {
-    if (c.prop == ui::Prop::Value || c.prop == ui::Prop::Style) Sync();
-  }
   void Sync() override {
     sb_->setRange(std::min(bar_.Min(), bar_.Max()), std::max(bar_.Min(), bar_.Max()));
     sb_->setInvertedAppearance(bar_.Min() > bar_.Max());

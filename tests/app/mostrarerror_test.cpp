@@ -55,11 +55,7 @@ class MostrarError : public ::testing::Test {
     rt::App::SetPath({});
   }
   static rt::ErrObject Error(long n, const QString& d, const QString& source) {
-    rt::ErrObject e;
-    e.Number = n;
-    e.Description = d;
-    e.Source = source;
-    return e;
+    return {n, d, source};
   }
 
   testutil::TempHome programa;

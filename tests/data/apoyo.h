@@ -168,6 +168,19 @@ class EnlaceGrabador : public EnlaceConexion {
   QString cadena_;
 };
 
+// An instance on a recording connection.
+class EntornoGrabado : public EntornoDatos {
+ protected:
+  void SetUp() override {
+    EntornoDatos::SetUp();
+    auto e = std::make_unique<EnlaceGrabador>();
+    enlace = e.get();
+    db.UsarEnlace(std::move(e));
+  }
+  DB_Dll db;
+  EnlaceGrabador* enlace = nullptr;
+};
+
 // A session open on the database EMP of server folder SRV, with a few rows of the reference
 // schema, as the start-up leaves it (gOpenFlag True). Ending the program throws ProgramEnded.
 class SesionAbierta : public EntornoDatos {

@@ -222,17 +222,9 @@ TEST_F(Conexion, AnUnavailableProviderShowsItsDescriptionAndLeavesTheFlagFalse) 
 
 // Instances on a recording connection: the Oracle choice in the dialog, the re-open and the
 // Access path.
-class ConexionGrabada : public EntornoDatos {
+class ConexionGrabada : public EntornoGrabado {
  protected:
-  void SetUp() override {
-    EntornoDatos::SetUp();
-    auto e = std::make_unique<EnlaceGrabador>();
-    enlace = e.get();
-    db.UsarEnlace(std::move(e));
-  }
   QStringList Opens() const { return enlace->llamadas.filter("Open("); }
-  DB_Dll db;
-  EnlaceGrabador* enlace = nullptr;
 };
 
 TEST_F(ConexionGrabada, TheDialogReplacesAGivenStringAndMarksOracleOnce) {

@@ -134,13 +134,10 @@ TEST_F(DialectoOracle, OnlyAnOracleProviderTriggersTheRewriting) {
   EXPECT_EQ(db.ORACLE_Dicc(sql), "SELECT  NVL(A,0) FROM T  WHERE ROWNUM <= 5  ");
 }
 
-class ScriptOracle : public EntornoDatos {
+class ScriptOracle : public EntornoGrabado {
  protected:
   void SetUp() override {
-    EntornoDatos::SetUp();
-    auto e = std::make_unique<EnlaceGrabador>();
-    enlace = e.get();
-    db.UsarEnlace(std::move(e));
+    EntornoGrabado::SetUp();
     db.gConnString = kOracle;
   }
   QStringList Correr(const QString& script, long& counter) {
@@ -150,8 +147,6 @@ class ScriptOracle : public EntornoDatos {
     resto = s;
     return enlace->llamadas;
   }
-  DB_Dll db;
-  EnlaceGrabador* enlace = nullptr;
   QString resto;  // what the runner left of the script
 };
 

@@ -12,11 +12,7 @@ class Tratamiento : public EntornoDatos {
   rt::ScopedClock clock{QDateTime(QDate(2025, 5, 13), QTime(14, 3, 22), Qt::UTC)};
 
   static rt::ErrObject Error(long n, const QString& d, const QString& source) {
-    rt::ErrObject e;
-    e.Number = n;
-    e.Description = d;
-    e.Source = source;
-    return e;
+    return {n, d, source};
   }
   // The log's bytes, one character per byte, so that a difference reads plainly.
   QString Log() const { return QString::fromLatin1(testutil::readBytes(home.file("KVERR.LOG"))); }

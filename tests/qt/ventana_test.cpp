@@ -19,43 +19,43 @@ class VentanaDibujada : public SesionVentana {
   void SetUp() override {
     SesionVentana::SetUp();
     if (HasFatalFailure()) return;
-    auto ins = [&](const char* t, const dbschema::Fixture::Row& r) {
-      ASSERT_TRUE(db->Insert(QString::fromLatin1(t), r)) << t << " " << db->error().toStdString();
-    };
     // The demo's texts: the default warehouse and reason, an article kept in nine positions.
     const QString articulo = QString("1001").rightJustified(25);  // stored as the program pads it
-    ins("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
-    ins("V_TA_DEPOSITO",
+    Insertar("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
+    Insertar(
+        "V_TA_DEPOSITO",
         {{"IdDeposito", "   1"}, {"Descripcion", "Depósito Central"}, {"UnidadNegocio", "   1"}});
-    ins("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicación interna"}});
-    ins("TA_CONFIGURACION", {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
-    ins("V_MA_ARTICULOS", {{"IdArticulo", articulo},
-                           {"Descripcion", "Tomate perita en lata 400 g"},
-                           {"Presentacion", "Caja x 24"},
-                           {"IdUnidad", "UN"},
-                           {"UsaLote", true}});
-    ins("S_TA_EQUIV", {{"IdArticulo", articulo},
-                       {"IDUNIDAD", "UN"},
-                       {"IDUNIDAD_EQUIV", "UN"},
-                       {"Coeficiente", 1}});
+    Insertar("V_TA_MotivoStock",
+             {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicación interna"}});
+    Insertar("TA_CONFIGURACION",
+             {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
+    Insertar("V_MA_ARTICULOS", {{"IdArticulo", articulo},
+                                {"Descripcion", "Tomate perita en lata 400 g"},
+                                {"Presentacion", "Caja x 24"},
+                                {"IdUnidad", "UN"},
+                                {"UsaLote", true}});
+    Insertar("S_TA_EQUIV", {{"IdArticulo", articulo},
+                            {"IDUNIDAD", "UN"},
+                            {"IDUNIDAD_EQUIV", "UN"},
+                            {"Coeficiente", 1}});
     for (int i = 1; i <= 9; ++i) {
       const QString id = QString("AA0010%1").arg(i);
-      ins("MA_POSICIONES", {{"IdDeposito", "   1"},
-                            {"IdPosicion", id},
-                            {"Descripcion", QString("AA-001 Nivel %1").arg(i)},
-                            {"ORDENINGRESO", i},
-                            {"IdUnidad", "UN"},
-                            {"HABILITADO", true},
-                            {"CAPACIDAD", 100},
-                            {"TITULO", false}});
-      ins("ac_saldoslayout", {{"IdDeposito", "   1"},
-                              {"IdPosicion", id},
-                              {"IdArticulo", articulo},
-                              {"NroLote", "L2601-000"},
-                              {"idunidadposicion", "UN"},
-                              {"saldoPOSICION", 12.5},
-                              {"idunidadArticulo", "UN"},
-                              {"SaldoArticulo", 12.5}});
+      Insertar("MA_POSICIONES", {{"IdDeposito", "   1"},
+                                 {"IdPosicion", id},
+                                 {"Descripcion", QString("AA-001 Nivel %1").arg(i)},
+                                 {"ORDENINGRESO", i},
+                                 {"IdUnidad", "UN"},
+                                 {"HABILITADO", true},
+                                 {"CAPACIDAD", 100},
+                                 {"TITULO", false}});
+      Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                                   {"IdPosicion", id},
+                                   {"IdArticulo", articulo},
+                                   {"NroLote", "L2601-000"},
+                                   {"idunidadposicion", "UN"},
+                                   {"saldoPOSICION", 12.5},
+                                   {"idunidadArticulo", "UN"},
+                                   {"SaldoArticulo", 12.5}});
     }
   }
 };

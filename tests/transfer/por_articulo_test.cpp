@@ -23,23 +23,21 @@ class PorArticulo : public SesionVentana {
   void SetUp() override {
     SesionVentana::SetUp();
     if (HasFatalFailure()) return;
-    auto ins = [&](const char* t, const dbschema::Fixture::Row& r) {
-      ASSERT_TRUE(db->Insert(QString::fromLatin1(t), r)) << t << " " << db->error().toStdString();
-    };
-    ins("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
-    ins("V_TA_DEPOSITO",
-        {{"IdDeposito", "   1"}, {"Descripcion", "Central"}, {"UnidadNegocio", "   1"}});
-    ins("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
-    ins("TA_CONFIGURACION", {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
-    ins("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"},
-                           {"Descripcion", "Tornillo"},
-                           {"Presentacion", "x100"},
-                           {"IdUnidad", "UN"},
-                           {"UsaLote", true}});
-    ins("S_TA_EQUIV", {{"IdArticulo", "TOR1"},
-                       {"IDUNIDAD", "UN"},
-                       {"IDUNIDAD_EQUIV", "UN"},
-                       {"Coeficiente", 1.0}});
+    Insertar("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
+    Insertar("V_TA_DEPOSITO",
+             {{"IdDeposito", "   1"}, {"Descripcion", "Central"}, {"UnidadNegocio", "   1"}});
+    Insertar("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
+    Insertar("TA_CONFIGURACION",
+             {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
+    Insertar("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"},
+                                {"Descripcion", "Tornillo"},
+                                {"Presentacion", "x100"},
+                                {"IdUnidad", "UN"},
+                                {"UsaLote", true}});
+    Insertar("S_TA_EQUIV", {{"IdArticulo", "TOR1"},
+                            {"IDUNIDAD", "UN"},
+                            {"IDUNIDAD_EQUIV", "UN"},
+                            {"Coeficiente", 1.0}});
     struct Pos {
       const char* id;
       int orden;
@@ -52,31 +50,31 @@ class PorArticulo : public SesionVentana {
                               {"D01", 4, 10, false, false},
                               {"T01", 5, 10, true, true}};
     for (const Pos& p : posiciones)
-      ins("MA_POSICIONES", {{"IdDeposito", "   1"},
-                            {"IdPosicion", p.id},
-                            {"Descripcion", QStringLiteral("Posicion ") + p.id},
-                            {"ORDENINGRESO", p.orden},
-                            {"IdUnidad", "UN"},
-                            {"HABILITADO", p.habilitado},
-                            {"CAPACIDAD", p.capacidad},
-                            {"TITULO", p.titulo}});
+      Insertar("MA_POSICIONES", {{"IdDeposito", "   1"},
+                                 {"IdPosicion", p.id},
+                                 {"Descripcion", QStringLiteral("Posicion ") + p.id},
+                                 {"ORDENINGRESO", p.orden},
+                                 {"IdUnidad", "UN"},
+                                 {"HABILITADO", p.habilitado},
+                                 {"CAPACIDAD", p.capacidad},
+                                 {"TITULO", p.titulo}});
     // 12 of lot L1 in A01 (a negative row does not count).
-    ins("ac_saldoslayout", {{"IdDeposito", "   1"},
-                            {"IdPosicion", "A01"},
-                            {"IdArticulo", "TOR1"},
-                            {"NroLote", "L1"},
-                            {"idunidadposicion", "UN"},
-                            {"saldoPOSICION", 12},
-                            {"idunidadArticulo", "UN"},
-                            {"SaldoArticulo", 12}});
-    ins("ac_saldoslayout", {{"IdDeposito", "   1"},
-                            {"IdPosicion", "A01"},
-                            {"IdArticulo", "TOR1"},
-                            {"NroLote", "L2"},
-                            {"idunidadposicion", "UN"},
-                            {"saldoPOSICION", -2},
-                            {"idunidadArticulo", "UN"},
-                            {"SaldoArticulo", -2}});
+    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                                 {"IdPosicion", "A01"},
+                                 {"IdArticulo", "TOR1"},
+                                 {"NroLote", "L1"},
+                                 {"idunidadposicion", "UN"},
+                                 {"saldoPOSICION", 12},
+                                 {"idunidadArticulo", "UN"},
+                                 {"SaldoArticulo", 12}});
+    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                                 {"IdPosicion", "A01"},
+                                 {"IdArticulo", "TOR1"},
+                                 {"NroLote", "L2"},
+                                 {"idunidadposicion", "UN"},
+                                 {"saldoPOSICION", -2},
+                                 {"idunidadArticulo", "UN"},
+                                 {"SaldoArticulo", -2}});
   }
 
   void TearDown() override {

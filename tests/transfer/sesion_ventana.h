@@ -58,6 +58,12 @@ class SesionVentana : public SesionBase {
     return *ventana;
   }
 
+  // Adds a row to a table of the test database.
+  void Insertar(const char* tabla, const dbschema::Fixture::Row& fila) {
+    ASSERT_TRUE(db->Insert(QString::fromLatin1(tabla), fila))
+        << tabla << " " << db->error().toStdString();
+  }
+
   std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 
  private:
