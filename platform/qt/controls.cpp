@@ -172,7 +172,11 @@ class LineEditBinding : public Binding {
   void ShowText(QLineEdit* le) {
     if (le->text() != ctl_.Text()) le->setText(ctl_.Text());
     const int start = ctl_.SelStart(), len = ctl_.SelLength();
-    if (len > 0) {
+    if (start == 0 && len > 0 && len == le->text().size()) {
+      // The whole text selected (a hint, a box entered): the caret at its start, so a text
+      // longer than the box shows its beginning.
+      le->setSelection(len, -len);
+    } else if (len > 0) {
       le->setSelection(start, len);
     } else {
       le->setCursorPosition(start);

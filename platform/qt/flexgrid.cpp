@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -52,6 +53,23 @@ class CornerPainter : public QObject {
   QTableView* view_;
   std::function<QVariant(int role)> data_;
 };
+
+// The desktop style's margins inside a heading and a cell are wider than a grid's: a column
+// sized for its heading plus one letter would cut the heading. The grids keep two pixels a side.
+class GridStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+    if (m == PM_HeaderMargin) return 2;
+    if (m == PM_FocusFrameHMargin) return 1;  // the cell text's margin is this plus one
+    return QProxyStyle::pixelMetric(m, o, w);
+  }
+};
+
+// One style for every grid, alive as long as the program (widgets never own their style).
+QStyle* GridStyleInstance() {
+  static QStyle* const style = new GridStyle;
+  return style;
+}
 
 // The grid's cells as a table. With one fixed row (or column), that row (column) is drawn as
 // the view's header so it stays in place while the body scrolls; other fixed rows are body
@@ -221,6 +239,9 @@ class FlexGridBinding : public Binding {
     view_->setWordWrap(false);
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->verticalHeader()->setMinimumSectionSize(1);
+    view_->setStyle(GridStyleInstance());
+    view_->horizontalHeader()->setStyle(GridStyleInstance());
+    view_->verticalHeader()->setStyle(GridStyleInstance());
     view_->horizontalHeader()->setMinimumSectionSize(0);
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     view_->horizontalHeader()->setHighlightSections(false);
@@ -228,6 +249,7 @@ class FlexGridBinding : public Binding {
     view_->horizontalHeader()->setSectionsClickable(false);
     view_->verticalHeader()->setSectionsClickable(false);
     if (auto* corner = view_->findChild<QAbstractButton*>()) {
+      corner->setStyle(GridStyleInstance());
       corner->installEventFilter(
           new CornerPainter(Ctx(), view_, [this](int role) { return model_.CornerData(role); }));
       QObject::connect(&model_, &QAbstractItemModel::headerDataChanged, corner,

@@ -140,6 +140,25 @@ TEST(Keys, MaxLengthLimitsTypingButNotCode) {
   EXPECT_TRUE(log.contains("Change 00123"));
 }
 
+// A whole text selected by code, longer than its box, shows its beginning; typing replaces it.
+TEST(Keys, AWholeTextSelectedByCodeShowsItsBeginning) {
+  qttest::HostScope hs;
+  Log log;
+  KeysForm form(log);
+  auto* w = hs.ShowActive(form);
+  auto* edit = EditOf(w, form.first);
+  const QString hint = "ingrese el nombre del servidor e instancia, mas largo que la caja";
+  form.first->SetText(hint);
+  form.first->SetSelStart(0);
+  form.first->SetSelLength(int(hint.size()));
+  EXPECT_EQ(edit->selectedText(), hint);
+  EXPECT_EQ(edit->cursorPosition(), 0);
+  EXPECT_EQ(form.first->SelStart(), 0);
+  EXPECT_EQ(form.first->SelLength(), hint.size());
+  QTest::keyClicks(edit, "srv");
+  EXPECT_EQ(form.first->Text(), "srv");
+}
+
 TEST(Keys, KeyPreviewSeesKeysFirstAndCanStopThem) {
   qttest::HostScope hs;
   Log log;

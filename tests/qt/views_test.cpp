@@ -216,6 +216,31 @@ TEST(Grid, CornerCellShowsItsText) {
   EXPECT_EQ(picture(), blank);
 }
 
+// Forms size a column for its heading and a letter more (the proposal grid's "CapacidadX"): the
+// heading, drawn inside its section's margins, is whole in it, and so is a cell of that text.
+TEST(Grid, AHeadingFitsAColumnSizedForItAndOneLetterMore) {
+  qttest::HostScope hs;
+  Log log;
+  ViewsForm form(log);
+  auto* w = hs.ShowActive(form);
+  auto* view = GridView(w, form.grid);
+  ASSERT_TRUE(view);
+  QHeaderView* header = view->horizontalHeader();
+  const int margenTitulo = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  const int margenCelda =
+      view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  for (const QString titulo : {"Capacidad", "Disponible", "Descripcion", "U. Articulo"}) {
+    form.grid->SetTextMatrix(0, 1, titulo);
+    form.grid->SetColWidth(1, form.TextWidth(titulo + "X"));
+    QCoreApplication::processEvents();
+    EXPECT_LE(header->fontMetrics().horizontalAdvance(titulo) + 2 * margenTitulo,
+              view->columnWidth(0))
+        << titulo.toStdString();
+    EXPECT_LE(view->fontMetrics().horizontalAdvance(titulo) + 2 * margenCelda, view->columnWidth(0))
+        << titulo.toStdString();
+  }
+}
+
 TEST(Tabs, DisabledCurrentTabStaysAndClickOnlyOnRealChange) {
   qttest::HostScope hs;
   Log log;
