@@ -56,6 +56,10 @@ Connection Connect(const QString& conninfo, QString* error) {
   const char* const keys[] = {"dbname", "client_encoding", nullptr};
   const char* const values[] = {info.constData(), "UTF8", nullptr};
   Connection cnn(PQconnectdbParams(keys, values, 1), &PQfinish);
+  // Notices ("... does not exist, skipping") are no concern of the caller's.
+  if (cnn)
+    PQsetNoticeProcessor(
+        cnn.get(), [](void*, const char*) {}, nullptr);
   if (!cnn || PQstatus(cnn.get()) != CONNECTION_OK) {
     SetError(error, QStringLiteral("Cannot connect to the PostgreSQL server: %1")
                         .arg(ServerMessage(cnn ? PQerrorMessage(cnn.get()) : "out of memory")));
@@ -116,15 +120,18 @@ bool ApplySchema(PGconn* cnn, QString* error) {
   return ok;
 }
 
-bool CreateDatabase(const QString& adminConninfo, const QString& database, QString* error) {
+bool CreateDatabase(const QString& adminConninfo, const QString& database, QString* error,
+                    const QString& login) {
+  const QString owner = login.isEmpty() ? database : login;
+  for (const QString& n : {database, owner})
+    if (ServerName(n).isEmpty()) {
+      SetError(error, QStringLiteral("The name \"%1\" cannot be used on a PostgreSQL server: "
+                                     "letters, digits and _ only, not starting with a digit, up "
+                                     "to 63 characters.")
+                          .arg(n));
+      return false;
+    }
   const QString name = ServerName(database);
-  if (name.isEmpty()) {
-    SetError(error, QStringLiteral("The database name \"%1\" cannot be used on a PostgreSQL "
-                                   "server: letters, digits and _ only, not starting with a "
-                                   "digit, up to 63 characters.")
-                        .arg(database));
-    return false;
-  }
   const Connection admin = Connect(adminConninfo, error);
   if (!admin) return false;
   bool exists = false;
@@ -135,26 +142,27 @@ bool CreateDatabase(const QString& adminConninfo, const QString& database, QStri
     return false;
   }
   bool roleExists = false;
-  if (!Exists(admin.get(), "SELECT 1 FROM pg_roles WHERE rolname = $1", name, &roleExists, error))
+  if (!Exists(admin.get(), "SELECT 1 FROM pg_roles WHERE rolname = $1", ServerName(owner),
+              &roleExists, error))
     return false;
-  const QByteArray role = Quoted(admin.get(), name, true);
+  const QByteArray base = Quoted(admin.get(), name, true);
+  const QByteArray role = Quoted(admin.get(), ServerName(owner), true);
   if (!roleExists &&
       !Exec(admin.get(),
-            "CREATE ROLE " + role + " LOGIN PASSWORD " + Quoted(admin.get(), database, false),
-            error))
+            "CREATE ROLE " + role + " LOGIN PASSWORD " + Quoted(admin.get(), owner, false), error))
     return false;
   // A failure from here on takes back what this call created, and only that.
   bool created = false;
   auto undo = [&] {
-    if (created) Exec(admin.get(), "DROP DATABASE IF EXISTS " + role + " WITH (FORCE)", nullptr);
+    if (created) Exec(admin.get(), "DROP DATABASE IF EXISTS " + base + " WITH (FORCE)", nullptr);
     if (!roleExists) Exec(admin.get(), "DROP ROLE IF EXISTS " + role, nullptr);
     return false;
   };
   created = Exec(
       admin.get(),
-      "CREATE DATABASE " + role + " OWNER " + role + " TEMPLATE template0 ENCODING 'UTF8'", error);
+      "CREATE DATABASE " + base + " OWNER " + role + " TEMPLATE template0 ENCODING 'UTF8'", error);
   // Short statements on few rows: compiling one would cost far more than running it.
-  if (!created || !Exec(admin.get(), "ALTER DATABASE " + role + " SET jit = off", error))
+  if (!created || !Exec(admin.get(), "ALTER DATABASE " + base + " SET jit = off", error))
     return undo();
   bool ok = false;
   {

@@ -26,11 +26,12 @@ QString Conninfo(const QString& adminConninfo, const QString& database);
 bool ApplySchema(PGconn* cnn, QString* error);
 
 // Creates `database` on the server `adminConninfo` reaches (its user must be allowed to create
-// roles and databases) with the schema applied, and its login: a role named as the database,
-// LOGIN, with the database's name, as the suite spells it, for password (created when missing),
-// owner of the database and of every object in it. Refuses a database that already exists. On
-// failure nothing it created is left and `error` says why.
-bool CreateDatabase(const QString& adminConninfo, const QString& database, QString* error);
+// roles and databases) with the schema applied, and its login: a role named as `login` (the
+// database itself when empty), LOGIN, with that name, as the suite spells it, for password
+// (created when missing), owner of the database and of every object in it. Refuses a database
+// that already exists. On failure nothing it created is left and `error` says why.
+bool CreateDatabase(const QString& adminConninfo, const QString& database, QString* error,
+                    const QString& login = QString());
 
 // Drops `database` (closing its connections) and then its login role when nothing else of the
 // server belongs to it. A database that does not exist is no error.
