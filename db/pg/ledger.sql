@@ -30,10 +30,12 @@ CREATE VIEW FACTORES_UNIDAD AS
   SELECT IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, CAST(Coeficiente AS NUMERIC), 2
   FROM S_TA_EQUIV WHERE COALESCE(Coeficiente, 0) <> 0;
 
--- The next document number is the highest one of its type plus one: answered from this index
--- when the query orders by the same expression.
+-- The next TRP number is the highest one plus one: answered from this index when the query
+-- orders by the same expression. The server evaluates the expression when a row is written, so
+-- the index holds the TRP rows only (their numbers are digits; the query reads only them):
+-- other documents may carry numbers that are not.
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_numero
-  ON V_MV_STOCK_QUARNEL (TC, (CAST(NUMERO AS INTEGER)));
+  ON V_MV_STOCK_QUARNEL (TC, (CAST(NUMERO AS INTEGER))) WHERE TC = 'TRP';
 
 -- A movement row finds its balance by warehouse, position, article and lot; one balance each.
 CREATE UNIQUE INDEX UX_ac_saldoslayout_saldo

@@ -191,6 +191,10 @@ TEST_F(LibroPg, TheNextNumberAndAPositionPrefixAreReadFromIndexes) {
   EXPECT_TRUE(numero.contains("Index Scan Backward using ix_v_mv_stock_quarnel_numero"))
       << numero.toStdString();
   EXPECT_FALSE(numero.contains("Sort")) << numero.toStdString();
+  // Only TRP numbers are read as integers: another document's number need not be one.
+  EXPECT_TRUE(Move("APERTURA", "C01", "PQ", "1", "L1", "INI")) << error();
+  EXPECT_FALSE(Move("0000000A", "C01", "PQ", "1", "L1", "TRP"));
+  EXPECT_EQ(ultimo.estado, "22P02") << error();
   const char* const prefijo =
       "SELECT * FROM ac_saldoslayout WHERE iddeposito='   1' AND idposicion >= 'A01' AND "
       "idposicion < 'A01\xEF\xBF\xBF'";
