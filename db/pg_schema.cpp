@@ -158,6 +158,13 @@ bool CreateDatabase(const QString& adminConninfo, const QString& database, QStri
     if (!roleExists) Exec(admin.get(), "DROP ROLE IF EXISTS " + role, nullptr);
     return false;
   };
+  // An administrator who is no superuser gives the database to the role, and then creates its
+  // objects as that role, only as one of its members.
+  bool member = false;
+  if (!Exists(admin.get(), "SELECT 1 WHERE pg_has_role($1, 'MEMBER')", ServerName(owner), &member,
+              error) ||
+      (!member && !Exec(admin.get(), "GRANT " + role + " TO CURRENT_USER", error)))
+    return undo();
   created = Exec(
       admin.get(),
       "CREATE DATABASE " + base + " OWNER " + role + " TEMPLATE template0 ENCODING 'UTF8'", error);

@@ -28,8 +28,9 @@ bool ApplySchema(PGconn* cnn, QString* error);
 // Creates `database` on the server `adminConninfo` reaches (its user must be allowed to create
 // roles and databases) with the schema applied, and its login: a role named as `login` (the
 // database itself when empty), LOGIN, with that name, as the suite spells it, for password
-// (created when missing), owner of the database and of every object in it. Refuses a database
-// that already exists. On failure nothing it created is left and `error` says why.
+// (created when missing), owner of the database and of every object in it. A user who is no
+// superuser is made a member of that role (as the server requires to give it a database). Refuses
+// a database that already exists. On failure nothing it created is left and `error` says why.
 bool CreateDatabase(const QString& adminConninfo, const QString& database, QString* error,
                     const QString& login = QString());
 

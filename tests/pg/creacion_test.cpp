@@ -72,4 +72,24 @@ TEST_F(CreacionPg, ADroppedDatabaseTakesItsLoginWithIt) {
   EXPECT_TRUE(dbschema::pg::DropDatabase(admin, otra, &error)) << error.toStdString();
 }
 
+// An administrator who may create roles and databases, but is no superuser.
+TEST_F(CreacionPg, AnAdministratorWhoIsNoSuperuserCreatesAndDropsADatabase) {
+  const QString armador = dbschema::pg::ServerName(nombre) + "_armador";
+  const QString otra = nombre + "_C";
+  pgtest::Conexion su = pgtest::Conectar(admin);
+  ASSERT_TRUE(
+      pgtest::Ejecutar(su.get(), "CREATE ROLE " + armador + " LOGIN CREATEDB CREATEROLE").ok);
+  const QString suyo = dbschema::pg::Conninfo(admin, "postgres") + " user='" + armador + "'";
+  QString error;
+  EXPECT_TRUE(dbschema::pg::CreateDatabase(suyo, otra, &error)) << error.toStdString();
+  EXPECT_EQ(Scalar(QString("SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = '%1'")
+                       .arg(otra.toLower())),
+            otra.toLower());
+  EXPECT_TRUE(dbschema::pg::DropDatabase(suyo, otra, &error)) << error.toStdString();
+  EXPECT_EQ(
+      Scalar(QString("SELECT COUNT(*) FROM pg_roles WHERE rolname = '%1'").arg(otra.toLower())),
+      "0");
+  EXPECT_TRUE(pgtest::Ejecutar(su.get(), "DROP ROLE " + armador).ok);
+}
+
 }  // namespace

@@ -114,6 +114,32 @@ TEST_F(DemoPg, TheServerHoldsTheSameDemoAsTheFiles) {
   EXPECT_EQ(Scalar(dbschema::kDemoDatabase,
                    "SELECT COUNT(*) FROM pg_database WHERE datname LIKE '%\\_nueva'"),
             "0");
+
+  // A rebuild that fails part way (its builder, who is no superuser, cannot take the statistics
+  // database's role once the main database is built) keeps the old demo whole: a row written
+  // into it is still there.
+  pgtest::Conexion su = pgtest::Conectar(admin);
+  for (const char* sql : {"DROP ROLE IF EXISTS tf_demo_armador",
+                          "CREATE ROLE tf_demo_armador LOGIN CREATEDB CREATEROLE",
+                          "ALTER ROLE ve_zizodirizuzo SUPERUSER"})
+    ASSERT_TRUE(pgtest::Ejecutar(su.get(), sql).ok) << sql;
+  EXPECT_EQ(Scalar(dbschema::kDemoDatabase,
+                   "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('VIEJA', 'DATOS', "
+                   "'si') RETURNING VALOR"),
+            "si");
+  const QString armador = dbschema::pg::Conninfo(admin, "postgres") + " user=tf_demo_armador";
+  EXPECT_FALSE(
+      dbschema::CreateServerDemo(armador, {dbschema::DemoSize::Small, true}, nullptr, &error));
+  EXPECT_TRUE(error.contains("superuser")) << error.toStdString();
+  EXPECT_EQ(
+      Scalar(dbschema::kDemoDatabase, "SELECT VALOR FROM TA_CONFIGURACION WHERE CLAVE = 'vieja'"),
+      "si");
+  EXPECT_EQ(Scalar(dbschema::kDemoStatisticsDatabase, kMedidas[13][1]),
+            SqliteScalar(archivos.statisticsPath, kMedidas[13][1]));
+  EXPECT_EQ(Scalar(dbschema::kDemoDatabase,
+                   "SELECT COUNT(*) FROM pg_database WHERE datname LIKE '%\\_nueva'"),
+            "0");
+  EXPECT_TRUE(pgtest::Ejecutar(su.get(), "DROP ROLE tf_demo_armador").ok);
 }
 
 }  // namespace
