@@ -200,13 +200,12 @@ class PgDatabase : public Target {
     Flush();
     Check(PQexec(cnn_.get(), sql), PGRES_COMMAND_OK);
   }
-  // Whether the server holds a database of that (server) name.
-  bool Exists(const QString& database) {
+  // Whether `sql`, given `name` as $1, returns a row.
+  bool Holds(const char* sql, const QString& name) {
     Flush();
-    const QByteArray name = database.toUtf8();
-    const char* values[] = {name.constData()};
-    PGresult* r = Check(PQexecParams(cnn_.get(), "SELECT 1 FROM pg_database WHERE datname = $1", 1,
-                                     nullptr, values, nullptr, nullptr, 0),
+    const QByteArray n = name.toUtf8();
+    const char* values[] = {n.constData()};
+    PGresult* r = Check(PQexecParams(cnn_.get(), sql, 1, nullptr, values, nullptr, nullptr, 0),
                         PGRES_TUPLES_OK, false);
     const bool found = PQntuples(r) > 0;
     PQclear(r);
@@ -1074,60 +1073,69 @@ bool CreateServerDemo(const QString& adminConninfo, const DemoOptions& options, 
   DemoReport local;
   DemoReport& r = report ? *report : local;
   r = DemoReport{};
-  // Each database is built aside under this name's suffix and renamed once both are complete.
+  const QString names[] = {QString::fromLatin1(kDemoDatabase),
+                           QString::fromLatin1(kDemoStatisticsDatabase)};
+  // Each database is built aside under this suffix and renamed once both are complete.
   const QString aside = QStringLiteral("_NUEVA");
-  auto dbs = {std::pair{QString::fromLatin1(kDemoDatabase), true},
-              std::pair{QString::fromLatin1(kDemoStatisticsDatabase), false}};
+  QStringList existing, roles;  // demo databases and login roles there before the build
+  bool building = false, swapping = false;
   QString why;
   auto check = [&](bool ok) {
     if (!ok) Fail(why);
   };
-  QStringList existing;
   try {
     PgDatabase admin(adminConninfo);
-    for (const auto& [name, main] : dbs) {
-      (void)main;
-      if (admin.Exists(pg::ServerName(name))) existing << pg::ServerName(name);
+    for (const QString& name : names) {
+      const QString server = pg::ServerName(name);
+      if (admin.Holds("SELECT 1 FROM pg_database WHERE datname = $1", server)) existing << server;
+      if (admin.Holds("SELECT 1 FROM pg_roles WHERE rolname = $1", server)) roles << server;
     }
     if (!existing.isEmpty() && !options.force)
       Fail(QStringLiteral("A demo already exists on the server (%1); nothing was changed. Use "
                           "--force to replace it.")
                .arg(existing.join(QStringLiteral(", "))));
-    r.mainPath = pg::ServerName(kDemoDatabase);
-    r.statisticsPath = pg::ServerName(kDemoStatisticsDatabase);
+    r.mainPath = pg::ServerName(names[0]);
+    r.statisticsPath = pg::ServerName(names[1]);
 
     QElapsedTimer timer;
     timer.start();
     DemoData data = options.size == DemoSize::Large ? LargeData() : SmallData();
-    for (const auto& [name, main] : dbs) {
+    building = true;
+    for (const QString& name : names) {
       check(pg::DropDatabase(adminConninfo, name + aside, &why));  // left by an interrupted build
       check(pg::CreateDatabase(adminConninfo, name + aside, &why, name));
       PgDatabase db(pg::Conninfo(adminConninfo, pg::ServerName(name + aside)));
-      if (main)
+      if (name == names[0])
         WriteMain(db, data, r);
       else
         WriteStatistics(db);
     }
     r.milliseconds = timer.elapsed();
 
-    // Both databases are complete: put them in place of any old ones.
-    for (const auto& [name, main] : dbs) {
-      (void)main;
-      const QString to = pg::ServerName(name);
-      admin.Exec(("DROP DATABASE IF EXISTS " + to + " WITH (FORCE)").toUtf8().constData());
-      admin.Exec(("ALTER DATABASE " + pg::ServerName(name + aside) + " RENAME TO " + to)
-                     .toUtf8()
+    // Both databases are complete: put them in place of any old ones. From here on the new
+    // databases are kept whatever happens.
+    swapping = true;
+    for (const QString& name : names) {
+      const QByteArray to = pg::ServerName(name).toUtf8();
+      admin.Exec(("DROP DATABASE IF EXISTS " + to + " WITH (FORCE)").constData());
+      admin.Exec(("ALTER DATABASE " + pg::ServerName(name + aside).toUtf8() + " RENAME TO " + to)
                      .constData());
     }
     return true;
   } catch (const BuildFailure& f) {
-    // A failed build leaves the old demo as it was, and no login role it created.
-    for (const auto& [name, main] : dbs) {
-      (void)main;
+    // A failed build leaves the old demo as it was, and no login role of its own.
+    for (const QString& name : names) {
+      if (!building || swapping) break;
       pg::DropDatabase(adminConninfo, name + aside, nullptr);
-      if (!existing.contains(pg::ServerName(name))) pg::DropDatabase(adminConninfo, name, nullptr);
+      const QString server = pg::ServerName(name);
+      if (!existing.contains(server) && !roles.contains(server))
+        pg::DropDatabase(adminConninfo, name, nullptr);
     }
-    if (error) *error = f.message;
+    if (error)
+      *error = swapping ? QStringLiteral("%1 (the new demo databases are kept as %2 and %3)")
+                              .arg(f.message, pg::ServerName(names[0] + aside),
+                                   pg::ServerName(names[1] + aside))
+                        : f.message;
     return false;
   }
 }
