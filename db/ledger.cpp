@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <functional>
 
+#include "db/ledger_check.h"
 #include "db/schema_sql.h"
 #include "platform/ado/sqlite_handles.h"
 
@@ -40,11 +40,6 @@ bool ForEachRow(sqlite3* db, const char* sql, const std::function<void(sqlite3_s
   return rc == SQLITE_DONE || rc == SQLITE_OK;
 }
 
-QString Text(sqlite3_stmt* st, int col) {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-  return p ? QString::fromUtf8(p) : QStringLiteral("NULL");
-}
-
 bool HasTable(sqlite3* db, const char* name) {
   bool found = false;
   ado::StatementHandle st;
@@ -66,11 +61,6 @@ int UserVersion(sqlite3* db) {
   return version;
 }
 
-// The factor from unit `desde` into unit `hasta` of the article `art` (SQL expressions).
-#define FACTOR(art, desde, hasta)                                                             \
-  "(SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = " art " AND f.Desde = " desde \
-  " AND f.Hasta = " hasta " ORDER BY f.Orden LIMIT 1)"
-
 // The repairs of the upgrade, after the ledger objects are in place.
 const char* const kRepairs =
     // Quantities at 4 decimals (no trigger runs on an update of a movement).
@@ -78,7 +68,7 @@ const char* const kRepairs =
     "WHERE CANTIDAD <> ROUND(CANTIDAD, 4);"
     // Balances kept in another unit than their position's, when the article converts them.
     "UPDATE ac_saldoslayout SET "
-    "  saldoPOSICION = ROUND(saldoPOSICION * " FACTOR(
+    "  saldoPOSICION = ROUND(saldoPOSICION * " LEDGER_FACTOR(
         "ac_saldoslayout.IdArticulo", "ac_saldoslayout.idunidadposicion",
         "(SELECT p.IdUnidad FROM MA_POSICIONES p WHERE p.IdDeposito = ac_saldoslayout.IdDeposito "
         "AND p.IdPosicion = ac_saldoslayout.IdPosicion)") ", 4),"
@@ -96,41 +86,14 @@ const char* const kRepairs =
     // The article's column follows the position's where the units convert.
     "UPDATE ac_saldoslayout SET SaldoArticulo = "
     "  CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN saldoPOSICION "
-    "       ELSE ROUND(saldoPOSICION * " FACTOR("ac_saldoslayout.IdArticulo",
+    "       ELSE ROUND(saldoPOSICION * " LEDGER_FACTOR("ac_saldoslayout.IdArticulo",
                                                 "ac_saldoslayout.idunidadposicion",
                                                 "ac_saldoslayout.idunidadArticulo") ", 4) END "
     "WHERE saldoPOSICION IS NOT NULL AND (idunidadposicion = idunidadArticulo COLLATE SQLSERVER "
-    "  OR " FACTOR("ac_saldoslayout.IdArticulo", "ac_saldoslayout.idunidadposicion",
+    "  OR " LEDGER_FACTOR("ac_saldoslayout.IdArticulo", "ac_saldoslayout.idunidadposicion",
                   "ac_saldoslayout.idunidadArticulo") " IS NOT NULL);"
     "UPDATE ac_saldoslayout SET SaldoArticulo = ROUND(SaldoArticulo, 4) "
     "WHERE SaldoArticulo <> ROUND(SaldoArticulo, 4);";
-
-// The movements of one balance row `b` (correlated), and the replay of their quantities into
-// the unit `unidad` of that row.
-#define MOVIMIENTOS_DE_B                                                           \
-  " FROM V_MV_STOCK_QUARNEL m WHERE m.ANULADO = 0 AND m.IDDEPOSITO = b.IdDeposito" \
-  " AND m.IDPOSICION = b.IdPosicion AND m.IDARTICULO = b.IdArticulo"               \
-  " AND IFNULL(m.NROLOTE, '') = IFNULL(b.NroLote, '') COLLATE SQLSERVER"
-#define REPLAY(unidad)                                                    \
-  "(SELECT ROUND(IFNULL(SUM(CASE WHEN m.IDUNIDADBASE = " unidad           \
-  " COLLATE SQLSERVER"                                                    \
-  " THEN ROUND(m.CANTIDAD, 4) ELSE ROUND(ROUND(m.CANTIDAD, 4) * " FACTOR( \
-      "m.IDARTICULO", "m.IDUNIDADBASE", unidad) ", 4) END), 0), 4)" MOVIMIENTOS_DE_B ")"
-#define SIN_FACTOR(unidad)                                                 \
-  "(SELECT COUNT(*)" MOVIMIENTOS_DE_B " AND NOT (m.IDUNIDADBASE = " unidad \
-  " COLLATE SQLSERVER) AND " FACTOR("m.IDARTICULO", "m.IDUNIDADBASE", unidad) " IS NULL)"
-
-const char* const kReplay =
-    "SELECT b.IdDeposito, b.IdPosicion, b.IdArticulo, IFNULL(b.NroLote, ''),"
-    " b.saldoPOSICION, b.SaldoArticulo, " REPLAY("b.idunidadposicion") ", " SIN_FACTOR(
-        "b.idunidadposicion") ", " REPLAY("b.idunidadArticulo") ", " SIN_FACTOR("b.idunidadArticulo") ","
-    " CASE WHEN b.idunidadposicion = b.idunidadArticulo COLLATE SQLSERVER THEN 1.0"
-    " ELSE " FACTOR("b.IdArticulo", "b.idunidadposicion", "b.idunidadArticulo") " END"
-    " FROM ac_saldoslayout b";
-
-bool Same4(double a, double b) {
-  return std::llround(a * 10000.0) == std::llround(b * 10000.0);
-}
 
 }  // namespace
 
@@ -157,107 +120,28 @@ bool UpgradeDatabase(sqlite3* db, QString* error, int* sqliteCode) {
   return ok;
 }
 
-QString LedgerReport::Summary() const {
-  QString s = QStringLiteral("%1 balances, %2 movements, %3 documents: %4 faults")
-                  .arg(balances)
-                  .arg(movements)
-                  .arg(documents)
-                  .arg(faults.size());
-  if (unconvertible > 0)
-    s += QStringLiteral(" (%1 balances not replayable: no unit equivalence)").arg(unconvertible);
-  return s;
-}
-
 LedgerReport CheckLedger(sqlite3* db) {
-  LedgerReport r;
-  QString error;
-  auto fault = [&](const QString& text) { r.faults << text; };
-  auto run = [&](const char* sql, const std::function<void(sqlite3_stmt*)>& row) {
-    if (!ForEachRow(db, sql, row, &error)) fault(QStringLiteral("query failed: ") + error);
-  };
-  auto key = [](sqlite3_stmt* st) {
-    return QStringLiteral("%1/%2/%3/lote '%4'")
-        .arg(Text(st, 0), Text(st, 1), Text(st, 2), Text(st, 3));
-  };
+  return CheckLedgerWith(
+      [db](const char* sql, const std::function<void(const LedgerRow&)>& row, QString* error) {
+        class Row : public LedgerRow {
+         public:
+          explicit Row(sqlite3_stmt* st) : st_(st) {}
+          bool IsNull(int col) const override {
+            return sqlite3_column_type(st_, col) == SQLITE_NULL;
+          }
+          QString Text(int col) const override {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, col));
+            return p ? QString::fromUtf8(p) : QStringLiteral("NULL");
+          }
+          double Double(int col) const override { return sqlite3_column_double(st_, col); }
+          long long Int(int col) const override { return sqlite3_column_int64(st_, col); }
 
-  run("SELECT COUNT(*) FROM ac_saldoslayout",
-      [&](sqlite3_stmt* st) { r.balances = sqlite3_column_int64(st, 0); });
-  run("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL",
-      [&](sqlite3_stmt* st) { r.movements = sqlite3_column_int64(st, 0); });
-  run("SELECT COUNT(*) FROM (SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' "
-      "GROUP BY SUCURSAL, NUMERO, LETRA)",
-      [&](sqlite3_stmt* st) { r.documents = sqlite3_column_int64(st, 0); });
-
-  run(kReplay, [&](sqlite3_stmt* st) {
-    const double pos = sqlite3_column_double(st, 4);
-    const double art = sqlite3_column_double(st, 5);
-    if (sqlite3_column_int64(st, 7) > 0 || sqlite3_column_int64(st, 9) > 0) {
-      ++r.unconvertible;
-      return;
-    }
-    const double replayPos = sqlite3_column_double(st, 6);
-    if (!Same4(pos, replayPos))
-      fault(QStringLiteral("balance %1: saldoPOSICION %2, movements give %3")
-                .arg(key(st), Text(st, 4), Text(st, 6)));
-    const bool derived = sqlite3_column_type(st, 10) != SQLITE_NULL;
-    const double expected =
-        derived ? std::round(pos * sqlite3_column_double(st, 10) * 10000.0) / 10000.0
-                : sqlite3_column_double(st, 8);
-    // The derived column is rounded by SQLite; allow its own rounding of a tie.
-    const long long diff =
-        std::llabs(std::llround(art * 10000.0) - std::llround(expected * 10000.0));
-    if (diff > (derived ? 1 : 0))
-      fault(QStringLiteral("balance %1: SaldoArticulo %2, expected %3")
-                .arg(key(st), Text(st, 5), QString::number(expected, 'f', 4)));
-  });
-
-  run("SELECT m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO, IFNULL(m.NROLOTE, ''), COUNT(*) "
-      "FROM V_MV_STOCK_QUARNEL m WHERE m.ANULADO = 0 AND m.IDPOSICION IS NOT NULL "
-      "AND NOT EXISTS (SELECT 1 FROM ac_saldoslayout b WHERE b.IdDeposito = m.IDDEPOSITO "
-      "AND b.IdPosicion = m.IDPOSICION AND b.IdArticulo = m.IDARTICULO "
-      "AND IFNULL(b.NroLote, '') = IFNULL(m.NROLOTE, '') COLLATE SQLSERVER) "
-      "GROUP BY 1, 2, 3, 4",
-      [&](sqlite3_stmt* st) { fault(QStringLiteral("movements without balance: ") + key(st)); });
-
-  run("SELECT IdDeposito, IdPosicion, IdArticulo, IFNULL(NroLote, '') COLLATE SQLSERVER, "
-      "COUNT(*) FROM ac_saldoslayout GROUP BY 1, 2, 3, 4 HAVING COUNT(*) > 1",
-      [&](sqlite3_stmt* st) { fault(QStringLiteral("balance kept twice: ") + key(st)); });
-
-  run("SELECT IdDeposito, IdPosicion, IdArticulo, IFNULL(NroLote, ''), saldoPOSICION, "
-      "SaldoArticulo FROM ac_saldoslayout WHERE saldoPOSICION < 0 OR SaldoArticulo < 0",
-      [&](sqlite3_stmt* st) {
-        fault(
-            QStringLiteral("negative balance %1: %2 / %3").arg(key(st), Text(st, 4), Text(st, 5)));
+         private:
+          sqlite3_stmt* st_;
+        };
+        return ForEachRow(
+            db, sql, [&](sqlite3_stmt* st) { row(Row(st)); }, error);
       });
-
-  run("SELECT IdDeposito, IdPosicion, IdArticulo, IFNULL(NroLote, ''), saldoPOSICION, "
-      "SaldoArticulo FROM ac_saldoslayout WHERE saldoPOSICION <> ROUND(saldoPOSICION, 4) "
-      "OR SaldoArticulo <> ROUND(SaldoArticulo, 4)",
-      [&](sqlite3_stmt* st) {
-        fault(QStringLiteral("balance %1 beyond 4 decimals: %2 / %3")
-                  .arg(key(st), Text(st, 4), Text(st, 5)));
-      });
-
-  run("SELECT id, CANTIDAD FROM V_MV_STOCK_QUARNEL WHERE CANTIDAD <> ROUND(CANTIDAD, 4)",
-      [&](sqlite3_stmt* st) {
-        fault(QStringLiteral("movement %1 beyond 4 decimals: %2").arg(Text(st, 0), Text(st, 1)));
-      });
-
-  run("SELECT SUCURSAL || NUMERO || LETRA, IDARTICULO, IFNULL(NROLOTE, '') COLLATE SQLSERVER, "
-      "IDUNIDADBASE, ROUND(SUM(CANTIDAD), 4) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' "
-      "GROUP BY SUCURSAL, NUMERO, LETRA, 2, 3, 4 HAVING ROUND(SUM(CANTIDAD), 4) <> 0",
-      [&](sqlite3_stmt* st) {
-        fault(QStringLiteral("document %1 article %2 lote '%3' %4 does not sum to zero: %5")
-                  .arg(Text(st, 0), Text(st, 1), Text(st, 2), Text(st, 3), Text(st, 4)));
-      });
-
-  run("SELECT SUCURSAL || NUMERO || LETRA, COUNT(DISTINCT USUARIO) FROM V_MV_STOCK_QUARNEL "
-      "WHERE TC = 'TRP' GROUP BY SUCURSAL, NUMERO, LETRA HAVING COUNT(DISTINCT USUARIO) > 1",
-      [&](sqlite3_stmt* st) {
-        fault(
-            QStringLiteral("document %1 written by %2 workstations").arg(Text(st, 0), Text(st, 1)));
-      });
-  return r;
 }
 
 }  // namespace dbschema

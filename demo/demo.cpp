@@ -1,5 +1,6 @@
 #include "demo/demo.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -7,14 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "app/bases.h"
+#include "db/pg_schema.h"
 #include "db/schema.h"
 #include "platform/ado/sqlite_handles.h"
 #include "platform/ado/translator.h"
@@ -72,36 +76,53 @@ class Random {
 
 constexpr uint64_t kSeed = 20260112;
 
-// One prepared statement, reused for every row.
+// One prepared statement of a database being written, reused for every row; ?1, ?2, ... are its
+// parameters.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
+  virtual ~Statement() = default;
+  virtual Statement& Text(int i, const QString& v) = 0;  // a null text is NULL
+  virtual Statement& Int(int i, long long v) = 0;
+  virtual Statement& Real(int i, double v) = 0;
+  virtual Statement& Null(int i) = 0;
+  virtual void Run() = 0;
+};
+
+// A database being written, on whatever engine holds it.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual std::unique_ptr<Statement> Prepare(const char* sql) = 0;
+  virtual void Exec(const char* sql) = 0;
+};
+
+class SqliteStatement : public Statement {
+ public:
+  SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
     if (ado::Prepare(db, sql, -1, handle_) != SQLITE_OK)
       Fail(QStringLiteral("Cannot prepare \"%1\": %2").arg(sql, sqlite3_errmsg(db)));
     stmt_ = handle_.get();
   }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
 
-  Statement& Text(int i, const QString& v) {
+  Statement& Text(int i, const QString& v) override {
     if (v.isNull()) return Null(i);
     const QByteArray u = v.toUtf8();
     Check(sqlite3_bind_text(stmt_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT));
     return *this;
   }
-  Statement& Int(int i, long long v) {
+  Statement& Int(int i, long long v) override {
     Check(sqlite3_bind_int64(stmt_, i, v));
     return *this;
   }
-  Statement& Real(int i, double v) {
+  Statement& Real(int i, double v) override {
     Check(sqlite3_bind_double(stmt_, i, v));
     return *this;
   }
-  Statement& Null(int i) {
+  Statement& Null(int i) override {
     Check(sqlite3_bind_null(stmt_, i));
     return *this;
   }
-  void Run() {
+  void Run() override {
     const int rc = sqlite3_step(stmt_);
     if (rc != SQLITE_DONE) {
       const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -132,7 +153,7 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 // An open database file that is closed on every way out.
-class Database {
+class Database : public Target {
  public:
   explicit Database(const QString& path) {
     sqlite3* db = nullptr;
@@ -145,9 +166,12 @@ class Database {
     }
     ado::RegisterSqlServerFunctions(db);  // the text columns' collation
     // The file is built aside and only put in place once complete: no journal is needed.
-    Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    dbschema::Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
   }
-  sqlite3* get() const { return db_.get(); }
+  std::unique_ptr<Statement> Prepare(const char* sql) override {
+    return std::make_unique<SqliteStatement>(db_.get(), sql);
+  }
+  void Exec(const char* sql) override { dbschema::Exec(db_.get(), sql); }
   // Closes the file now, reporting a failure (the destructor would pass over it).
   void Close() {
     if (sqlite3_close(db_.get()) != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(db_.get())));
@@ -157,6 +181,126 @@ class Database {
  private:
   ado::DatabaseHandle db_;
 };
+
+// A database on a PostgreSQL server, written through one connection. Rows are sent in a pipeline
+// (a batch of statements per round trip) and their results read a batch at a time; anything else
+// first waits for the rows sent.
+class PgDatabase : public Target {
+ public:
+  explicit PgDatabase(const QString& conninfo)
+      : cnn_(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish) {
+    if (PQstatus(cnn_.get()) != CONNECTION_OK)
+      Fail(QStringLiteral("Cannot connect to the PostgreSQL server: %1").arg(Message()));
+    PQsetNoticeProcessor(
+        cnn_.get(), [](void*, const char*) {}, nullptr);
+    Exec("SET client_encoding = 'UTF8'");
+  }
+  std::unique_ptr<Statement> Prepare(const char* sql) override;
+  void Exec(const char* sql) override {
+    Flush();
+    Check(PQexec(cnn_.get(), sql), PGRES_COMMAND_OK);
+  }
+  // Whether `sql`, given `name` as $1, returns a row.
+  bool Holds(const char* sql, const QString& name) {
+    Flush();
+    const QByteArray n = name.toUtf8();
+    const char* values[] = {n.constData()};
+    PGresult* r = Check(PQexecParams(cnn_.get(), sql, 1, nullptr, values, nullptr, nullptr, 0),
+                        PGRES_TUPLES_OK, false);
+    const bool found = PQntuples(r) > 0;
+    PQclear(r);
+    return found;
+  }
+  void PrepareNow(const QByteArray& name, const QByteArray& sql) {
+    Flush();
+    Check(PQprepare(cnn_.get(), name.constData(), sql.constData(), 0, nullptr), PGRES_COMMAND_OK);
+  }
+  void Send(const QByteArray& name, const std::vector<QByteArray>& values) {
+    if (PQpipelineStatus(cnn_.get()) == PQ_PIPELINE_OFF && !PQenterPipelineMode(cnn_.get()))
+      Fail(Message());
+    std::vector<const char*> v;
+    for (const QByteArray& x : values) v.push_back(x.isNull() ? nullptr : x.constData());
+    if (!PQsendQueryPrepared(cnn_.get(), name.constData(), int(v.size()), v.data(), nullptr,
+                             nullptr, 0))
+      Fail(QStringLiteral("Cannot write a demo row: %1").arg(Message()));
+    if (++sent_ == 500) Sync();
+  }
+
+ private:
+  QString Message() const { return QString::fromUtf8(PQerrorMessage(cnn_.get())).trimmed(); }
+  PGresult* Check(PGresult* r, ExecStatusType expected, bool clear = true) {
+    if (!r || PQresultStatus(r) != expected) {
+      const QString message = Message();
+      PQclear(r);
+      Fail(message);
+    }
+    if (clear) PQclear(r);
+    return r;
+  }
+  // Reads the results of the rows sent; the first failure among them fails the build.
+  void Sync() {
+    if (!PQpipelineSync(cnn_.get())) Fail(Message());
+    QString failure;
+    for (;;) {
+      PGresult* r = PQgetResult(cnn_.get());
+      if (!r) {
+        if (PQstatus(cnn_.get()) != CONNECTION_OK) Fail(Message());
+        continue;  // the end of one row's results
+      }
+      const ExecStatusType status = PQresultStatus(r);
+      if (status == PGRES_FATAL_ERROR && failure.isEmpty())
+        failure = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+      PQclear(r);
+      if (status == PGRES_PIPELINE_SYNC) break;
+    }
+    sent_ = 0;
+    if (!failure.isEmpty()) Fail(QStringLiteral("Cannot write a demo row: %1").arg(failure));
+  }
+  void Flush() {
+    if (PQpipelineStatus(cnn_.get()) == PQ_PIPELINE_OFF) return;
+    Sync();
+    if (!PQexitPipelineMode(cnn_.get())) Fail(Message());
+  }
+  std::unique_ptr<PGconn, decltype(&PQfinish)> cnn_;
+  int sent_ = 0;
+};
+
+// Values go as text and take their column's type.
+class PgStatement : public Statement {
+ public:
+  PgStatement(PgDatabase& db, const char* sql) : db_(db) {
+    static int next = 0;
+    name_ = "demo" + QByteArray::number(++next);
+    db.PrepareNow(
+        name_, QString::fromUtf8(sql)
+                   .replace(QRegularExpression(QStringLiteral("\\?(\\d+)")), QStringLiteral("$\\1"))
+                   .toUtf8());
+  }
+  Statement& Text(int i, const QString& v) override {
+    return v.isNull() ? Null(i) : Set(i, v.toUtf8());
+  }
+  Statement& Int(int i, long long v) override { return Set(i, QByteArray::number(v)); }
+  Statement& Real(int i, double v) override { return Set(i, QByteArray::number(v, 'g', 17)); }
+  Statement& Null(int i) override { return Set(i, QByteArray()); }
+  void Run() override {
+    db_.Send(name_, values_);
+    values_.clear();
+  }
+
+ private:
+  Statement& Set(int i, const QByteArray& v) {
+    if (values_.size() < size_t(i)) values_.resize(size_t(i));
+    values_[size_t(i - 1)] = v;
+    return *this;
+  }
+  PgDatabase& db_;
+  QByteArray name_;
+  std::vector<QByteArray> values_;
+};
+
+std::unique_ptr<Statement> PgDatabase::Prepare(const char* sql) {
+  return std::make_unique<PgStatement>(*this, sql);
+}
 
 // ------------------------------------------------------------------------------------------------
 // The data
@@ -603,80 +747,81 @@ std::vector<Setting> MainSettings(const DemoData& d) {
   };
 }
 
-void WriteSettings(sqlite3* db, const std::vector<Setting>& settings, const QString& group) {
-  Statement st(db,
-               "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, valoraux, PoliticaNegocio) "
-               "VALUES (?1, ?2, ?3, '', 0)");
+void WriteSettings(Target& db, const std::vector<Setting>& settings, const QString& group) {
+  auto st = db.Prepare(
+      "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, valoraux, PoliticaNegocio) "
+      "VALUES (?1, ?2, ?3, '', 0)");
   const QString unit = Code(QStringLiteral("1"));  // the business unit, trimmed
   for (const Setting& s : settings) {
     QString key = QString::fromLatin1(s.key);
     if (key.endsWith(QLatin1String("_UN_"))) key += unit;  // per business unit
-    st.Text(1, key.toUpper()).Text(2, group).Text(3, s.value).Run();
+    st->Text(1, key.toUpper()).Text(2, group).Text(3, s.value).Run();
   }
 }
 
-void WriteMain(sqlite3* db, DemoData& d, DemoReport& report) {
-  Exec(db, "BEGIN");
+void WriteMain(Target& db, DemoData& d, DemoReport& report) {
+  db.Exec("BEGIN");
   const QString unitCode = Code(QStringLiteral("1"), 4);
 
   WriteSettings(db, MainSettings(d), QStringLiteral("DATOS"));
 
   {
-    Statement st(db,
-                 "INSERT INTO V_TA_UnidadNegocio (codigo, razon_social, Cuit, PDV) "
-                 "VALUES (?1, ?2, ?3, ?4)");
-    st.Text(1, unitCode)
+    auto st = db.Prepare(
+        "INSERT INTO V_TA_UnidadNegocio (codigo, razon_social, Cuit, PDV) "
+        "VALUES (?1, ?2, ?3, ?4)");
+    st->Text(1, unitCode)
         .Text(2, QStringLiteral("Distribuidora del Plata S.A. - Casa Central"))
         .Text(3, QStringLiteral("30-12345678-1"))
         .Text(4, QStringLiteral("0001"))
         .Run();
   }
   {
-    Statement st(db,
-                 "INSERT INTO TA_USUARIOS (Nombre, Password, SISTEMA, Administrador, UNegocio, "
-                 "verproforma, clasepusa) VALUES (?1, ?2, 'qz417mr', ?3, ?4, 0, '')");
-    st.Text(1, kDemoAdministrator)
+    auto st = db.Prepare(
+        "INSERT INTO TA_USUARIOS (Nombre, Password, SISTEMA, Administrador, UNegocio, "
+        "verproforma, clasepusa) VALUES (?1, ?2, 'qz417mr', ?3, ?4, 0, '')");
+    st->Text(1, kDemoAdministrator)
         .Text(2, Fn().Cifrar(kDemoAdministratorPassword))
         .Int(3, 1)
         .Text(4, unitCode)
         .Run();
-    st.Text(1, kDemoOperator)
+    st->Text(1, kDemoOperator)
         .Text(2, Fn().Cifrar(kDemoOperatorPassword))
         .Int(3, 0)
         .Text(4, unitCode)
         .Run();
   }
   {
-    Statement st(db,
-                 "INSERT INTO V_TA_DEPOSITO (IdDeposito, Descripcion, UnidadNegocio) "
-                 "VALUES (?1, ?2, ?3)");
+    auto st = db.Prepare(
+        "INSERT INTO V_TA_DEPOSITO (IdDeposito, Descripcion, UnidadNegocio) "
+        "VALUES (?1, ?2, ?3)");
     for (const WarehouseShape& w : d.shape.warehouses)
-      st.Text(1, Warehouse(w.number)).Text(2, w.name).Text(3, unitCode).Run();
+      st->Text(1, Warehouse(w.number)).Text(2, w.name).Text(3, unitCode).Run();
   }
   {
-    Statement st(db, "INSERT INTO V_TA_MotivoStock (IdMotivoStock, Descripcion) VALUES (?1, ?2)");
+    auto st =
+        db.Prepare("INSERT INTO V_TA_MotivoStock (IdMotivoStock, Descripcion) VALUES (?1, ?2)");
     const char* const reasons[] = {"Reubicación interna", "Reposición de picking",
                                    "Ajuste por rotura", "Consolidación de lotes"};
     int n = 1;
     for (const char* r : reasons)
-      st.Text(1, Code(QString::number(n++), 4)).Text(2, QString::fromUtf8(r)).Run();
+      st->Text(1, Code(QString::number(n++), 4)).Text(2, QString::fromUtf8(r)).Run();
   }
   {
-    Statement st(db, "INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES (?1, ?2)");
-    for (const FamilyRow& f : d.families) st.Text(1, Code(f.code)).Text(2, f.name).Run();
-    Statement tt(db, "INSERT INTO v_ta_tipoarticulo (IdTipo, Descripcion) VALUES (?1, ?2)");
-    for (const FamilyRow& t : d.types) tt.Text(1, Code(t.code)).Text(2, t.name).Run();
+    auto st = db.Prepare("INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES (?1, ?2)");
+    for (const FamilyRow& f : d.families) st->Text(1, Code(f.code)).Text(2, f.name).Run();
+    auto tt = db.Prepare("INSERT INTO v_ta_tipoarticulo (IdTipo, Descripcion) VALUES (?1, ?2)");
+    for (const FamilyRow& t : d.types) tt->Text(1, Code(t.code)).Text(2, t.name).Run();
   }
   {
-    Statement st(db,
-                 "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, Presentacion, IdUnidad, "
-                 "IdFamilia, IdTipo, idrubro, UsaLote, UsaTalle, Perecedero, SUSPENDIDO) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, 0, ?8, ?9)");
-    Statement eq(db,
-                 "INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Coeficiente) "
-                 "VALUES (?1, ?2, ?3, ?4)");
+    auto st = db.Prepare(
+        "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, Presentacion, IdUnidad, "
+        "IdFamilia, IdTipo, idrubro, UsaLote, UsaTalle, Perecedero, SUSPENDIDO) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL, ?7, 0, ?8, ?9)");
+    auto eq = db.Prepare(
+        "INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Coeficiente) "
+        "VALUES (?1, ?2, ?3, ?4)");
     for (const ArticleRow& a : d.articles) {
-      st.Text(1, a.code)
+      st->Text(1, a.code)
           .Text(2, a.name)
           .Text(3, a.presentation)
           .Text(4, Code(a.unit, 4))
@@ -687,10 +832,10 @@ void WriteMain(sqlite3* db, DemoData& d, DemoReport& report) {
           .Int(9, a.suspended)
           .Run();
       // The base unit paired with itself, so positions counted in it are usable; then the box.
-      eq.Text(1, a.code).Text(2, Code(a.unit, 4)).Text(3, Code(a.unit, 4)).Real(4, 1).Run();
+      eq->Text(1, a.code).Text(2, Code(a.unit, 4)).Text(3, Code(a.unit, 4)).Real(4, 1).Run();
       ++report.equivalences;
       if (!a.boxUnit.isEmpty()) {
-        eq.Text(1, a.code)
+        eq->Text(1, a.code)
             .Text(2, Code(a.boxUnit, 4))
             .Text(3, Code(a.unit, 4))
             .Real(4, a.perBox)
@@ -718,10 +863,10 @@ void WriteMain(sqlite3* db, DemoData& d, DemoReport& report) {
   std::vector<int> rowsOf(d.articles.size(), 0);
   QSet<quint64> placed;  // article and position pairs without lots
   {
-    Statement st(db,
-                 "INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, "
-                 "idunidadposicion, saldoPOSICION, idunidadArticulo, SaldoArticulo) "
-                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    auto st = db.Prepare(
+        "INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, "
+        "idunidadposicion, saldoPOSICION, idunidadArticulo, SaldoArticulo) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     long long misses = 0;
     for (long long k = 0; report.balances < d.balanceTarget && misses < d.balanceTarget; ++k) {
       const int ai = active[size_t(k % (long long)active.size())];
@@ -749,12 +894,12 @@ void WriteMain(sqlite3* db, DemoData& d, DemoReport& report) {
       const double inArticleUnit = p.unit == a.unit ? quantity : double(quantity) * a.perBox;
       placed.insert((quint64(ai) << 32) | quint64(chosen));
       ++rowsOf[size_t(ai)];
-      st.Text(1, p.warehouse).Text(2, p.code).Text(3, a.code);
+      st->Text(1, p.warehouse).Text(2, p.code).Text(3, a.code);
       if (a.lots)
-        st.Text(4, QStringLiteral("L26%1-%2").arg(Digits(1 + nth % 12, 2), Digits(ai % 1000, 3)));
+        st->Text(4, QStringLiteral("L26%1-%2").arg(Digits(1 + nth % 12, 2), Digits(ai % 1000, 3)));
       else
-        st.Null(4);
-      st.Text(5, Code(p.unit, 4))
+        st->Null(4);
+      st->Text(5, Code(p.unit, 4))
           .Real(6, quantity)
           .Text(7, Code(a.unit, 4))
           .Real(8, inArticleUnit)
@@ -764,36 +909,36 @@ void WriteMain(sqlite3* db, DemoData& d, DemoReport& report) {
   }
 
   {
-    Statement st(db,
-                 "INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, ORDENINGRESO, "
-                 "IdUnidad, HABILITADO, CAPACIDAD, TITULO, IdArticulo, IdFamilia, IdTipo, "
-                 "IdRubro) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULL)");
+    auto st = db.Prepare(
+        "INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, ORDENINGRESO, "
+        "IdUnidad, HABILITADO, CAPACIDAD, TITULO, IdArticulo, IdFamilia, IdTipo, "
+        "IdRubro) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULL)");
     for (const PositionRow& p : d.positions) {
-      st.Text(1, p.warehouse).Text(2, p.code).Text(3, p.name).Int(4, p.order);
+      st->Text(1, p.warehouse).Text(2, p.code).Text(3, p.name).Int(4, p.order);
       if (p.title)
-        st.Null(5).Int(6, 1).Null(7).Int(8, 1);
+        st->Null(5).Int(6, 1).Null(7).Int(8, 1);
       else
-        st.Text(5, Code(p.unit, 4)).Int(6, p.enabled).Real(7, p.capacity).Int(8, 0);
+        st->Text(5, Code(p.unit, 4)).Int(6, p.enabled).Real(7, p.capacity).Int(8, 0);
       auto optional = [&](int i, const QString& v) {
         if (v.isEmpty())
-          st.Null(i);
+          st->Null(i);
         else
-          st.Text(i, v);
+          st->Text(i, v);
       };
       optional(9, p.article);
       optional(10, Code(p.family));
       optional(11, Code(p.type));
-      st.Run();
+      st->Run();
     }
     report.positions = (long long)d.positions.size();
   }
-  Exec(db, "COMMIT");
+  db.Exec("COMMIT");
 }
 
-void WriteStatistics(sqlite3* db) {
-  Exec(db, "BEGIN");
+void WriteStatistics(Target& db) {
+  db.Exec("BEGIN");
   WriteSettings(db, {{"TimeOut", QStringLiteral("90")}}, QStringLiteral("BaseDeDatos"));
-  Exec(db, "COMMIT");
+  db.Exec("COMMIT");
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -897,9 +1042,9 @@ bool CreateDemo(const QString& home, const DemoOptions& options, DemoReport* rep
       built << path;
       Database db(path);
       if (main)
-        WriteMain(db.get(), data, r);
+        WriteMain(db, data, r);
       else
-        WriteStatistics(db.get());
+        WriteStatistics(db);
       db.Close();
     }
     r.milliseconds = timer.elapsed();
@@ -919,6 +1064,78 @@ bool CreateDemo(const QString& home, const DemoOptions& options, DemoReport* rep
       QFile::remove(path + QStringLiteral("-journal"));
     }
     if (error) *error = f.message;
+    return false;
+  }
+}
+
+bool CreateServerDemo(const QString& adminConninfo, const DemoOptions& options, DemoReport* report,
+                      QString* error) {
+  DemoReport local;
+  DemoReport& r = report ? *report : local;
+  r = DemoReport{};
+  const QString names[] = {QString::fromLatin1(kDemoDatabase),
+                           QString::fromLatin1(kDemoStatisticsDatabase)};
+  // Each database is built aside under this suffix and renamed once both are complete.
+  const QString aside = QStringLiteral("_NUEVA");
+  QStringList existing, roles;  // demo databases and login roles there before the build
+  bool building = false, swapping = false;
+  QString why;
+  auto check = [&](bool ok) {
+    if (!ok) Fail(why);
+  };
+  try {
+    PgDatabase admin(adminConninfo);
+    for (const QString& name : names) {
+      const QString server = pg::ServerName(name);
+      if (admin.Holds("SELECT 1 FROM pg_database WHERE datname = $1", server)) existing << server;
+      if (admin.Holds("SELECT 1 FROM pg_roles WHERE rolname = $1", server)) roles << server;
+    }
+    if (!existing.isEmpty() && !options.force)
+      Fail(QStringLiteral("A demo already exists on the server (%1); nothing was changed. Use "
+                          "--force to replace it.")
+               .arg(existing.join(QStringLiteral(", "))));
+    r.mainPath = pg::ServerName(names[0]);
+    r.statisticsPath = pg::ServerName(names[1]);
+
+    QElapsedTimer timer;
+    timer.start();
+    DemoData data = options.size == DemoSize::Large ? LargeData() : SmallData();
+    building = true;
+    for (const QString& name : names) {
+      check(pg::DropDatabase(adminConninfo, name + aside, &why));  // left by an interrupted build
+      check(pg::CreateDatabase(adminConninfo, name + aside, &why, name));
+      PgDatabase db(pg::Conninfo(adminConninfo, pg::ServerName(name + aside)));
+      if (name == names[0])
+        WriteMain(db, data, r);
+      else
+        WriteStatistics(db);
+    }
+    r.milliseconds = timer.elapsed();
+
+    // Both databases are complete: put them in place of any old ones. From here on the new
+    // databases are kept whatever happens.
+    swapping = true;
+    for (const QString& name : names) {
+      const QByteArray to = pg::ServerName(name).toUtf8();
+      admin.Exec(("DROP DATABASE IF EXISTS " + to + " WITH (FORCE)").constData());
+      admin.Exec(("ALTER DATABASE " + pg::ServerName(name + aside).toUtf8() + " RENAME TO " + to)
+                     .constData());
+    }
+    return true;
+  } catch (const BuildFailure& f) {
+    // A failed build leaves the old demo as it was, and no login role of its own.
+    for (const QString& name : names) {
+      if (!building || swapping) break;
+      pg::DropDatabase(adminConninfo, name + aside, nullptr);
+      const QString server = pg::ServerName(name);
+      if (!existing.contains(server) && !roles.contains(server))
+        pg::DropDatabase(adminConninfo, name, nullptr);
+    }
+    if (error)
+      *error = swapping ? QStringLiteral("%1 (the new demo databases are kept as %2 and %3)")
+                              .arg(f.message, pg::ServerName(names[0] + aside),
+                                   pg::ServerName(names[1] + aside))
+                        : f.message;
     return false;
   }
 }

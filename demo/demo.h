@@ -59,6 +59,15 @@ QStringList ExistingDemoFiles(const QString& home);
 bool CreateDemo(const QString& home, const DemoOptions& options, DemoReport* report,
                 QString* error);
 
+// Builds the demo's main and statistics databases (same data) on the PostgreSQL server that
+// `adminConninfo` reaches, as a user that may create roles and databases; each database gets its
+// login role (dbschema::pg::CreateDatabase). The report's paths are the databases' names on the
+// server; BASES.TXT is not touched. Refuses when a demo database exists there and `force` is not
+// set; with `force` the new databases are built aside and replace the old ones only once
+// complete, so a failed rebuild keeps the old demo.
+bool CreateServerDemo(const QString& adminConninfo, const DemoOptions& options, DemoReport* report,
+                      QString* error);
+
 inline bool CreateDemo(const QString& home, DemoSize size, QString* error) {
   return CreateDemo(home, DemoOptions{size, false}, nullptr, error);
 }

@@ -1,0 +1,166 @@
+-- The stock ledger on a PostgreSQL server: how the balances of ac_saldoslayout follow the movement
+-- rows of V_MV_STOCK_QUARNEL. The same rules as db/ledger.sql, applied after schema.sql:
+-- - every quantity and balance is NUMERIC(18,4), so it is stored rounded to 4 decimals;
+-- - a balance row is kept in its position's unit (MA_POSICIONES.IdUnidad) and in the article's
+--   unit (V_MA_ARTICULOS.IdUnidad); a movement goes into each by the article's equivalences.
+--   When the movement's unit has no equivalence with one of them, that column is kept in the
+--   movement's unit instead: nothing is converted by a made-up factor;
+-- - saldoPOSICION adds up the movements; SaldoArticulo is saldoPOSICION in the article's unit
+--   whenever the two units convert, so a position emptied in its unit is empty in both.
+--
+-- Several workstations write at once, each in its own transaction, and the triggers run inside
+-- the writer's. So that no two of them can break the ledger between them:
+-- - a balance has a unique key (warehouse, position, article, lot); a movement creates its
+--   balance with ON CONFLICT DO NOTHING and then updates it, and that update locks the row until
+--   the writer commits: a second writer waits and then adds to the balance the first one left;
+-- - no balance goes below zero (a check on the table): of two workstations drawing the same
+--   stock at once, the second is refused (SQLSTATE 23514) once the first has drawn it;
+-- - a TRP document's key belongs to the workstation (USUARIO) that wrote it: a movement of that
+--   key from another one is refused (SQLSTATE 23505), so two workstations that took the same
+--   number at once never share it. The writers run at READ COMMITTED, the server's default.
+-- Factors are NUMERIC: a quantity times a factor is rounded to 4 decimals from the exact product.
+
+-- Factors between two units of an article, from its equivalences (1 IDUNIDAD = Coeficiente
+-- IDUNIDAD_EQUIV), in the order the program looks them up.
+CREATE VIEW FACTORES_UNIDAD AS
+  SELECT IdArticulo, IDUNIDAD_EQUIV AS Desde, IDUNIDAD AS Hasta,
+         1.0 / CAST(Coeficiente AS NUMERIC) AS Factor, 1 AS Orden
+  FROM S_TA_EQUIV WHERE COALESCE(Coeficiente, 0) <> 0
+  UNION ALL
+  SELECT IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, CAST(Coeficiente AS NUMERIC), 2
+  FROM S_TA_EQUIV WHERE COALESCE(Coeficiente, 0) <> 0;
+
+-- The next TRP number is the highest one plus one: answered from this index when the query
+-- orders by the same expression. The server evaluates the expression when a row is written, so
+-- the index holds the TRP rows only (their numbers are digits; the query reads only them):
+-- other documents may carry numbers that are not.
+CREATE INDEX IX_V_MV_STOCK_QUARNEL_numero
+  ON V_MV_STOCK_QUARNEL (TC, (CAST(NUMERO AS INTEGER))) WHERE TC = 'TRP';
+
+-- A movement row finds its balance by warehouse, position, article and lot; one balance each.
+CREATE UNIQUE INDEX UX_ac_saldoslayout_saldo
+  ON ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, (COALESCE(NroLote, '')));
+
+ALTER TABLE ac_saldoslayout ADD CONSTRAINT CK_ac_saldoslayout_no_negativo
+  CHECK (saldoPOSICION >= 0 AND SaldoArticulo >= 0);
+
+-- The quantity `cantidad` of a movement into the balances of its key: created when missing, in
+-- the units the movement converts into; then each column moves by the converted quantity, and the
+-- article's column follows the position's whenever the two units convert. A deleted movement
+-- passes its quantity negated.
+CREATE FUNCTION MOVER_SALDO(deposito BPCHAR, posicion BPCHAR, articulo BPCHAR, lote BPCHAR,
+                            unidad BPCHAR, cantidad NUMERIC) RETURNS VOID
+LANGUAGE plpgsql AS $$
+BEGIN
+  INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, idunidadposicion,
+                               saldoPOSICION, idunidadArticulo, SaldoArticulo)
+  SELECT deposito, posicion, articulo, lote,
+         CASE WHEN u.pos IS NOT NULL AND (u.pos = unidad OR EXISTS (
+                SELECT 1 FROM FACTORES_UNIDAD f WHERE f.IdArticulo = articulo
+                  AND f.Desde = unidad AND f.Hasta = u.pos))
+              THEN u.pos ELSE unidad END,
+         0,
+         CASE WHEN u.art IS NOT NULL AND (u.art = unidad OR EXISTS (
+                SELECT 1 FROM FACTORES_UNIDAD f WHERE f.IdArticulo = articulo
+                  AND f.Desde = unidad AND f.Hasta = u.art))
+              THEN u.art ELSE unidad END,
+         0
+  FROM (SELECT (SELECT NULLIF(TRIM(p.IdUnidad), '') FROM MA_POSICIONES p
+                WHERE p.IdDeposito = deposito AND p.IdPosicion = posicion) AS pos,
+               (SELECT NULLIF(TRIM(a.IdUnidad), '') FROM V_MA_ARTICULOS a
+                WHERE a.IdArticulo = articulo) AS art) u
+  WHERE NOT EXISTS (SELECT 1 FROM ac_saldoslayout b
+                    WHERE b.IdDeposito = deposito AND b.IdPosicion = posicion
+                      AND b.IdArticulo = articulo AND COALESCE(b.NroLote, '') = COALESCE(lote, ''))
+  ON CONFLICT DO NOTHING;
+
+  -- The quantity into each of the balance's units. A balance whose unit the movement does not
+  -- convert into (a row written directly) takes it in proportion to its two columns. Both
+  -- columns are computed from the row as the update finds it, so a balance another writer has
+  -- just changed is read again once its lock is released.
+  UPDATE ac_saldoslayout b SET
+    saldoPOSICION = ROUND(COALESCE(b.saldoPOSICION, 0) +
+        CASE WHEN unidad = COALESCE(b.idunidadposicion, unidad)
+             THEN ROUND(cantidad, 4)
+             ELSE ROUND(ROUND(cantidad, 4) * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f
+                  WHERE f.IdArticulo = articulo AND f.Desde = unidad
+                    AND f.Hasta = b.idunidadposicion ORDER BY f.Orden LIMIT 1),
+                  CASE WHEN COALESCE(b.SaldoArticulo, 0) <> 0
+                       THEN COALESCE(b.saldoPOSICION, 0) / b.SaldoArticulo END,
+                  1), 4) END, 4),
+    SaldoArticulo = ROUND(COALESCE(b.SaldoArticulo, 0) +
+        CASE WHEN unidad = COALESCE(b.idunidadArticulo, unidad)
+             THEN ROUND(cantidad, 4)
+             ELSE ROUND(ROUND(cantidad, 4) * COALESCE((SELECT f.Factor FROM FACTORES_UNIDAD f
+                  WHERE f.IdArticulo = articulo AND f.Desde = unidad
+                    AND f.Hasta = b.idunidadArticulo ORDER BY f.Orden LIMIT 1),
+                  CASE WHEN COALESCE(b.saldoPOSICION, 0) <> 0
+                       THEN COALESCE(b.SaldoArticulo, 0) / b.saldoPOSICION END,
+                  1), 4) END, 4)
+  WHERE b.IdDeposito = deposito AND b.IdPosicion = posicion AND b.IdArticulo = articulo
+    AND COALESCE(b.NroLote, '') = COALESCE(lote, '');
+
+  -- The article's column follows the position's whenever the two units convert.
+  UPDATE ac_saldoslayout b SET SaldoArticulo =
+    CASE WHEN b.idunidadposicion = b.idunidadArticulo THEN b.saldoPOSICION
+         ELSE ROUND(b.saldoPOSICION * (SELECT f.Factor FROM FACTORES_UNIDAD f
+              WHERE f.IdArticulo = articulo AND f.Desde = b.idunidadposicion
+                AND f.Hasta = b.idunidadArticulo ORDER BY f.Orden LIMIT 1), 4) END
+  WHERE b.IdDeposito = deposito AND b.IdPosicion = posicion AND b.IdArticulo = articulo
+    AND COALESCE(b.NroLote, '') = COALESCE(lote, '')
+    AND (b.idunidadposicion = b.idunidadArticulo OR EXISTS (
+         SELECT 1 FROM FACTORES_UNIDAD f WHERE f.IdArticulo = articulo
+           AND f.Desde = b.idunidadposicion AND f.Hasta = b.idunidadArticulo));
+END;
+$$;
+
+CREATE FUNCTION TR_V_MV_STOCK_QUARNEL_alta() RETURNS TRIGGER
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM MOVER_SALDO(NEW.IDDEPOSITO, NEW.IDPOSICION, NEW.IDARTICULO, NEW.NROLOTE,
+                      NEW.IDUNIDADBASE, NEW.CANTIDAD);
+  RETURN NULL;
+END;
+$$;
+
+CREATE FUNCTION TR_V_MV_STOCK_QUARNEL_baja() RETURNS TRIGGER
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM MOVER_SALDO(OLD.IDDEPOSITO, OLD.IDPOSICION, OLD.IDARTICULO, OLD.NROLOTE,
+                      OLD.IDUNIDADBASE, -OLD.CANTIDAD);
+  RETURN NULL;
+END;
+$$;
+
+-- A TRP document's key is its workstation's. Writers of one key queue on a lock held until they
+-- commit (the key folded to lower case and without trailing blanks, as SQLSERVER compares codes
+-- of digits and letters); once a writer holds it, the rows another one committed are visible.
+CREATE FUNCTION TR_V_MV_STOCK_QUARNEL_numero() RETURNS TRIGGER
+LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_advisory_xact_lock(hashtextextended(
+    LOWER(RTRIM(NEW.TC)) || '|' || LOWER(RTRIM(NEW.SUCURSAL)) || '|' ||
+    LOWER(RTRIM(NEW.NUMERO)) || '|' || LOWER(RTRIM(NEW.LETRA)), 0));
+  IF EXISTS (SELECT 1 FROM V_MV_STOCK_QUARNEL m
+             WHERE m.TC = NEW.TC AND m.SUCURSAL = NEW.SUCURSAL AND m.NUMERO = NEW.NUMERO
+               AND m.LETRA = NEW.LETRA AND m.USUARIO IS DISTINCT FROM NEW.USUARIO) THEN
+    RAISE EXCEPTION USING ERRCODE = 'unique_violation',
+      MESSAGE = format('The document %s %s%s%s belongs to another workstation.',
+                       TRIM(NEW.TC), NEW.SUCURSAL, NEW.NUMERO, NEW.LETRA);
+  END IF;
+  RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_numero BEFORE INSERT ON V_MV_STOCK_QUARNEL
+FOR EACH ROW WHEN (NEW.TC = 'TRP')
+EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_numero();
+
+CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_alta AFTER INSERT ON V_MV_STOCK_QUARNEL
+FOR EACH ROW WHEN (NEW.ANULADO = 0 AND NEW.IDPOSICION IS NOT NULL)
+EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_alta();
+
+-- A deleted movement takes its quantity back, by the same rules.
+CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_baja AFTER DELETE ON V_MV_STOCK_QUARNEL
+FOR EACH ROW WHEN (OLD.ANULADO = 0 AND OLD.IDPOSICION IS NOT NULL)
+EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_baja();

@@ -1,0 +1,44 @@
+#pragma once
+// Databases on a PostgreSQL server: their creation from the reference schema (db/pg/schema.sql
+// and db/pg/ledger.sql), their login, and the checker of their ledger.
+
+#include <QString>
+
+#include "db/ledger.h"
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+namespace dbschema::pg {
+
+// The name a database (and its login role) has on the server: the name the suite gives it,
+// folded to lower case as the server folds unquoted names. Empty when the name cannot be one
+// (letters, digits and _ only, not starting with a digit, up to 63 characters).
+QString ServerName(const QString& database);
+
+// The libpq connection string of `database` on the server `adminConninfo` reaches, as the same
+// user: `adminConninfo` with its database replaced.
+QString Conninfo(const QString& adminConninfo, const QString& database);
+
+// Creates the collation SQLSERVER, every table, view, index and trigger of the schema and its
+// ledger, and the schema version (dbschema::kSchemaVersion), in one transaction, owned by the
+// connection's current user. On failure nothing of it is left and `error` (when given) says why.
+bool ApplySchema(PGconn* cnn, QString* error);
+
+// Creates `database` on the server `adminConninfo` reaches (its user must be allowed to create
+// roles and databases) with the schema applied, and its login: a role named as `login` (the
+// database itself when empty), LOGIN, with that name, as the suite spells it, for password
+// (created when missing), owner of the database and of every object in it. A user who is no
+// superuser is made a member of that role (as the server requires to give it a database). Refuses
+// a database that already exists. On failure nothing it created is left and `error` says why.
+bool CreateDatabase(const QString& adminConninfo, const QString& database, QString* error,
+                    const QString& login = QString());
+
+// Drops `database` (closing its connections) and then its login role when nothing else of the
+// server belongs to it. A database that does not exist is no error.
+bool DropDatabase(const QString& adminConninfo, const QString& database, QString* error);
+
+// dbschema::CheckLedger's invariants, checked on a database of the server by the same queries.
+LedgerReport CheckLedger(PGconn* cnn);
+
+}  // namespace dbschema::pg

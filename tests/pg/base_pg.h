@@ -1,0 +1,95 @@
+#pragma once
+// A database of its own on the test run's PostgreSQL server, created from the reference schema
+// for one test and dropped after it, and the few calls the tests make on it.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+#include "db/pg_schema.h"
+#include "pg_servidor.h"
+
+namespace pgtest {
+
+using Conexion = std::unique_ptr<PGconn, decltype(&PQfinish)>;
+
+// A connection of its own to `conninfo`; check PQstatus.
+inline Conexion Conectar(const QString& conninfo) {
+  return Conexion(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish);
+}
+
+// What a statement did: the first value it returned ("none" without rows), or the SQLSTATE and
+// message of its failure.
+struct Resultado {
+  bool ok = false;
+  QString valor;
+  QString estado;
+  QString mensaje;
+};
+
+inline Resultado Ejecutar(PGconn* cnn, const QString& sql) {
+  Resultado out;
+  std::unique_ptr<PGresult, decltype(&PQclear)> r(PQexec(cnn, sql.toUtf8().constData()), &PQclear);
+  const ExecStatusType s = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+  out.ok = s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+  if (!out.ok) {
+    const char* estado = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    out.estado = QString::fromUtf8(estado ? estado : "");
+    out.mensaje = QString::fromUtf8(PQerrorMessage(cnn)).trimmed();
+  } else if (s == PGRES_TUPLES_OK) {
+    out.valor = PQntuples(r.get()) == 0 || PQgetisnull(r.get(), 0, 0)
+                    ? QStringLiteral("none")
+                    : QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+  }
+  return out;
+}
+
+struct BasePg : ::testing::Test {
+  QString admin = tf_test::PgConninfo();
+  QString nombre;
+  Conexion cnn{nullptr, &PQfinish};
+
+  void SetUp() override {
+    ASSERT_FALSE(admin.isEmpty()) << "no PostgreSQL server: run the tests through ctest";
+    static std::atomic<int> siguiente{0};
+    nombre = QStringLiteral("TF_PRUEBA_%1_%2").arg(getpid()).arg(siguiente++);
+    QString error;
+    ASSERT_TRUE(dbschema::pg::CreateDatabase(admin, nombre, &error)) << error.toStdString();
+    creada_ = true;
+    cnn = Conectar(Conninfo());
+    ASSERT_EQ(PQstatus(cnn.get()), CONNECTION_OK) << PQerrorMessage(cnn.get());
+  }
+  void TearDown() override {
+    cnn.reset();
+    QString error;
+    if (creada_) {
+      EXPECT_TRUE(dbschema::pg::DropDatabase(admin, nombre, &error)) << error.toStdString();
+    }
+  }
+
+  // The test database as its login role.
+  QString Conninfo() const {
+    const QString server = dbschema::pg::ServerName(nombre);
+    return dbschema::pg::Conninfo(admin, server) + QStringLiteral(" user='%1'").arg(server);
+  }
+  bool Exec(const QString& sql) {
+    ultimo = Ejecutar(cnn.get(), sql);
+    return ultimo.ok;
+  }
+  QString Scalar(const QString& sql) {
+    ultimo = Ejecutar(cnn.get(), sql);
+    return ultimo.ok ? ultimo.valor : QStringLiteral("error: ") + ultimo.mensaje;
+  }
+  std::string error() const { return ultimo.mensaje.toStdString(); }
+
+  Resultado ultimo;
+
+ private:
+  bool creada_ = false;
+};
+
+}  // namespace pgtest
