@@ -122,6 +122,9 @@ bool IsWrite(const char* status) {
 
 void IgnoreNotice(void*, const char*) {}
 
+// The advisory lock that write transactions take (one key for the whole database).
+constexpr char kTakeWriteLock[] = "SELECT pg_advisory_xact_lock(7316752)";
+
 }  // namespace
 
 // ---- Addresses and errors -------------------------------------------------------------------
@@ -259,20 +262,24 @@ bool PgSession::InTransaction() const {
 }
 
 void PgSession::Fail(PGresult* result) {
+  throw FailureOf(result);
+}
+
+ProviderFailure PgSession::FailureOf(PGresult* result) const {
   ProviderFailure f;
   if (PQstatus(conn_) == CONNECTION_BAD) {
     Error e = MakeProviderError(kNativeNetwork);
     e.Description += QStringLiteral(" (") + QString::fromUtf8(PQerrorMessage(conn_)).trimmed() +
                      QStringLiteral(")");
     f.entries.push_back(e);
-    throw f;
+    return f;
   }
   QString msg = result ? ErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : QString();
   if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
   f.entries.push_back(MapPgError(result ? ErrorField(result, PG_DIAG_SQLSTATE) : QString(), msg));
   if (f.entries.front().NativeError != kNativeNetwork)
     f.entries.push_back(TerminatedNotice(f.entries.front().Number));
-  throw f;
+  return f;
 }
 
 PgSession::Result PgSession::Exec(const QString& sql,
@@ -306,7 +313,18 @@ void PgSession::Transaction(const QString& kind, int& count) {
     return QByteArray(PQcmdStatus(r.get()));
   };
   if (kind == QLatin1String("BEGIN")) {
-    if (count == 0) run("BEGIN");
+    if (count == 0) {
+      run("BEGIN");
+      // The write lock at once, as on a database file: write transactions of every workstation
+      // take turns, so what one reads to decide (a document number, the stock it moves) holds
+      // until it commits. Waits up to the command time-out (1222 then).
+      ResultHandle lock(PQexec(conn_, kTakeWriteLock));
+      if (PQresultStatus(lock.get()) != PGRES_TUPLES_OK) {
+        ProviderFailure f = FailureOf(lock.get());
+        ResultHandle(PQexec(conn_, "ROLLBACK"));
+        throw f;
+      }
+    }
     ++count;
   } else if (kind == QLatin1String("COMMIT")) {
     if (count == 0) ThrowNative(kNativeCommitNoTran);

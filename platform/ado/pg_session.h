@@ -5,6 +5,10 @@
 // tests, transactions that span calls with the server's nesting counter, the command time-out
 // as the wait for locks and statements, and the fault injection hooks.
 //
+// BEGIN TRANSACTION takes the write lock at once, as on a database file: an advisory lock that
+// every session's write transaction takes, so write transactions take turns and what one reads
+// to decide stays as read until it commits. It waits up to the command time-out (1222 then).
+//
 // A statement that fails inside a transaction leaves the transaction usable, as on SQL Server:
 // each such statement runs under a savepoint that a failure rolls back to.
 //
@@ -87,6 +91,7 @@ class PgSession {
   // Runs one statement; inside a transaction under a savepoint. Throws ProviderFailure.
   Result Exec(const QString& sql, const std::vector<std::optional<QByteArray>>& params = {});
   [[noreturn]] void Fail(PGresult* result);
+  ProviderFailure FailureOf(PGresult* result) const;
   void Transaction(const QString& kind, int& count);
   Snapshot MakeSnapshot(PGresult* result, const QString& statement, bool keyed);
   // Catalog name and column names of a table by its oid (cached).

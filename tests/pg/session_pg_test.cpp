@@ -102,6 +102,24 @@ TEST_F(PgTest, ALockHeldLongerThanTheCommandTimeoutFailsAs1222) {
   cnn_->Execute("UPDATE TA_MENU SET Nombre = 'y' WHERE Clave = 'T1'");  // free again
 }
 
+TEST_F(PgTest, WriteTransactionsTakeTurns) {
+  // What one transaction reads to decide (the next document number) holds until it commits.
+  auto first = Open();
+  first->Execute("BEGIN TRANSACTION");
+  EXPECT_EQ(Rows("SELECT MAX(CONVERT(INT, Numero)) + 1 FROM V_MV_STOCK_QUARNEL", first.get()),
+            "43");
+  cnn_->CommandTimeout(1);
+  EXPECT_EQ(testutil::ErrorOf([&] { cnn_->Execute("BEGIN TRANSACTION"); }), ado::kErrUnspecified);
+  EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeBusy);
+  EXPECT_FALSE(cnn_->InTransaction());
+  first->Execute(
+      "INSERT INTO V_MV_STOCK_QUARNEL (Fecha, Numero, Cantidad) VALUES ('2026-12-12', '00000043', "
+      "1)\rCOMMIT TRANSACTION");
+  cnn_->Execute("BEGIN TRANSACTION");
+  EXPECT_EQ(Rows("SELECT MAX(CONVERT(INT, Numero)) + 1 FROM V_MV_STOCK_QUARNEL"), "44");
+  cnn_->Execute("ROLLBACK TRANSACTION");
+}
+
 TEST_F(PgTest, ASessionTheServerEndsIsALostConnectionAndReopens) {
   cnn_->Execute("BEGIN TRANSACTION\rINSERT INTO TA_MENU VALUES ('T5', 'x.exe', 'Cinco')");
   const QString pid = Rows("SELECT pg_backend_pid()");
