@@ -56,9 +56,10 @@ inline constexpr int kMaxSqlNesting = 256;
 //   needs the database's + operator for text);
 // - a string literal compared with a computed value (not a plain column, which carries its
 //   collation) gets COLLATE sqlserver;
-// - LIKE -> ILIKE under COLLATE "default" (LIKE refuses non-deterministic collations); a
-//   literal pattern with [..] classes becomes a case-insensitive regular expression (~*);
-//   backslashes in a literal pattern are doubled (they escape nothing on SQL Server);
+// - LIKE with a literal pattern -> a case-insensitive regular expression (~*, !~* for NOT
+//   LIKE) with the [..] classes, trailing blanks of the value ignored, and a backslash a plain
+//   character, as on SQL Server; with any other pattern -> ILIKE. Both under COLLATE "default":
+//   PostgreSQL matches no pattern under a non-deterministic collation;
 // - BEGIN TRAN[SACTION] -> BEGIN; COMMIT/ROLLBACK TRAN[SACTION] -> COMMIT / ROLLBACK;
 // - in CREATE/ALTER: SQL Server type names -> PostgreSQL ones, text columns COLLATE sqlserver;
 // - a NUL character anywhere is refused (the server stores none).

@@ -161,8 +161,8 @@ bool PlainColumnStartsAt(const Nodes& v, int first) {
   }
 }
 
-// A LIKE pattern with [..] classes as a regular expression matching the whole value (trailing
-// blanks of the value ignored, as the server ignores them).
+// A LIKE pattern as a regular expression matching the whole value (trailing blanks of the
+// value ignored, as the server ignores them).
 QString LikeToRegex(QStringView pattern) {
   QString out = QStringLiteral("^");
   const QString special = QStringLiteral(".^$*+?()[]{}|\\");
@@ -187,6 +187,8 @@ QString LikeToRegex(QStringView pattern) {
       out += c;
     }
   }
+  // A pattern ending in % leaves the end open.
+  if (out.endsWith(QStringLiteral(".*"))) return out.chopped(2);
   return out + QStringLiteral(" *$");
 }
 
@@ -279,23 +281,16 @@ void PgRewriteLike(Nodes& v) {
     const int notAt = PrevSig(v, i);
     const bool negated = notAt >= 0 && IsWord(v[notAt], u"NOT");
     if (IsKind(v[pat], K::String) && v[pat].tok.closed && !escape) {
-      const QString value = LiteralValue(v[pat]);
-      if (value.contains(u'[')) {
-        // Classes: a case-insensitive regular expression.
-        Nodes with = {Op(negated ? QStringLiteral("!~*") : QStringLiteral("~*")), Sp(),
-                      Str(LikeToRegex(value))};
-        Append(with, Collate(kDefaultCollation));
-        const int from = negated ? notAt : i;
-        const int n = Size(with);
-        Replace(v, from, pat + 1, std::move(with));
-        i = from + n - 1;
-        continue;
-      }
-      // A backslash is a plain character of a SQL Server pattern.
-      if (value.contains(u'\\')) {
-        QString doubled = value;
-        v[pat] = Str(doubled.replace(QStringLiteral("\\"), QStringLiteral("\\\\")));
-      }
+      // A case-insensitive regular expression: [..] classes, trailing blanks of the value
+      // ignored as the server ignores them, and a backslash a plain character.
+      Nodes with = {Op(negated ? QStringLiteral("!~*") : QStringLiteral("~*")), Sp(),
+                    Str(LikeToRegex(LiteralValue(v[pat])))};
+      Append(with, Collate(kDefaultCollation));
+      const int from = negated ? notAt : i;
+      const int n = Size(with);
+      Replace(v, from, pat + 1, std::move(with));
+      i = from + n - 1;
+      continue;
     }
     v[i].tok.text = QStringLiteral("ILIKE");
     v[i].up = QStringLiteral("ILIKE");

@@ -49,6 +49,8 @@ const ReadCase kReads[] = {
      "SELECT IdPosicion FROM MA_POSICIONES WHERE IdDeposito = '0001' AND (IdPosicion LIKE "
      "'[ab]0[2-3]' OR Descripcion LIKE '%[[]b]%') ORDER BY IdPosicion",
      "A02\nA03\nB01"},
+    {"LIKE ignores the value's trailing blanks and takes a backslash as it is",
+     "SELECT Clave FROM TA_MENU WHERE Proceso LIKE 'OTRO_EXE' AND Proceso NOT LIKE '%\\%'", "T2"},
     {"ISNULL, subquery and OR chain",
      "SELECT MA_POSICIONES.idposicion, isnull(MA_POSICIONES.idunidad,'') as idunidad, "
      "isnull(MA_POSICIONES.CAPACIDAD,0)as capacidad, isnull((select sum(cantidad) from "

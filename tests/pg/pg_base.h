@@ -60,7 +60,7 @@ INSERT INTO ta_configuracion VALUES ('LAYOUT_NIVEL1', 'DATOS', '2', NULL, 0),
   ('TIMEOUT', 'BaseDeDatos', '0', NULL, 0);
 INSERT INTO ta_usuarios VALUES ('juan', 'enc1', 'ZEKO', 0, 'UN01', 1, 'a,b'),
   ('JUAN', 'enc2', 'TORVEX', 0, 'UN02', NULL, NULL), ('O''Neil', 'enc4', 'ZEKO', 0, 'UN02', 0, NULL);
-INSERT INTO ta_menu VALUES ('T1', 'transferencias.exe', 'Transferencias'), ('T2', 'otro.exe', 'Otro');
+INSERT INTO ta_menu VALUES ('T1', 'transferencias.exe', 'Transferencias'), ('T2', 'otro.exe  ', 'Otro');
 INSERT INTO ta_tareas VALUES ('juan', 'T1'), ('juan', 'T2');
 INSERT INTO v_ta_deposito VALUES ('0001', 'Central', 'UN01'), ('0002', 'Norte', 'UN01'),
   ('0003', 'Sur', 'UN02');

@@ -49,14 +49,14 @@ const Case kCases[] = {
      "SELECT * FROM T WHERE LTRIM(RTRIM(a)) ='x' AND b = 'y' AND t.c = 'z'",
      "SELECT * FROM T WHERE LTRIM(RTRIM(a)) ='x' COLLATE sqlserver AND b = 'y' AND t.c = 'z'"},
     {"LIKE", "SELECT * FROM T WHERE a LIKE 'A0%' AND b NOT LIKE c + '%'",
-     "SELECT * FROM T WHERE a ILIKE 'A0%' COLLATE \"default\" AND b NOT ILIKE c COLLATE "
+     "SELECT * FROM T WHERE a ~* '^A0' COLLATE \"default\" AND b NOT ILIKE c COLLATE "
      "\"default\" || '%'"},
     {"LIKE with classes and an escaped wildcard",
      "SELECT * FROM T WHERE a LIKE '[A-B]0[%]%' AND b NOT LIKE 'x.[_]'",
-     "SELECT * FROM T WHERE a ~* '^[A-B]0[%].* *$' COLLATE \"default\" AND b !~* '^x\\.[_] *$' "
+     "SELECT * FROM T WHERE a ~* '^[A-B]0[%]' COLLATE \"default\" AND b !~* '^x\\.[_] *$' "
      "COLLATE \"default\""},
     {"LIKE with a backslash", "SELECT * FROM T WHERE a LIKE 'C:\\%'",
-     "SELECT * FROM T WHERE a ILIKE 'C:\\\\%' COLLATE \"default\""},
+     "SELECT * FROM T WHERE a ~* '^C:\\\\' COLLATE \"default\""},
     {"N'..'", "INSERT INTO T VALUES (N'año')", "INSERT INTO T VALUES ('año')"},
     {"OR chain", "SELECT * FROM T WHERE (a ='1' OR a ='2' OR a = '3')",
      "SELECT * FROM T WHERE (a IN ('1','2','3'))"},
