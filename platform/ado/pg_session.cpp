@@ -211,9 +211,14 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
                                    "connect_timeout",
                                    "client_encoding",
                                    "options",
-                                   "application_name"};
-  std::vector<const char*> values = {host.constData(), port.constData(),    db.constData(),  "15",
-                                     "UTF8",           options.constData(), "transferencias"};
+                                   "application_name",
+                                   "keepalives_idle",
+                                   "keepalives_interval",
+                                   "keepalives_count"};
+  // A server that vanishes without closing the link is found lost within about a minute.
+  std::vector<const char*> values = {
+      host.constData(),    port.constData(), db.constData(), "15", "UTF8",
+      options.constData(), "transferencias", "30",           "10", "3"};
   if (!u.isEmpty()) keys.push_back("user"), values.push_back(u.constData());
   if (!pw.isEmpty()) keys.push_back("password"), values.push_back(pw.constData());
   keys.push_back(nullptr);

@@ -92,6 +92,47 @@ TEST_F(PgTest, ReadsReturnTheServersRows) {
   }
 }
 
+struct WriteCase {
+  const char* name;
+  const char* sql;
+  long affected;
+  const char* check;
+  const char* rows;
+};
+
+const WriteCase kWrites[] = {
+    {"new column with a default",
+     "ALTER TABLE dbo.V_TA_FAMILIAS ADD Color NVARCHAR(20) Null  CONSTRAINT "
+     "DF_V_TA_FAMILIAS_Color DEFAULT ('Rojo')",
+     0, "SELECT IdFamilia, Color FROM V_TA_FAMILIAS WHERE Color = 'ROJO' ORDER BY IdFamilia",
+     "01|Rojo\n0101|Rojo\n0102|Rojo\n02|Rojo"},
+    {"new required bit column",
+     "ALTER TABLE dbo.TA_MENU ADD Oculto BIT Not Null  CONSTRAINT DF_TA_MENU_Oculto DEFAULT (0)", 0,
+     "SELECT Clave, Oculto FROM TA_MENU WHERE Oculto = 0 ORDER BY Clave", "T1|0\nT2|0"},
+    {"update with a date and a condition list",
+     "UPDATE V_MV_STOCK_QUARNEL SET Fecha = '12/12/2026 18:30' WHERE Numero = '00000041' AND "
+     "(IdPosicion='a01' OR IdPosicion='A02')",
+     2, "SELECT DISTINCT Fecha FROM V_MV_STOCK_QUARNEL WHERE Numero = '00000041'",
+     "#2026-12-12 18:30:00#"},
+    {"insert with an apostrophe and a national literal",
+     "INSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES ('T9', N'año.exe', 'O''Neil')", 1,
+     "SELECT Proceso, Nombre FROM TA_MENU WHERE Clave = 't9'", "año.exe|O'Neil"},
+};
+
+TEST_F(PgTest, WritesChangeTheRowsTheyName) {
+  for (const WriteCase& c : kWrites) {
+    SCOPED_TRACE(c.name);
+    long affected = -1;
+    try {
+      cnn_->Execute(QString::fromUtf8(c.sql), &affected);
+      EXPECT_EQ(affected, c.affected);
+      EXPECT_EQ(Rows(c.check), QString::fromUtf8(c.rows));
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << "raised " << e.Number() << " " << e.Description();
+    }
+  }
+}
+
 TEST_F(PgTest, FieldsAreNamedAndTypedAsOnSqlServer) {
   ado::Recordset rs;
   rs.Open(
