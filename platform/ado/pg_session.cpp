@@ -494,7 +494,7 @@ std::vector<PgSession::ObjectColumn> PgSession::Columns(const QString& table) {
 // ---- Rows of updatable recordsets -----------------------------------------------------------
 
 int64_t PgSession::Insert(const QString& table, const std::vector<QString>& columns,
-                          const std::vector<std::optional<QByteArray>>& values) {
+                          const std::vector<std::optional<QByteArray>>& values, bool keyed) {
   QString sql = QStringLiteral("INSERT INTO ") + Quoted(table);
   if (columns.empty()) {
     sql += QStringLiteral(" DEFAULT VALUES");
@@ -505,6 +505,10 @@ int64_t PgSession::Insert(const QString& table, const std::vector<QString>& colu
       marks << QStringLiteral("$%1").arg(k + 1);
     }
     sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(", "), marks.join(", "));
+  }
+  if (!keyed) {
+    Exec(sql, values);
+    return 0;
   }
   Result r = Exec(sql + QStringLiteral(" RETURNING ctid, xmin"), values);
   return PQntuples(r.get()) ? PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)) : 0;

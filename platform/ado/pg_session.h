@@ -75,10 +75,11 @@ class PgSession {
   std::vector<ObjectColumn> Columns(const QString& table);
 
   // Row operations of updatable recordsets on `table` (its catalog name). `values` are the text
-  // parameters (nothing for NULL) of `columns`. Insert returns the new row's key; Update the
-  // row's new key, or nothing when no row had `key`; Delete whether a row had it.
+  // parameters (nothing for NULL) of `columns`. Insert returns the new row's key when `keyed`
+  // (a view has none); Update the row's new key, or nothing when no row had `key`; Delete
+  // whether a row had it.
   int64_t Insert(const QString& table, const std::vector<QString>& columns,
-                 const std::vector<std::optional<QByteArray>>& values);
+                 const std::vector<std::optional<QByteArray>>& values, bool keyed);
   std::optional<int64_t> Update(const QString& table, const std::vector<QString>& columns,
                                 const std::vector<std::optional<QByteArray>>& values, int64_t key);
   bool Delete(const QString& table, int64_t key);

@@ -399,7 +399,7 @@ void Recordset::UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols) {
       values.push_back(PgParameter(buffer_[c], data_.columns[c]));
     }
     if (editMode_ == adEditAdd) {
-      const int64_t key = pg.Insert(data_.baseTable, names, values);
+      const int64_t key = pg.Insert(data_.baseTable, names, values, data_.keyed);
       if (data_.keyed) {
         data_.rows.push_back(pg.ReadRow(data_.baseTable, data_.columns, key));
         data_.rowids.push_back(key);

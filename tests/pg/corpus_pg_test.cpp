@@ -200,6 +200,19 @@ TEST_F(PgTest, RecordsetAddsChangesAndDeletesRows) {
   EXPECT_EQ(Rows(setting), "");
 }
 
+TEST_F(PgTest, RecordsetAddsARowThroughAView) {
+  // A view has no row addresses: the snapshot is not keyed, and a new row is still written.
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM SS_V_TA_DEPOSITO WHERE IdDeposito = '0009'", cnn_, ado::adOpenDynamic,
+          ado::adLockOptimistic);
+  rs.AddNew();
+  rs.Fields("IdDeposito").Value("0009");
+  rs.Fields("Descripcion").Value("Oeste");
+  rs.Update();
+  EXPECT_EQ(pgtest::Cell(rs.Fields("Descripcion").Value()), "Oeste");
+  EXPECT_EQ(Rows("SELECT Descripcion FROM V_TA_DEPOSITO WHERE IdDeposito = '0009'"), "Oeste");
+}
+
 TEST_F(PgTest, RecordsetDoesNotOverwriteARowChangedSinceItWasRead) {
   ado::Recordset rs;
   rs.Open("SELECT * FROM TA_MENU WHERE Clave = 'T1'", cnn_, ado::adOpenDynamic,
