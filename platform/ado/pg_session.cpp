@@ -354,7 +354,10 @@ void PgSession::Transaction(const QString& kind, int& count) {
 
 BatchResult PgSession::Run(const std::vector<QString>& statements, bool keyed, int& tranCount) {
   BatchResult result;
+  const BatchProgress progress = statements.size() > 1 ? CurrentBatchProgress() : BatchProgress();
+  size_t done = 0;
   for (const QString& text : statements) {
+    if (progress) progress(done++, statements.size());
     if (auto native = faults::TakeStatementFailure(text)) ThrowNative(*native);
     if (text == QLatin1String("BEGIN") || text == QLatin1String("COMMIT") ||
         text == QLatin1String("ROLLBACK")) {

@@ -87,6 +87,16 @@ TEST_F(PgTest, TransactionsSpanCallsAndCountNesting) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU"), "4");
 }
 
+// A batch of several statements tells how far it has got before each one.
+TEST_F(PgTest, ABatchReportsItsProgress) {
+  std::vector<std::pair<size_t, size_t>> seen;
+  ado::SetBatchProgress([&](size_t done, size_t total) { seen.emplace_back(done, total); });
+  cnn_->Execute("DELETE FROM TA_TAREAS\rDELETE FROM TA_MENU WHERE Clave = 'T2'\rSELECT 1");
+  cnn_->Execute("SELECT 2");  // one statement: nothing to tell
+  ado::SetBatchProgress({});
+  EXPECT_EQ(seen, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {1, 3}, {2, 3}}));
+}
+
 TEST_F(PgTest, ALockHeldLongerThanTheCommandTimeoutFailsAs1222) {
   auto holder = Open();
   holder->Execute("BEGIN TRANSACTION\rUPDATE TA_MENU SET Nombre = 'x' WHERE Clave = 'T1'");
