@@ -420,15 +420,13 @@ Snapshot PgSession::MakeSnapshot(PGresult* result, const QString& statement, boo
       if (col != t.second.end()) origin.column = col->second;
       if (base == 0) base = table;
       single = single && base == table;
-    } else if (c == first) {
-      single = false;  // as SQLite: the first column decides that there is a table
     }
     s.columns.push_back(PgColumnInfo(QString::fromUtf8(PQfname(result, c)), PQftype(result, c),
                                      PQfmod(result, c), origin, spelling));
   }
+  // One base table for every column that has one; keyed only then (the key is that table's).
   if (base != 0 && single) s.baseTable = Table(base).first;
-  // Not keyed unless every column with a table comes from that one table.
-  s.keyed = keyed && single && base != 0;
+  s.keyed = keyed && single;
   AppendPgRows(result, first, s);
   if (s.keyed) {
     for (int r = 0; r < PQntuples(result); ++r)
