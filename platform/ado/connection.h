@@ -70,11 +70,13 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
 
   int CursorLocation() const { return cursorLocation_; }
   void CursorLocation(int location);  // 2 or 3; recordsets are client snapshots either way
-  // Seconds a statement waits for a lock held by another connection (SQLite's busy timeout);
+  // Seconds a statement waits for a lock held by another connection (SQLite's busy timeout;
+  // on PostgreSQL the lock time-out, and the longest a statement runs);
   // 0 waits without limit; negative raises 3001.
   long CommandTimeout() const { return commandTimeout_; }
   void CommandTimeout(long seconds);
-  // Accepted and kept; SQLite readers never block on writers' uncommitted rows anyway.
+  // Accepted and kept; readers never block on writers' uncommitted rows anyway (SQLite's and
+  // PostgreSQL's alike).
   long IsolationLevel() const { return isolationLevel_; }
   void IsolationLevel(long level) { isolationLevel_ = level; }
   // The open database; setting it while open switches to that file of the same server folder

@@ -53,6 +53,34 @@ TEST_F(PgTest, FailuresAreTheServersNativeErrors) {
   }
 }
 
+// SQLSTATEs a test cannot easily provoke, mapped as the system expects them.
+TEST(PgErrors, SqlStatesMapToNativeErrors) {
+  const struct {
+    const char* state;
+    long native;
+    long number;
+  } cases[] = {
+      {"55P03", ado::kNativeBusy, ado::kErrUnspecified},     // lock not available
+      {"57014", ado::kNativeBusy, ado::kErrUnspecified},     // statement time-out
+      {"40P01", ado::kNativeBusy, ado::kErrUnspecified},     // deadlock
+      {"08006", ado::kNativeNetwork, ado::kErrUnspecified},  // connection failure
+      {"57P01", ado::kNativeNetwork, ado::kErrUnspecified},  // server shut down
+      {"3D000", ado::kNativeCannotOpenDatabase, ado::kErrUnspecified},
+      {"28P01", ado::kNativeCannotOpenDatabase, ado::kErrUnspecified},
+      {"22007", ado::kNativeDateConversion, ado::kErrCantConvert},
+      {"22P02", ado::kNativeValueConversion, ado::kErrCantConvert},
+      {"42883", ado::kNativeNone, ado::kErrCommand},  // unknown function
+      {"XX000", ado::kNativeNone, ado::kErrUnspecified},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    const ado::Error e = ado::MapPgError(QString::fromLatin1(c.state), QStringLiteral("why"));
+    EXPECT_EQ(e.NativeError, c.native);
+    EXPECT_EQ(e.Number, c.number);
+    EXPECT_TRUE(e.Description.contains(QStringLiteral("why")));
+  }
+}
+
 TEST_F(PgTest, TransactionsSpanCallsAndCountNesting) {
   long affected = 0;
   cnn_->Execute(
