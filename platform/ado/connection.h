@@ -79,8 +79,9 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // PostgreSQL's alike).
   long IsolationLevel() const { return isolationLevel_; }
   void IsolationLevel(long level) { isolationLevel_ = level; }
-  // The open database; setting it while open switches to that file of the same server folder
-  // (error 4060 when missing, the current database stays open).
+  // The open database; setting it while open switches to that file of the same server folder,
+  // or that database of the same PostgreSQL server with the same login (error 4060 when
+  // missing, the current database stays open).
   QString DefaultDatabase() const { return database_; }
   void DefaultDatabase(const QString& name);
   // The string given to Open (or set here while closed; 3705 when open).
