@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <climits>
 
+#include "platform/ado/pg_session.h"
 #include "platform/ado/sqlite_handles.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
+#include "platform/runtime/files.h"
 
 namespace ado {
 
@@ -40,6 +43,16 @@ rt::Variant TextOrNull(const unsigned char* p) {
   return rt::Variant(QString::fromUtf8(reinterpret_cast<const char*>(p)));
 }
 
+// The PostgreSQL server a connection string's Server names: any name that is not a folder under
+// datos/ (an empty one is datos/ itself).
+std::optional<PgAddress> PgServerOf(const QString& server) {
+  const QString s = server.trimmed();
+  if (s.isEmpty()) return std::nullopt;
+  if (!rt::FindEntry(QDir(DataRoot() + QStringLiteral("/datos")), s, QDir::Dirs).isEmpty())
+    return std::nullopt;
+  return ParsePgServer(s);
+}
+
 OpenHook& TheOpenHook() {
   static OpenHook hook;
   return hook;
@@ -60,7 +73,7 @@ Connection::~Connection() {
 void Connection::Open(const QString& connectionString, const QString& userId,
                       const QString& password, long options) {
   errors_.Clear();
-  if (db_) rt::Raise(kAdoObjectOpen, {}, kSource);
+  if (db_ || pg_) rt::Raise(kAdoObjectOpen, {}, kSource);
   const QString text = connectionString.isEmpty() ? connectionString_ : connectionString;
   const auto keys = ParseConnectionString(text);
   if (ProviderOf(keys) != ProviderKind::SqlServer)
@@ -70,15 +83,23 @@ void Connection::Open(const QString& connectionString, const QString& userId,
   QString database = Key(keys, {"DATABASE", "INITIAL CATALOG"});
   if (database.isEmpty()) database = database_;
   const QString server = Key(keys, {"SERVER", "DATA SOURCE", "ADDRESS"});
-  sqlite3* db = OpenFile(server, database);
-  db_ = db;
+  // The arguments win over the string's login; a file database has no logins.
+  const QString user = userId.isEmpty() ? Key(keys, {"UID", "USER ID"}) : userId;
+  const QString pwd = password.isEmpty() ? Key(keys, {"PWD", "PASSWORD"}) : password;
+  if (const std::optional<PgAddress> address = PgServerOf(server)) {
+    try {
+      pg_ = std::make_unique<PgSession>(*address, database, user, pwd, commandTimeout_);
+    } catch (const ProviderFailure& f) {
+      Fail(f);
+    }
+  } else {
+    db_ = OpenFile(server, database);
+  }
   tranCount_ = 0;
   connectionString_ = text;
   server_ = server;
   database_ = database;
-  // User and password are accepted (a file database has no logins); the arguments win.
-  user_ = userId.isEmpty() ? Key(keys, {"UID", "USER ID"}) : userId;
-  (void)password;
+  user_ = user;
   (void)options;
 }
 
@@ -134,18 +155,21 @@ void Connection::ApplyTimeout(sqlite3* db) const {
 }
 
 void Connection::Close() {
-  if (!db_) rt::Raise(kAdoObjectClosed, {}, kSource);
-  sqlite3_close_v2(db_);  // an open transaction is rolled back
+  if (!db_ && !pg_) rt::Raise(kAdoObjectClosed, {}, kSource);
+  if (db_) sqlite3_close_v2(db_);  // an open transaction is rolled back
   db_ = nullptr;
+  pg_.reset();
   tranCount_ = 0;
 }
 
 void Connection::BeginProviderCall() {
   errors_.Clear();
-  if (!db_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
   if (faults::TakeDroppedOperation()) {
     // The server drops the transaction of a connection it lost.
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (pg_) pg_->DropTransaction();
+    if (db_ && !sqlite3_get_autocommit(db_))
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     tranCount_ = 0;
     Fail({{MakeProviderError(kNativeNetwork)}});
   }
@@ -160,12 +184,26 @@ void Connection::Fail(const ProviderFailure& failure) {
 BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
   std::vector<QString> statements;
   try {
-    statements = TranslateBatch(sqlServerText);
+    statements = TranslateBatch(sqlServerText, pg_ ? SqlTarget::Postgres : SqlTarget::Sqlite);
   } catch (const rt::Error& e) {
     Fail({{MakeProviderError(kNativeSyntax, e.Description())}});
   }
   try {
+    if (pg_) return pg_->Run(statements, keyed, tranCount_);
     return RunStatements(db_, statements, keyed, &tranCount_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
+}
+
+void Connection::RunTransaction(const QString& statement) {
+  BeginProviderCall();
+  try {
+    if (pg_) {
+      pg_->Run(TranslateBatch(statement, SqlTarget::Postgres), false, tranCount_);
+    } else {
+      RunStatements(db_, {statement}, false, &tranCount_);
+    }
   } catch (const ProviderFailure& f) {
     Fail(f);
   }
@@ -187,34 +225,20 @@ std::shared_ptr<Connection> Connection::Self() {
 }
 
 long Connection::BeginTrans() {
-  BeginProviderCall();
-  try {
-    RunStatements(db_, {QStringLiteral("BEGIN TRANSACTION")}, false, &tranCount_);
-  } catch (const ProviderFailure& f) {
-    Fail(f);
-  }
+  RunTransaction(QStringLiteral("BEGIN TRANSACTION"));
   return tranCount_;
 }
 
 void Connection::CommitTrans() {
-  BeginProviderCall();
-  try {
-    RunStatements(db_, {QStringLiteral("COMMIT TRANSACTION")}, false, &tranCount_);
-  } catch (const ProviderFailure& f) {
-    Fail(f);
-  }
+  RunTransaction(QStringLiteral("COMMIT TRANSACTION"));
 }
 
 void Connection::RollbackTrans() {
-  BeginProviderCall();
-  try {
-    RunStatements(db_, {QStringLiteral("ROLLBACK TRANSACTION")}, false, &tranCount_);
-  } catch (const ProviderFailure& f) {
-    Fail(f);
-  }
+  RunTransaction(QStringLiteral("ROLLBACK TRANSACTION"));
 }
 
 bool Connection::InTransaction() const {
+  if (pg_) return pg_->InTransaction();
   return db_ && !sqlite3_get_autocommit(db_);
 }
 
@@ -235,10 +259,11 @@ void Connection::CommandTimeout(long seconds) {
               kSource);
   commandTimeout_ = seconds;
   ApplyTimeout(db_);
+  if (pg_) pg_->SetCommandTimeout(seconds);
 }
 
 void Connection::DefaultDatabase(const QString& name) {
-  if (!db_) {
+  if (!db_ && !pg_) {
     database_ = name;
     return;
   }
@@ -247,15 +272,23 @@ void Connection::DefaultDatabase(const QString& name) {
   if (InTransaction())
     Fail({{MakeProviderError(kNativeNone, QStringLiteral("The database cannot be changed while a "
                                                          "transaction is open."))}});
-  sqlite3* db = OpenFile(server_, name);
-  sqlite3_close_v2(db_);
-  db_ = db;
+  if (pg_) {
+    try {
+      pg_ = pg_->Reopen(name);
+    } catch (const ProviderFailure& f) {
+      Fail(f);
+    }
+  } else {
+    sqlite3* db = OpenFile(server_, name);
+    sqlite3_close_v2(db_);
+    db_ = db;
+  }
   tranCount_ = 0;
   database_ = name.trimmed();
 }
 
 void Connection::ConnectionString(const QString& text) {
-  if (db_) rt::Raise(kAdoObjectOpen, {}, kSource);
+  if (db_ || pg_) rt::Raise(kAdoObjectOpen, {}, kSource);
   connectionString_ = text;
 }
 
@@ -271,7 +304,13 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
   BeginProviderCall();
   // Tables and views, by name.
   std::vector<std::pair<QString, QString>> objects;
-  {
+  if (pg_) {
+    try {
+      objects = pg_->Objects();
+    } catch (const ProviderFailure& f) {
+      Fail(f);
+    }
+  } else {
     StatementHandle handle;
     const char* sql =
         "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
@@ -312,13 +351,44 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
                  SchemaColumn("CHARACTER_MAXIMUM_LENGTH", "INTEGER"),
                  SchemaColumn("NUMERIC_PRECISION", "SMALLINT"),
                  SchemaColumn("NUMERIC_SCALE", "SMALLINT")};
+    // One row of the result for a column of `table`.
+    auto add = [&](const QString& table, const QString& column, int ordinal,
+                   const rt::Variant& defaultValue, bool nullable, const ColumnInfo& info) {
+      const bool text = info.type == adChar || info.type == adWChar || info.type == adVarChar ||
+                        info.type == adVarWChar || info.type == adLongVarChar ||
+                        info.type == adLongVarWChar;
+      const bool numeric = info.type == adNumeric || info.type == adDecimal;
+      s.rows.push_back(
+          {catalog, owner, rt::Variant(table), rt::Variant(column), rt::Variant(int32_t(ordinal)),
+           rt::Variant(!defaultValue.IsNull()), defaultValue, rt::Variant(nullable),
+           rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
+           text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
+           numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
+           numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
+    };
     StatementHandle handle;
-    Prepare(db_, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1,
-            handle);
+    if (db_)
+      Prepare(db_, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1,
+              handle);
     sqlite3_stmt* st = handle.get();
     for (const auto& object : objects) {
       const QString& table = object.first;
       if (!Matches(restrictions, 2, table)) continue;
+      if (pg_) {
+        std::vector<PgSession::ObjectColumn> columns;
+        try {
+          columns = pg_->Columns(table.toLower());
+        } catch (const ProviderFailure& f) {
+          Fail(f);
+        }
+        for (const PgSession::ObjectColumn& c : columns) {
+          if (!Matches(restrictions, 3, c.name)) continue;
+          add(table, c.name, c.ordinal,
+              c.defaultText ? rt::Variant(*c.defaultText) : rt::Variant::Null(), c.nullable,
+              c.info);
+        }
+        continue;
+      }
       const QByteArray t = table.toUtf8();
       sqlite3_reset(st);
       sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
@@ -326,21 +396,10 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
         const QString column =
             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         if (!Matches(restrictions, 3, column)) continue;
-        const ColumnInfo info = DescribeDeclaredType(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))));
-        const bool text = info.type == adChar || info.type == adWChar || info.type == adVarChar ||
-                          info.type == adVarWChar || info.type == adLongVarChar ||
-                          info.type == adLongVarWChar;
-        const bool numeric = info.type == adNumeric || info.type == adDecimal;
-        const bool hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
-        s.rows.push_back(
-            {catalog, owner, rt::Variant(table), rt::Variant(column),
-             rt::Variant(int32_t(sqlite3_column_int(st, 0) + 1)), rt::Variant(hasDefault),
-             TextOrNull(sqlite3_column_text(st, 4)), rt::Variant(sqlite3_column_int(st, 3) == 0),
-             rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
-             text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
-             numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
-             numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
+        add(table, column, sqlite3_column_int(st, 0) + 1, TextOrNull(sqlite3_column_text(st, 4)),
+            sqlite3_column_int(st, 3) == 0,
+            DescribeDeclaredType(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))));
       }
     }
   }

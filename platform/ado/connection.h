@@ -1,8 +1,11 @@
 #pragma once
-// Connection over SQLite. "PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=p;" opens the file
-// <program folder>/datos/<s>/<d>.db (names compared without regard to case), never creating it:
-// a missing database fails as on a server (native 4060). Every text sent goes through the
-// SQL Server translator; every handle gets the SQLSERVER collation, LIKE and functions.
+// Connection over SQLite or PostgreSQL. "PROVIDER=SQLOLEDB;Server=s;Database =d;UId=u;Pwd=p;"
+// opens the file <program folder>/datos/<s>/<d>.db (names compared without regard to case) when
+// s is a folder under datos/ (or empty), never creating it: a missing database fails as on a
+// server (native 4060). Any other s names a PostgreSQL server "host[:port]" (or "host,port"),
+// where d is the database and u/p the login. Every text sent goes through the SQL Server
+// translator for the engine; every SQLite handle gets the SQLSERVER collation, LIKE and
+// functions.
 
 #include <QString>
 #include <functional>
@@ -16,6 +19,8 @@
 struct sqlite3;
 
 namespace ado {
+
+class PgSession;
 
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
@@ -46,7 +51,7 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
             const QString& password = {}, long options = -1);
   // Raises 3704 when closed. An open transaction is rolled back.
   void Close();
-  int State() const { return db_ ? adStateOpen : adStateClosed; }
+  int State() const { return db_ || pg_ ? adStateOpen : adStateClosed; }
 
   // Runs a batch (statements separated by ";", CR, LF or nothing). Returns the rows of the first
   // statement that returned columns, or a closed recordset. `recordsAffected` gets the rows
@@ -65,15 +70,18 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
 
   int CursorLocation() const { return cursorLocation_; }
   void CursorLocation(int location);  // 2 or 3; recordsets are client snapshots either way
-  // Seconds a statement waits for a lock held by another connection (SQLite's busy timeout);
+  // Seconds a statement waits for a lock held by another connection (SQLite's busy timeout;
+  // on PostgreSQL the lock time-out, and the longest a statement runs);
   // 0 waits without limit; negative raises 3001.
   long CommandTimeout() const { return commandTimeout_; }
   void CommandTimeout(long seconds);
-  // Accepted and kept; SQLite readers never block on writers' uncommitted rows anyway.
+  // Accepted and kept; readers never block on writers' uncommitted rows anyway (SQLite's and
+  // PostgreSQL's alike).
   long IsolationLevel() const { return isolationLevel_; }
   void IsolationLevel(long level) { isolationLevel_ = level; }
-  // The open database; setting it while open switches to that file of the same server folder
-  // (error 4060 when missing, the current database stays open).
+  // The open database; setting it while open switches to that file of the same server folder,
+  // or that database of the same PostgreSQL server with the same login (error 4060 when
+  // missing, the current database stays open).
   QString DefaultDatabase() const { return database_; }
   void DefaultDatabase(const QString& name);
   // The string given to Open (or set here while closed; 3705 when open).
@@ -92,8 +100,11 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   std::shared_ptr<Recordset> OpenSchema(int schema,
                                         const std::vector<rt::Variant>& restrictions = {});
 
-  // The SQLite handle while open (for the schema builder and tests).
+  // The SQLite handle while open on a file (for the schema builder and tests); nullptr on
+  // PostgreSQL.
   sqlite3* Handle() const { return db_; }
+  // The PostgreSQL session while open on a server; nullptr on SQLite.
+  PgSession* Pg() const { return pg_.get(); }
 
   // Used by Recordset: a provider call on this connection (clears Errors, checks the state and
   // injected faults) and the raising of a provider failure.
@@ -107,8 +118,11 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // statement and whenever the time-out changes.
   void ApplyTimeout(sqlite3* db) const;
   std::shared_ptr<Connection> Self();  // empty when not held by a shared_ptr
+  // A transaction statement (SQL Server text) on either engine.
+  void RunTransaction(const QString& statement);
 
   sqlite3* db_ = nullptr;
+  std::unique_ptr<PgSession> pg_;
   QString connectionString_;
   QString server_;
   QString database_;

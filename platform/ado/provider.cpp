@@ -503,6 +503,10 @@ void SetBatchProgress(BatchProgress progress) {
   TheBatchProgress() = std::move(progress);
 }
 
+BatchProgress CurrentBatchProgress() {
+  return TheBatchProgress();
+}
+
 BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, bool keyed,
                           int* tranCount) {
   BatchResult result;

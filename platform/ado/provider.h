@@ -70,6 +70,8 @@ struct BatchResult {
 // a long batch can show its progress. Installed by whoever shows it, for the time it does.
 using BatchProgress = std::function<void(size_t done, size_t total)>;
 void SetBatchProgress(BatchProgress progress);
+// The one installed now (empty when none); the PostgreSQL session tells it too.
+BatchProgress CurrentBatchProgress();
 
 // Runs the statements in order; throws ProviderFailure at the first failure (the statements
 // before it stay done). With `keyed`, a SELECT over one table also reads each row's rowid.

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include "platform/ado/connection.h"
+#include "platform/ado/pg_rows.h"
+#include "platform/ado/pg_session.h"
 #include "platform/ado/sqlite_handles.h"
 #include "platform/runtime/err.h"
 
@@ -315,6 +317,10 @@ void Recordset::Update() {
   std::vector<size_t> cols;
   for (size_t i = 0; i < assigned_.size(); ++i)
     if (assigned_[i]) cols.push_back(i);
+  if (PgSession* pg = connection_->Pg()) {
+    UpdateOnServer(*pg, cols);
+    return;
+  }
 
   QByteArray sql;
   const QByteArray table = Quoted(data_.baseTable);
@@ -378,6 +384,47 @@ void Recordset::Update() {
   assigned_.clear();
 }
 
+// Update on PostgreSQL: the row is found by its key (row version), written with parameters and
+// read back.
+void Recordset::UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols) {
+  if (editMode_ == adEditInProgress && cols.empty()) {
+    editMode_ = adEditNone;
+    return;
+  }
+  try {
+    std::vector<QString> names;
+    std::vector<std::optional<QByteArray>> values;
+    for (size_t c : cols) {
+      names.push_back(data_.columns[c].origin);
+      values.push_back(PgParameter(buffer_[c], data_.columns[c]));
+    }
+    if (editMode_ == adEditAdd) {
+      const int64_t key = pg.Insert(data_.baseTable, names, values, data_.keyed);
+      if (data_.keyed) {
+        data_.rows.push_back(pg.ReadRow(data_.baseTable, data_.columns, key));
+        data_.rowids.push_back(key);
+      } else {
+        data_.rows.push_back(buffer_);
+      }
+      pos_ = Count() - 1;
+    } else {
+      const std::optional<int64_t> key =
+          pg.Update(data_.baseTable, names, values, data_.rowids[size_t(pos_)]);
+      if (!key)
+        connection_->Fail({{MakeProviderError(
+            kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may "
+                                        "have been changed since it was last read."))}});
+      data_.rowids[size_t(pos_)] = *key;
+      data_.rows[size_t(pos_)] = pg.ReadRow(data_.baseTable, data_.columns, *key);
+    }
+  } catch (const ProviderFailure& f) {
+    connection_->Fail(f);  // the edit stays pending, as ADO leaves it
+  }
+  editMode_ = adEditNone;
+  buffer_.clear();
+  assigned_.clear();
+}
+
 void Recordset::Delete() {
   RequireOpen();
   RequireUpdatable();
@@ -392,6 +439,22 @@ void Recordset::Delete() {
             QStringLiteral("Insufficient key column information for updating or refreshing."));
   if (!connection_) RaiseRs(kAdoConnectionInvalid);
   connection_->BeginProviderCall();
+  if (PgSession* pg = connection_->Pg()) {
+    bool found = false;
+    try {
+      found = pg->Delete(data_.baseTable, data_.rowids[size_t(pos_)]);
+    } catch (const ProviderFailure& f) {
+      connection_->Fail(f);
+    }
+    if (!found)
+      connection_->Fail({{MakeProviderError(
+          kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may have "
+                                      "been changed since it was last read."))}});
+    data_.rows.erase(data_.rows.begin() + pos_);
+    data_.rowids.erase(data_.rowids.begin() + pos_);
+    afterDelete_ = true;
+    return;
+  }
   sqlite3* db = connection_->Handle();
   const QByteArray sql = "DELETE FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
   StatementHandle st;

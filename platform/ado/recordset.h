@@ -2,7 +2,8 @@
 // Recordset: a client-side snapshot, fully read at Open, so RecordCount, AbsolutePosition,
 // MoveFirst/MoveLast and GetRows work whatever cursor was asked for. A single-table SELECT
 // opened with an updatable lock type (2, 3 or 4) supports AddNew, field assignment, Update,
-// Delete and CancelUpdate, written to the base table by rowid.
+// Delete and CancelUpdate, written to the base table by rowid (on PostgreSQL by the row
+// version's key, see pg_session.h).
 //
 // EOF is a C macro, so the end-of-file test is EOF_().
 
@@ -18,6 +19,7 @@
 namespace ado {
 
 class Connection;
+class PgSession;
 
 enum CursorTypeEnum : int {
   adOpenUnspecified = -1,
@@ -121,6 +123,7 @@ class Recordset : public rt::Object {
   long Count() const { return long(data_.rows.size()); }
   void ResetState();
   std::vector<rt::Variant> ReadBack(struct sqlite3* db, int64_t rowid);
+  void UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols);
 
   bool open_ = false;
   int cursorType_ = adOpenForwardOnly;

@@ -6,26 +6,14 @@
 #include <utility>
 
 #include "platform/ado/sqltokenizer.h"
+#include "platform/ado/sqltree.h"
 #include "platform/runtime/err.h"
 
 namespace ado {
 
-namespace {
-
-using K = SqlTokenKind;
+namespace sqltree {
 
 // ---- A statement as a tree: parenthesised groups hold their contents ------------------------
-
-struct Node {
-  SqlToken tok;
-  bool group = false;
-  bool closed = true;  // a group whose ")" is in the text
-  std::vector<Node> kids;
-  QString up;            // a word's text in upper case
-  bool keyword = false;  // a word that ends or separates expressions (IsExpressionKeyword)
-};
-
-bool IsExpressionKeyword(const QString& up);
 
 // Upper case without the general Unicode tables for the usual ASCII words; a word already in
 // upper case is shared, not copied.
@@ -52,8 +40,6 @@ Node WordNode(SqlToken t) {
   n.keyword = IsExpressionKeyword(n.up);
   return n;
 }
-using Nodes = std::vector<Node>;
-
 Node Leaf(K kind, const QString& text) {
   if (kind == K::Word) return WordNode(SqlToken{kind, text});
   return Node{SqlToken{kind, text}, false, true, {}, {}};
@@ -158,17 +144,25 @@ Nodes Build(const std::vector<SqlToken>& toks) {
   return std::move(stack.front());
 }
 
-void RenderTo(const Nodes& v, QString& out) {
+}  // namespace sqltree
+
+namespace {
+
+using namespace sqltree;
+
+void RenderTo(const Nodes& v, QString& out, SqlTarget target = SqlTarget::Sqlite) {
   for (const Node& n : v) {
     if (n.group) {
       out += u'(';
-      RenderTo(n.kids, out);
+      RenderTo(n.kids, out, target);
       if (n.closed) out += u')';
       continue;
     }
     const QString& t = n.tok.text;
     if (n.tok.kind == K::String && n.tok.national) {
       out += QStringView(t).mid(1);
+    } else if (n.tok.kind == K::QuotedName && target == SqlTarget::Postgres && n.tok.closed) {
+      out += PgQuotedName(n.tok);
     } else if (n.tok.kind == K::QuotedName && t.startsWith(u'[') && n.tok.closed) {
       QString inner = t.mid(1, t.size() - 2);
       inner.replace(QStringLiteral("]]"), QStringLiteral("]"));
@@ -185,6 +179,10 @@ QString Render(const Nodes& v) {
   RenderTo(v, out);
   return out;
 }
+
+}  // namespace
+
+namespace sqltree {
 
 // ---- Word classes ---------------------------------------------------------------------------
 
@@ -355,14 +353,22 @@ Nodes Cast(const Nodes& expr, const QString& type) {
   return {W(QStringLiteral("CAST")), Group(std::move(kids))};
 }
 
-// CONVERT(type, expr[, style]) for SQLite, or nothing for a type left to SQLite to refuse.
-std::optional<Nodes> ConvertCall(const Nodes& kids) {
-  const std::vector<Nodes> args = SplitArgs(kids);
+int BuiltinCallGroup(const Nodes& v, int i) {
+  if (!IsKind(v[i], K::Word)) return -1;
+  const int g = NextSig(v, i);
+  if (g >= Size(v) || !v[g].group) return -1;
+  const int p = PrevSig(v, i);
+  if (p >= 0 && IsKind(v[p], K::Dot)) return -1;  // a qualified name, not a built-in
+  return g;
+}
+
+std::optional<ConvertArgs> ParseConvert(const Nodes& kids) {
+  std::vector<Nodes> args = SplitArgs(kids);
   if (args.size() < 2 || args.size() > 3 || args[0].empty() || args[1].empty()) return {};
   const Nodes& typeArg = args[0];
-  const QString type = Upper(typeArg[0]);
+  ConvertArgs c;
+  c.type = Upper(typeArg[0]);
   // The type's (n) or (p, s).
-  std::vector<QString> params;
   const int g = NextSig(typeArg, 0);
   if (g < Size(typeArg)) {
     if (!typeArg[g].group || NextSig(typeArg, g) < Size(typeArg)) return {};
@@ -370,11 +376,28 @@ std::optional<Nodes> ConvertCall(const Nodes& kids) {
       if (p.size() != 1 || (!IsKind(p[0], K::Number) && !IsWord(p[0], u"MAX"))) {
         return {};
       }
-      params.push_back(p[0].tok.text.toUpper());
+      c.params.push_back(p[0].tok.text.toUpper());
     }
   }
-  const Nodes& expr = args[1];
-  const bool hasStyle = args.size() == 3 && !args[2].empty();
+  c.expr = std::move(args[1]);
+  if (args.size() == 3 && !args[2].empty()) c.style = std::move(args[2]);
+  return c;
+}
+
+}  // namespace sqltree
+
+namespace {
+
+using namespace sqltree;
+
+// CONVERT(type, expr[, style]) for SQLite, or nothing for a type left to SQLite to refuse.
+std::optional<Nodes> ConvertCall(const Nodes& kids) {
+  const std::optional<ConvertArgs> c = ParseConvert(kids);
+  if (!c) return {};
+  const QString& type = c->type;
+  const std::vector<QString>& params = c->params;
+  const Nodes& expr = c->expr;
+  const bool hasStyle = c->style.has_value();
 
   if (In(type, {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
     return Cast(expr, "INTEGER");
@@ -387,14 +410,14 @@ std::optional<Nodes> ConvertCall(const Nodes& kids) {
     return Cast(Call("round", {real}), "INTEGER");
   }
   if (In(type, {u"CHAR", u"VARCHAR", u"NCHAR", u"NVARCHAR", u"TEXT", u"NTEXT", u"SYSNAME"})) {
-    Nodes text = hasStyle ? Call("ss_datetext", {expr, args[2]}) : Cast(expr, "TEXT");
+    Nodes text = hasStyle ? Call("ss_datetext", {expr, *c->style}) : Cast(expr, "TEXT");
     if (params.size() == 1 && params[0] != u"MAX") {
       return Call("substr", {text, {Num("1")}, {Num(params[0])}});
     }
     return text;
   }
   if (In(type, {u"DATETIME", u"SMALLDATETIME", u"DATETIME2", u"DATE"})) {
-    const Nodes style = hasStyle ? args[2] : Nodes{Num("0")};
+    const Nodes style = hasStyle ? *c->style : Nodes{Num("0")};
     return Call("ss_todate", {expr, style, {Num(type == u"DATE" ? "0" : "1")}});
   }
   return {};
@@ -402,11 +425,8 @@ std::optional<Nodes> ConvertCall(const Nodes& kids) {
 
 void RewriteFunctions(Nodes& v) {
   for (int i = 0; i < Size(v); ++i) {
-    if (!IsKind(v[i], K::Word)) continue;
-    const int g = NextSig(v, i);
-    if (g >= Size(v) || !v[g].group) continue;
-    const int p = PrevSig(v, i);
-    if (p >= 0 && IsKind(v[p], K::Dot)) continue;  // a qualified name, not a built-in
+    const int g = BuiltinCallGroup(v, i);
+    if (g < 0) continue;
     const QString up = Upper(v[i]);
     if (up == u"ISNULL") {
       // ISNULL is an SQLite operator keyword; IFNULL takes the same two arguments.
@@ -452,8 +472,14 @@ Nodes Parse(const QString& text) {
   return Build(TokenizeSql(text));
 }
 
-Nodes LimitClause(const Node& count, bool percent, const Nodes& bodyWithoutOrder) {
+Nodes LimitClause(const Node& count, bool percent, const Nodes& bodyWithoutOrder,
+                  SqlTarget target) {
   if (!percent) return {Sp(), W(QStringLiteral("LIMIT")), Sp(), count};
+  if (target == SqlTarget::Postgres) {
+    QString body;
+    RenderTo(bodyWithoutOrder, body, target);
+    return PgPercentLimit(Render({count}), body);
+  }
   // n PERCENT: as many rows as the ceiling of n% of the rows the SELECT gives.
   const QString n = Render({count});
   const QString v = QStringLiteral("(SELECT COUNT(*) * %1 / 100.0 AS v FROM (%2))")
@@ -466,7 +492,7 @@ Nodes LimitClause(const Node& count, bool percent, const Nodes& bodyWithoutOrder
   return clause;
 }
 
-void RewriteTop(Nodes& v) {
+void RewriteTop(Nodes& v, SqlTarget target) {
   for (int i = 0; i < Size(v); ++i) {
     if (!IsWord(v[i], u"SELECT")) continue;
     int j = NextSig(v, i);
@@ -498,7 +524,7 @@ void RewriteTop(Nodes& v) {
     if (!compound) {
       if (everything) continue;
       const int orderAt = FindOrderBy(v, i, Size(v));
-      Nodes clause = LimitClause(count, percent, Slice(v, i, TrimEnd(v, orderAt)));
+      Nodes clause = LimitClause(count, percent, Slice(v, i, TrimEnd(v, orderAt)), target);
       const int at = TrimEnd(v, Size(v));
       Replace(v, at, at, std::move(clause));
       continue;
@@ -509,9 +535,11 @@ void RewriteTop(Nodes& v) {
     if (everything) continue;
     Nodes body = Slice(v, i, memberEnd);
     Nodes inner = body;
-    Append(inner, LimitClause(count, percent, body));
+    Append(inner, LimitClause(count, percent, body, target));
     Nodes wrapped = {W(QStringLiteral("SELECT")), Sp(), Op(QStringLiteral("*")), Sp(),
                      W(QStringLiteral("FROM")),   Sp(), Group(std::move(inner))};
+    // PostgreSQL wants a name for a subquery in FROM.
+    if (target == SqlTarget::Postgres) Append(wrapped, {Sp(), W(QStringLiteral("top_rows"))});
     Replace(v, i, memberEnd, std::move(wrapped));
   }
 }
@@ -738,7 +766,7 @@ Nodes Atom(const Nodes& operand) {
   return {Group(t)};
 }
 
-void RewriteArithmetic(Nodes& v) {
+void RewriteArithmetic(Nodes& v, SqlTarget target) {
   int i = 0;
   while (i < Size(v)) {
     if (IsTrivia(v[i]) || (Delimits(v[i]) && !IsAddOp(v[i]))) {
@@ -789,6 +817,10 @@ void RewriteArithmetic(Nodes& v) {
         textual = QStringLiteral("||");
       } else if (accKind == Kind::Number && rhsKind == Kind::Number) {
         textual = ops[k];
+      } else if (target == SqlTarget::Postgres) {
+        // The server decides by the operands' types: numbers add, and text + text
+        // concatenates through the operator the database defines for it.
+        textual = ops[k];
       }
       if (textual.isEmpty()) {
         acc = Call(ops[k] == u"+" ? QStringLiteral("ss_add") : QStringLiteral("ss_sub"),
@@ -829,20 +861,30 @@ void AddCollation(Nodes& v) {
 
 // ---- A statement ----------------------------------------------------------------------------
 
-void TransformLevel(Nodes& v, bool expressions) {
+void TransformLevel(Nodes& v, bool expressions, SqlTarget target) {
   for (Node& n : v) {
-    if (n.group) TransformLevel(n.kids, expressions);
+    if (n.group) TransformLevel(n.kids, expressions, target);
   }
+  const bool pg = target == SqlTarget::Postgres;
   RemoveHints(v);
   RemoveOwner(v);
-  RewriteFunctions(v);
+  if (pg) {
+    PgRewriteFunctions(v);
+  } else {
+    RewriteFunctions(v);
+  }
   RewriteOrChains(v);
   if (expressions) {
-    RewriteArithmetic(v);
-    AddCollation(v);
+    RewriteArithmetic(v, target);
+    if (pg) {
+      PgAddCollation(v);
+      PgRewriteLike(v);
+    } else {
+      AddCollation(v);
+    }
   }
   // Last: a UNION member that takes a LIMIT moves into a new group, past the passes above.
-  RewriteTop(v);
+  RewriteTop(v, target);
 }
 
 std::vector<QString> LeadingWords(const Nodes& v, int count) {
@@ -856,11 +898,12 @@ std::vector<QString> LeadingWords(const Nodes& v, int count) {
 }
 
 // Transaction statements, or nothing for any other statement.
-std::optional<QString> TransactionStatement(const Nodes& v) {
+std::optional<QString> TransactionStatement(const Nodes& v, SqlTarget target) {
   const std::vector<QString> w = LeadingWords(v, 3);
   const auto tran = [](const QString& s) { return s == u"TRAN" || s == u"TRANSACTION"; };
   if (w[0] == u"BEGIN" && (tran(w[1]) || (w[1] == u"DISTRIBUTED" && tran(w[2])))) {
-    return QStringLiteral("BEGIN IMMEDIATE");
+    return target == SqlTarget::Postgres ? QStringLiteral("BEGIN")
+                                         : QStringLiteral("BEGIN IMMEDIATE");
   }
   if (w[0] == u"COMMIT" || w[0] == u"ROLLBACK") {
     if (w[1].isEmpty() && SigCount(v) == 1) return w[0];
@@ -937,9 +980,9 @@ QString SpanText(const QString& src, const SqlSpan& t) {
 
 // One statement's spans [b, e) of `src` rewritten. Text with nothing to rewrite is copied in one
 // piece; only the rest is built into a tree.
-QString RewriteSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
+QString RewriteSpans(const QString& src, const SqlSpan* b, const SqlSpan* e, SqlTarget target) {
   if (b == e) return {};
-  if (!MayNeedRewrite(src, b, e)) {
+  if (target == SqlTarget::Sqlite && !MayNeedRewrite(src, b, e)) {
     const SqlSpan* first = b;
     while (first != e && first->kind == K::Space) ++first;
     const SqlSpan* last = e;
@@ -954,14 +997,15 @@ QString RewriteSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
     toks.push_back(SqlToken{p->kind, SpanText(src, *p), p->national, p->closed});
   }
   Nodes v = Build(toks);
-  if (std::optional<QString> t = TransactionStatement(v)) return *t;
+  if (std::optional<QString> t = TransactionStatement(v, target)) return *t;
   const std::vector<QString> w = LeadingWords(v, 2);
   const bool definition =
       w[0] == u"ALTER" || w[0] == u"DROP" || (w[0] == u"CREATE" && w[1] != u"VIEW");
-  TransformLevel(v, !definition);
+  TransformLevel(v, !definition, target);
+  if (definition && target == SqlTarget::Postgres) PgDefinitionTypes(v);
   QString out;
   out.reserve((e - 1)->pos + (e - 1)->len - b->pos + 64);
-  RenderTo(v, out);
+  RenderTo(v, out, target);
   return std::move(out).trimmed();
 }
 
@@ -1012,9 +1056,16 @@ QString WithoutNul(const QString& sql) {
   return out;
 }
 
-QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e) {
+QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e, SqlTarget target) {
   CheckNesting(b, e);
-  return WithoutNul(RewriteSpans(src, b, e));
+  if (target == SqlTarget::Sqlite) return WithoutNul(RewriteSpans(src, b, e, target));
+  // PostgreSQL text holds no NUL character at all.
+  for (const SqlSpan* p = b; p != e; ++p) {
+    if (QStringView(src).mid(p->pos, p->len).contains(QChar(0)))
+      rt::Raise(rt::kErrInvalidCall,
+                QStringLiteral("Incorrect syntax: a NUL character cannot be sent to the server."));
+  }
+  return RewriteSpans(src, b, e, target);
 }
 
 // ---- Splitting a batch ----------------------------------------------------------------------
@@ -1057,7 +1108,7 @@ bool operator==(const Keyword& k, QStringView s) {
 }
 
 bool In(const Keyword& k, std::initializer_list<QStringView> words) {
-  return In(k.view(), words);
+  return sqltree::In(k.view(), words);
 }
 
 struct SplitState {
@@ -1159,18 +1210,18 @@ std::vector<std::pair<size_t, size_t>> SplitStatements(QStringView src,
 
 }  // namespace
 
-QString TranslateStatement(const QString& sqlServerStatement) {
+QString TranslateStatement(const QString& sqlServerStatement, SqlTarget target) {
   const std::vector<SqlSpan> spans = ScanSql(sqlServerStatement);
-  return TranslateSpans(sqlServerStatement, spans.data(), spans.data() + spans.size());
+  return TranslateSpans(sqlServerStatement, spans.data(), spans.data() + spans.size(), target);
 }
 
-std::vector<QString> TranslateBatch(const QString& sqlServerText) {
+std::vector<QString> TranslateBatch(const QString& sqlServerText, SqlTarget target) {
   std::vector<QString> out;
   const std::vector<SqlSpan> spans = ScanSql(sqlServerText);
   const auto ranges = SplitStatements(sqlServerText, spans);
   out.reserve(ranges.size());
   for (const auto& [b, e] : ranges) {
-    QString s = TranslateSpans(sqlServerText, spans.data() + b, spans.data() + e);
+    QString s = TranslateSpans(sqlServerText, spans.data() + b, spans.data() + e, target);
     if (!s.isEmpty()) out.push_back(std::move(s));
   }
   return out;

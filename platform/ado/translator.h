@@ -43,15 +43,38 @@ namespace ado {
 // Parentheses nested deeper than this make a statement an error (SQLite itself takes far fewer).
 inline constexpr int kMaxSqlNesting = 256;
 
+// The engine the text is rewritten for. PostgreSQL (translator_pg.cpp) shares the tokenizer,
+// the splitting of batches and the passes above, and differs where its dialect does:
+// - names: [Name] and "Name" -> "name" (every object is stored under its lower-case name);
+// - ISNULL( -> COALESCE(, LEN(x) -> length(rtrim(x::text)), CHARINDEX(a, b[, s]) -> strpos,
+//   GETDATE() -> LOCALTIMESTAMP(3) (the server's clock, as on SQL Server);
+// - CONVERT: CAST to the PostgreSQL type (integers truncate, as the server does), dates to text
+//   with a style through to_char, text to dates with a style through to_timestamp;
+// - TOP: LIMIT as above; a wrapped UNION member gets the alias top_rows; n PERCENT counts with
+//   ceil();
+// - `+` / `-` whose operand types are not known from the text stay as written (text + text
+//   needs the database's + operator for text);
+// - a string literal compared with a computed value (not a plain column, which carries its
+//   collation) gets COLLATE sqlserver;
+// - LIKE with a literal pattern -> a case-insensitive regular expression (~*, !~* for NOT
+//   LIKE) with the [..] classes, trailing blanks of the value ignored, and a backslash a plain
+//   character, as on SQL Server; with any other pattern -> ILIKE. Both under COLLATE "default":
+//   PostgreSQL matches no pattern under a non-deterministic collation;
+// - BEGIN TRAN[SACTION] -> BEGIN; COMMIT/ROLLBACK TRAN[SACTION] -> COMMIT / ROLLBACK;
+// - in CREATE/ALTER: SQL Server type names -> PostgreSQL ones, text columns COLLATE sqlserver;
+// - a NUL character anywhere is refused (the server stores none).
+enum class SqlTarget { Sqlite, Postgres };
+
 // Splits a SQL Server batch (statements separated by ";", CR, LF, or nothing at all) into
-// statements and rewrites each for SQLite. Empty statements are dropped. Raises rt::Error (the
-// connection reports it as a syntax error, native 102) for a statement nested deeper than
+// statements and rewrites each for the target. Empty statements are dropped. Raises rt::Error
+// (the connection reports it as a syntax error, native 102) for a statement nested deeper than
 // kMaxSqlNesting and for a NUL character outside a string literal.
-std::vector<QString> TranslateBatch(const QString& sqlServerText);
+std::vector<QString> TranslateBatch(const QString& sqlServerText,
+                                    SqlTarget target = SqlTarget::Sqlite);
 
 // One statement's rewrite, without splitting (the text is taken as a single statement). Raises
 // as TranslateBatch.
-QString TranslateStatement(const QString& sqlServerStatement);
+QString TranslateStatement(const QString& sqlServerStatement, SqlTarget target = SqlTarget::Sqlite);
 
 // Registers on a SQLite connection what the translated text needs: the SQLSERVER collation
 // (equal ignoring case, Unicode-aware, and trailing blanks), a case-insensitive Unicode LIKE,

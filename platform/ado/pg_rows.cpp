@@ -1,0 +1,394 @@
+#include "platform/ado/pg_rows.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <cmath>
+#include <limits>
+
+#include "db/schema_sql.h"
+#include "platform/ado/sqltokenizer.h"
+
+namespace ado {
+
+namespace {
+
+// ---- The reference schema: declared types and spellings -------------------------------------
+
+struct SchemaColumn {
+  QString spelling;
+  QString declType;
+};
+
+struct ReferenceSchema {
+  // lower-case table -> lower-case column -> column
+  QHash<QString, QHash<QString, SchemaColumn>> tables;
+  // any lower-case column name -> its first spelling
+  QHash<QString, QString> names;
+};
+
+bool Significant(const SqlToken& t) {
+  return t.kind != SqlTokenKind::Space && t.kind != SqlTokenKind::Comment;
+}
+
+QString NameOf(const SqlToken& t) {
+  if (t.kind == SqlTokenKind::QuotedName) return t.text.mid(1, t.text.size() - 2);
+  return t.text;
+}
+
+// The columns of CREATE TABLE bodies, and views written as SELECT * FROM one table.
+void ReadSchema(const QString& text, ReferenceSchema& schema) {
+  std::vector<SqlToken> toks;
+  for (SqlToken& t : TokenizeSql(text)) {
+    if (Significant(t)) toks.push_back(std::move(t));
+  }
+  const auto word = [&](size_t i, const char* upper) {
+    return i < toks.size() && toks[i].kind == SqlTokenKind::Word &&
+           UpperWord(toks[i]) == QLatin1String(upper);
+  };
+  static const QSet<QString> kNotType = {"COLLATE",    "NOT",        "NULL",         "PRIMARY",
+                                         "DEFAULT",    "REFERENCES", "UNIQUE",       "CHECK",
+                                         "CONSTRAINT", "GENERATED",  "AUTOINCREMENT"};
+  static const QSet<QString> kNotColumn = {"PRIMARY", "UNIQUE", "CONSTRAINT", "FOREIGN", "CHECK"};
+  for (size_t i = 0; i + 3 < toks.size(); ++i) {
+    if (!word(i, "CREATE")) continue;
+    if (word(i + 1, "VIEW") && word(i + 3, "AS") && word(i + 4, "SELECT") && i + 7 < toks.size() &&
+        toks[i + 5].text == QLatin1String("*") && word(i + 6, "FROM")) {
+      const QString base = NameOf(toks[i + 7]).toLower();
+      if (schema.tables.contains(base))
+        schema.tables.insert(NameOf(toks[i + 2]).toLower(), schema.tables.value(base));
+      continue;
+    }
+    if (!word(i + 1, "TABLE") || toks[i + 3].kind != SqlTokenKind::Open) continue;
+    const QString table = NameOf(toks[i + 2]);
+    schema.names.insert(table.toLower(), table);
+    auto& columns = schema.tables[table.toLower()];
+    int depth = 0;
+    bool atItem = true;
+    for (size_t k = i + 4; k < toks.size(); ++k) {
+      const SqlToken& t = toks[k];
+      if (t.kind == SqlTokenKind::Open) ++depth;
+      if (t.kind == SqlTokenKind::Close && depth-- == 0) break;
+      if (t.kind == SqlTokenKind::Comma && depth == 0) {
+        atItem = true;
+        continue;
+      }
+      if (!atItem) continue;
+      atItem = false;
+      if (t.kind == SqlTokenKind::Word && kNotColumn.contains(UpperWord(t))) continue;
+      SchemaColumn c{NameOf(t), {}};
+      for (size_t j = k + 1; j < toks.size(); ++j) {
+        const SqlToken& p = toks[j];
+        if (p.kind == SqlTokenKind::Word && !kNotType.contains(UpperWord(p))) {
+          c.declType += (c.declType.isEmpty() ? QString() : QStringLiteral(" ")) + p.text;
+        } else if (p.kind == SqlTokenKind::Open && !c.declType.isEmpty()) {
+          while (j < toks.size() && toks[j].kind != SqlTokenKind::Close)
+            c.declType += toks[j++].text;
+          c.declType += QLatin1Char(')');
+        } else {
+          break;
+        }
+      }
+      const QString key = c.spelling.toLower();
+      if (!schema.names.contains(key)) schema.names.insert(key, c.spelling);
+      columns.insert(key, std::move(c));
+    }
+  }
+}
+
+const ReferenceSchema& Schema() {
+  static const ReferenceSchema schema = [] {
+    ReferenceSchema s;
+    ReadSchema(QString::fromUtf8(kSchemaSql), s);
+    ReadSchema(QString::fromUtf8(kLedgerSql), s);
+    return s;
+  }();
+  return schema;
+}
+
+// ---- PostgreSQL types as SQL Server declared types ------------------------------------------
+
+enum Oid : unsigned {
+  kBool = 16,
+  kBytea = 17,
+  kName = 19,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kText = 25,
+  kOid = 26,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kMoney = 790,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTimestamp = 1114,
+  kTimestampTz = 1184,
+  kNumeric = 1700,
+  kUuid = 2950,
+};
+
+QString DeclaredTypeOf(unsigned oid, int typmod) {
+  switch (oid) {
+    case kBool:
+      return QStringLiteral("BIT");
+    case kInt2:
+      return QStringLiteral("SMALLINT");
+    case kInt4:
+    case kOid:
+      return QStringLiteral("INT");
+    case kInt8:
+      return QStringLiteral("BIGINT");
+    case kFloat4:
+    case kFloat8:
+      return QStringLiteral("FLOAT");
+    case kMoney:
+      return QStringLiteral("MONEY");
+    case kNumeric:
+      if (typmod >= 4)
+        return QStringLiteral("NUMERIC(%1,%2)")
+            .arg(((typmod - 4) >> 16) & 0xffff)
+            .arg((typmod - 4) & 0xffff);
+      return QStringLiteral("NUMERIC(38,10)");
+    case kBpchar:
+      return QStringLiteral("CHAR(%1)").arg(typmod >= 4 ? typmod - 4 : 1);
+    case kVarchar:
+      return typmod >= 4 ? QStringLiteral("VARCHAR(%1)").arg(typmod - 4)
+                         : QStringLiteral("VARCHAR(MAX)");
+    case kName:
+      return QStringLiteral("NVARCHAR(128)");
+    case kDate:
+      return QStringLiteral("DATE");
+    case kTimestamp:
+    case kTimestampTz:
+      return QStringLiteral("DATETIME");
+    case kUuid:
+      return QStringLiteral("UNIQUEIDENTIFIER");
+    case kBytea:
+      return QStringLiteral("VARBINARY(MAX)");
+    default:  // text, unknown and every other type: read as text
+      return QStringLiteral("TEXT");
+  }
+}
+
+bool IsIntegerType(int t) {
+  return t == adSmallInt || t == adInteger || t == adBigInt || t == adUnsignedTinyInt;
+}
+bool IsNumericType(int t) {
+  return IsIntegerType(t) || t == adSingle || t == adDouble || t == adCurrency || t == adNumeric ||
+         t == adDecimal;
+}
+bool IsDateType(int t) {
+  return t == adDate || t == adDBTimeStamp;
+}
+
+[[noreturn]] void ConversionFailed(long native, const QString& value, const ColumnInfo& col) {
+  ProviderFailure f;
+  f.entries.push_back(MakeProviderError(
+      native, QStringLiteral("Conversion failed when converting the value '%1' for column '%2'.")
+                  .arg(value, col.origin.isEmpty() ? col.name : col.origin)));
+  f.entries.push_back(TerminatedNotice(f.entries[0].Number));
+  throw f;
+}
+
+QByteArray IsoText(const QDateTime& d, bool dateOnly) {
+  return d.toString(dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+      .toUtf8();
+}
+
+QByteArray NumberText(double d, const ColumnInfo& col) {
+  if (IsIntegerType(col.type) && std::isfinite(d))
+    return QByteArray::number(std::nearbyint(d), 'f', 0);
+  if (col.type == adBoolean) return d != 0 ? "1" : "0";
+  return QByteArray::number(d, 'g', 17);
+}
+
+}  // namespace
+
+// ---- Columns --------------------------------------------------------------------------------
+
+ColumnInfo PgColumnInfo(const QString& name, unsigned oid, int typmod, const PgOrigin& origin,
+                        const std::map<QString, QString>& spelling) {
+  const ReferenceSchema& schema = Schema();
+  const SchemaColumn* declared = nullptr;
+  if (!origin.table.isEmpty()) {
+    auto t = schema.tables.constFind(origin.table);
+    if (t != schema.tables.constEnd()) {
+      auto c = t->constFind(origin.column);
+      if (c != t->constEnd()) declared = &*c;
+    }
+  }
+  // COUNT and SUM of integers are bigint here and int on SQL Server.
+  const QString computed =
+      oid == kInt8 && origin.table.isEmpty() ? QStringLiteral("INT") : DeclaredTypeOf(oid, typmod);
+  ColumnInfo info = DescribeDeclaredType(
+      declared && !declared->declType.isEmpty() ? declared->declType : computed);
+  info.table = origin.table;
+  info.origin = origin.column;
+  const QString key = name.toLower();
+  // A column as the schema spells it; an alias as the statement wrote it.
+  auto written = spelling.find(key);
+  if (declared && origin.column == key) {
+    info.name = declared->spelling;
+  } else if (written != spelling.end()) {
+    info.name = written->second;
+  } else if (auto any = schema.names.constFind(key); any != schema.names.constEnd()) {
+    info.name = *any;
+  } else {
+    info.name = name;
+  }
+  return info;
+}
+
+QString PgSpelling(const QString& name) {
+  return Schema().names.value(name, name);
+}
+
+std::map<QString, QString> SelectListSpelling(const QString& statement) {
+  std::map<QString, QString> out;
+  std::vector<SqlToken> toks;
+  for (SqlToken& t : TokenizeSql(statement)) {
+    if (Significant(t)) toks.push_back(std::move(t));
+  }
+  size_t i = 0;
+  if (i >= toks.size() || UpperWord(toks[i]) != QLatin1String("SELECT")) return out;
+  int depth = 0;
+  const SqlToken* last = nullptr;  // the last name of the current item at depth 0
+  for (++i; i < toks.size(); ++i) {
+    const SqlToken& t = toks[i];
+    if (t.kind == SqlTokenKind::Open) ++depth;
+    if (t.kind == SqlTokenKind::Close) --depth;
+    if (depth != 0) continue;
+    const bool end = t.kind == SqlTokenKind::Word && UpperWord(t) == QLatin1String("FROM");
+    if (t.kind == SqlTokenKind::Comma || end) {
+      if (last) out.emplace(NameOf(*last).toLower(), NameOf(*last));
+      last = nullptr;
+      if (end) break;
+      continue;
+    }
+    if (t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName)
+      last = &t;
+    else if (t.kind != SqlTokenKind::Dot)
+      last = nullptr;
+  }
+  if (last) out.emplace(NameOf(*last).toLower(), NameOf(*last));
+  return out;
+}
+
+// ---- Values ---------------------------------------------------------------------------------
+
+rt::Variant PgValue(const char* text, int length, const ColumnInfo& info) {
+  const int t = info.type;
+  const QString s = QString::fromUtf8(text, length);
+  if (t == adBoolean) {
+    if (s == QLatin1String("t") || s == QLatin1String("true")) return rt::Variant(true);
+    if (s == QLatin1String("f") || s == QLatin1String("false")) return rt::Variant(false);
+    return rt::Variant(s.toDouble() != 0);
+  }
+  if (IsIntegerType(t)) {
+    bool ok = false;
+    const qlonglong v = s.toLongLong(&ok);
+    if (ok) {
+      if ((t == adSmallInt || t == adUnsignedTinyInt) && v >= -32768 && v <= 32767)
+        return rt::Variant::Integer(int16_t(v));
+      if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+        return rt::Variant(int32_t(v));
+      return rt::Variant(double(v));
+    }
+  }
+  if (t == adCurrency) {
+    const double d = s.toDouble();
+    if (std::isfinite(d) && std::fabs(d) < 9.2e14)
+      return rt::Variant(rt::Currency::FromRaw(std::llround(d * rt::Currency::kScale)));
+  }
+  if (IsNumericType(t)) {
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (ok) return rt::Variant(d);
+  }
+  if (IsDateType(t)) {
+    if (auto d = ParseStoredDate(s)) return rt::Variant(*d);
+  }
+  if (t == adVarBinary || t == adLongVarBinary) {
+    size_t n = 0;
+    unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+    const QString bytes = QString::fromLatin1(reinterpret_cast<const char*>(raw), qsizetype(n));
+    PQfreemem(raw);
+    return rt::Variant(bytes);
+  }
+  return rt::Variant(s);
+}
+
+void AppendPgRows(PGresult* result, int first, Snapshot& out) {
+  const int rows = PQntuples(result);
+  const int cols = int(out.columns.size());
+  out.rows.reserve(out.rows.size() + size_t(rows));
+  for (int r = 0; r < rows; ++r) {
+    std::vector<rt::Variant> row;
+    row.reserve(size_t(cols));
+    for (int c = 0; c < cols; ++c) {
+      const int col = c + first;
+      if (PQgetisnull(result, r, col)) {
+        row.push_back(rt::Variant::Null());
+      } else {
+        row.push_back(PgValue(PQgetvalue(result, r, col), PQgetlength(result, r, col),
+                              out.columns[size_t(c)]));
+      }
+    }
+    out.rows.push_back(std::move(row));
+  }
+}
+
+// ---- Parameters -----------------------------------------------------------------------------
+
+std::optional<QByteArray> PgParameter(const rt::Variant& v, const ColumnInfo& col) {
+  const int t = col.type;
+  if (v.IsEmpty() || v.IsNull()) return std::nullopt;
+  if (const bool* b = v.As<bool>()) return QByteArray(*b ? "1" : "0");
+  if (const int16_t* i = v.As<int16_t>()) return NumberText(*i, col);
+  if (const int32_t* l = v.As<int32_t>()) {
+    if (t == adBoolean) return QByteArray(*l != 0 ? "1" : "0");
+    return QByteArray::number(*l);
+  }
+  if (const double* d = v.As<double>()) return NumberText(*d, col);
+  if (const rt::Currency* c = v.As<rt::Currency>()) {
+    if (IsIntegerType(t) || t == adBoolean) return NumberText(c->ToDouble(), col);
+    return rt::Decimal::FromScaled(c->Raw(), 4).ToString().toUtf8();
+  }
+  if (const rt::Decimal* dec = v.As<rt::Decimal>()) {
+    if (IsIntegerType(t) || t == adBoolean) return NumberText(dec->ToDouble(), col);
+    return dec->ToString().toUtf8();
+  }
+  if (const rt::DateValue* date = v.As<rt::DateValue>())
+    return IsoText(date->value, t == adDate && date->value.time() == QTime(0, 0));
+  if (const QString* s = v.As<QString>()) {
+    if (IsDateType(t)) {
+      if (s->trimmed().isEmpty()) return QByteArray("1900-01-01 00:00:00");  // the zero date
+      const auto d = ParseStoredDate(*s);
+      if (!d) ConversionFailed(kNativeDateConversion, *s, col);
+      return IsoText(*d, t == adDate && d->time() == QTime(0, 0));
+    }
+    if (t == adBoolean) {
+      const QString l = s->trimmed().toLower();
+      bool ok = false;
+      const double d = l.toDouble(&ok);
+      if (l == QLatin1String("true") || (ok && d != 0)) return QByteArray("1");
+      if (l == QLatin1String("false") || ok) return QByteArray("0");
+      ConversionFailed(kNativeValueConversion, *s, col);
+    }
+    if (IsNumericType(t)) {
+      const QString trimmed = s->trimmed();
+      bool ok = false;
+      const double d = trimmed.toDouble(&ok);
+      if (trimmed.isEmpty() && IsIntegerType(t)) return QByteArray("0");
+      if (!ok) ConversionFailed(kNativeValueConversion, *s, col);
+      if (IsIntegerType(t)) return NumberText(d, col);
+      return trimmed.toUtf8();
+    }
+    return s->toUtf8();
+  }
+  ConversionFailed(kNativeValueConversion, rt::TypeName(v), col);
+}
+
+}  // namespace ado

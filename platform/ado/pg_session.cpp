@@ -1,0 +1,562 @@
+#include "platform/ado/pg_session.h"
+
+#include <libpq-fe.h>
+
+#include <QRegularExpression>
+
+#include "platform/ado/pg_rows.h"
+#include "platform/ado/sqltokenizer.h"
+
+namespace ado {
+
+namespace {
+
+struct ClearResult {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using ResultHandle = std::unique_ptr<PGresult, ClearResult>;
+
+QString Captured(const QString& msg, const char* pattern) {
+  const QRegularExpression re(QString::fromLatin1(pattern));
+  const auto m = re.match(msg);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+[[noreturn]] void ThrowNative(long native) {
+  ProviderFailure f;
+  f.entries.push_back(MakeProviderError(native));
+  if (native != kNativeNetwork) f.entries.push_back(TerminatedNotice(f.entries[0].Number));
+  throw f;
+}
+
+QString ErrorField(const PGresult* r, int code) {
+  const char* p = PQresultErrorField(r, code);
+  return p ? QString::fromUtf8(p) : QString();
+}
+
+// The row key of a keyed result row: ctid (block, offset) and the low bits of xmin.
+int64_t PackKey(const char* ctid, const char* xmin) {
+  unsigned long long block = 0, offset = 0;
+  std::sscanf(ctid, "(%llu,%llu)", &block, &offset);
+  const unsigned long long x = std::strtoull(xmin, nullptr, 10) & 0xffffULL;
+  return int64_t((x << 48) | ((block & 0xffffffffULL) << 16) | (offset & 0xffffULL));
+}
+
+std::vector<std::optional<QByteArray>> KeyParams(int64_t key) {
+  const auto k = uint64_t(key);
+  return {QByteArray("(") + QByteArray::number((k >> 16) & 0xffffffffULL) + ',' +
+              QByteArray::number(k & 0xffffULL) + ')',
+          QByteArray::number((k >> 48) & 0xffffULL)};
+}
+
+QString KeyCondition(int first) {
+  return QStringLiteral("ctid = $%1::tid AND (xmin::text::bigint & 65535) = $%2")
+      .arg(first)
+      .arg(first + 1);
+}
+
+QString Quoted(const QString& name) {
+  QString q = name;
+  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+  return u'"' + q + u'"';
+}
+
+// "SELECT q.ctid, q.xmin, <rest>" for a SELECT that reads one table (q its alias or name) with
+// no grouping, joins or compounds; empty otherwise.
+QString WithRowKey(const QString& sql) {
+  const std::vector<SqlSpan> spans = ScanSql(sql);
+  std::vector<const SqlSpan*> sig;
+  for (const SqlSpan& s : spans) {
+    if (s.kind != SqlTokenKind::Space && s.kind != SqlTokenKind::Comment) sig.push_back(&s);
+  }
+  auto up = [&](size_t i) {
+    return i < sig.size() && sig[i]->kind == SqlTokenKind::Word
+               ? sql.mid(sig[i]->pos, sig[i]->len).toUpper()
+               : QString();
+  };
+  if (up(0) != QLatin1String("SELECT") || up(1) == QLatin1String("DISTINCT") ||
+      up(1) == QLatin1String("ALL"))
+    return {};
+  int depth = 0;
+  size_t from = 0;
+  for (size_t i = 1; i < sig.size(); ++i) {
+    if (sig[i]->kind == SqlTokenKind::Open) ++depth;
+    if (sig[i]->kind == SqlTokenKind::Close) --depth;
+    if (depth != 0) continue;
+    const QString w = up(i);
+    if (w == QLatin1String("GROUP") || w == QLatin1String("HAVING") ||
+        w == QLatin1String("UNION") || w == QLatin1String("EXCEPT") ||
+        w == QLatin1String("INTERSECT") || w == QLatin1String("JOIN"))
+      return {};
+    if (w == QLatin1String("FROM") && !from) from = i;
+    if (from && sig[i]->kind == SqlTokenKind::Comma) return {};
+  }
+  if (!from) return {};
+  size_t i = from + 1;
+  auto isName = [&](size_t k) {
+    return k < sig.size() &&
+           (sig[k]->kind == SqlTokenKind::QuotedName || sig[k]->kind == SqlTokenKind::Word);
+  };
+  if (!isName(i)) return {};
+  QString qualifier = sql.mid(sig[i]->pos, sig[i]->len);
+  while (i + 2 < sig.size() && sig[i + 1]->kind == SqlTokenKind::Dot && isName(i + 2)) {
+    i += 2;
+    qualifier = sql.mid(sig[i]->pos, sig[i]->len);
+  }
+  ++i;
+  static const QStringList kAfter = {"WHERE", "ORDER", "LIMIT", "OFFSET", "FOR"};
+  if (up(i) == QLatin1String("AS")) ++i;
+  if (isName(i) && !kAfter.contains(up(i))) {
+    qualifier = sql.mid(sig[i]->pos, sig[i]->len);
+    ++i;
+  }
+  if (i < sig.size() && !kAfter.contains(up(i))) return {};
+  const qsizetype at = sig[0]->pos + sig[0]->len;
+  return sql.left(at) + QStringLiteral(" %1.ctid, %1.xmin,").arg(qualifier) + sql.mid(at);
+}
+
+bool IsWrite(const char* status) {
+  return std::strncmp(status, "INSERT", 6) == 0 || std::strncmp(status, "UPDATE", 6) == 0 ||
+         std::strncmp(status, "DELETE", 6) == 0 || std::strncmp(status, "MERGE", 5) == 0;
+}
+
+void IgnoreNotice(void*, const char*) {}
+
+// The advisory lock that write transactions take (one key for the whole database).
+constexpr char kTakeWriteLock[] = "SELECT pg_advisory_xact_lock(7316752)";
+
+}  // namespace
+
+// ---- Addresses and errors -------------------------------------------------------------------
+
+std::optional<PgAddress> ParsePgServer(const QString& server) {
+  static const QRegularExpression re(
+      QStringLiteral("^\\s*([A-Za-z0-9][A-Za-z0-9._-]*)\\s*(?:[:,]\\s*(\\d{1,5}))?\\s*$"));
+  const auto m = re.match(server);
+  if (!m.hasMatch()) return std::nullopt;
+  PgAddress a;
+  a.host = m.captured(1);
+  if (!m.captured(2).isEmpty()) a.port = m.captured(2).toInt();
+  if (a.port <= 0 || a.port > 65535) return std::nullopt;
+  return a;
+}
+
+Error MapPgError(const QString& sqlState, const QString& message) {
+  auto withDetail = [&](long native) {
+    Error e = MakeProviderError(native);
+    e.Description += QStringLiteral(" (") + message + QStringLiteral(")");
+    return e;
+  };
+  const QString cls = sqlState.left(2);
+  if (sqlState == QLatin1String("23505")) return withDetail(kNativeDuplicateKey);
+  if (sqlState == QLatin1String("23503") || sqlState == QLatin1String("23514"))
+    return withDetail(kNativeConstraint);
+  if (sqlState == QLatin1String("23502")) return withDetail(kNativeNotNull);
+  if (sqlState == QLatin1String("42P01")) {
+    const QString name = Captured(message, "relation \"(.*)\" does not exist");
+    return MakeProviderError(kNativeInvalidObject,
+                             QStringLiteral("Invalid object name '%1'.").arg(name));
+  }
+  if (sqlState == QLatin1String("42703")) {
+    const QString name = Captured(message, "column \"?([^\" ]*)\"? does not exist");
+    return MakeProviderError(kNativeInvalidColumn,
+                             QStringLiteral("Invalid column name '%1'.").arg(name));
+  }
+  if (sqlState == QLatin1String("42601")) {
+    const QString near = Captured(message, "at or near \"(.*)\"");
+    if (!near.isEmpty())
+      return MakeProviderError(kNativeSyntax,
+                               QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+    return withDetail(kNativeSyntax);
+  }
+  if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014") ||
+      sqlState == QLatin1String("40P01"))
+    return withDetail(kNativeBusy);
+  if (sqlState == QLatin1String("3D000") || cls == QLatin1String("28"))
+    return withDetail(kNativeCannotOpenDatabase);
+  if (cls == QLatin1String("08") || sqlState == QLatin1String("57P01") ||
+      sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
+    return withDetail(kNativeNetwork);
+  if (sqlState == QLatin1String("22001")) return withDetail(kNativeTruncated);
+  if (sqlState == QLatin1String("22007") || sqlState == QLatin1String("22008"))
+    return withDetail(kNativeDateConversion);
+  if (sqlState == QLatin1String("22P02")) return withDetail(kNativeValueConversion);
+  Error e = MakeProviderError(kNativeNone, message);
+  if (cls == QLatin1String("42")) e.Number = kErrCommand;
+  return e;
+}
+
+// ---- The session ----------------------------------------------------------------------------
+
+struct PgSession::Result {
+  ResultHandle r;
+  PGresult* get() const { return r.get(); }
+};
+
+PgSession::PgSession(const PgAddress& address, const QString& database, const QString& user,
+                     const QString& password, long commandTimeout)
+    : address_(address), user_(user), password_(password), timeout_(commandTimeout) {
+  const long ms = std::min(commandTimeout, 2000000L) * 1000;
+  const QByteArray host = address.host.toUtf8();
+  const QByteArray port = QByteArray::number(address.port);
+  const QByteArray db = database.trimmed().toUtf8();
+  const QByteArray u = user.toUtf8();
+  const QByteArray pw = password.toUtf8();
+  // Dates as ISO text and day-first text read day first, as the system writes them.
+  const QByteArray options = "-c DateStyle=ISO,DMY -c lock_timeout=" + QByteArray::number(ms) +
+                             " -c statement_timeout=" + QByteArray::number(ms);
+  std::vector<const char*> keys = {"host",
+                                   "port",
+                                   "dbname",
+                                   "connect_timeout",
+                                   "client_encoding",
+                                   "options",
+                                   "application_name",
+                                   "keepalives_idle",
+                                   "keepalives_interval",
+                                   "keepalives_count"};
+  // A server that vanishes without closing the link is found lost within about a minute.
+  std::vector<const char*> values = {
+      host.constData(),    port.constData(), db.constData(), "15", "UTF8",
+      options.constData(), "transferencias", "30",           "10", "3"};
+  if (!u.isEmpty()) keys.push_back("user"), values.push_back(u.constData());
+  if (!pw.isEmpty()) keys.push_back("password"), values.push_back(pw.constData());
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+  if (PQstatus(conn_) == CONNECTION_OK) {
+    PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+    return;
+  }
+  const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+  PQfinish(conn_);
+  conn_ = nullptr;
+  ProviderFailure f;
+  // A database or login the server refuses, and a name that is no host (as a server folder
+  // that does not exist), are a database that cannot be opened; a host that does not answer is
+  // an unreachable server.
+  if (msg.contains(QLatin1String("does not exist")) ||
+      msg.contains(QLatin1String("could not translate host name")) ||
+      msg.contains(QLatin1String("authentication failed")) ||
+      msg.contains(QLatin1String("pg_hba.conf")) || msg.contains(QLatin1String("password"))) {
+    Error e = MakeProviderError(
+        kNativeCannotOpenDatabase,
+        QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
+            .arg(database));
+    e.Description += QStringLiteral(" (") + msg + QStringLiteral(")");
+    f.entries.push_back(e);
+  } else {
+    Error e = MakeProviderError(kNativeServerNotFound);
+    e.Description += QStringLiteral(" (") + msg + QStringLiteral(")");
+    f.entries.push_back(e);
+  }
+  throw f;
+}
+
+PgSession::~PgSession() {
+  if (conn_) PQfinish(conn_);
+}
+
+std::unique_ptr<PgSession> PgSession::Reopen(const QString& database) const {
+  return std::make_unique<PgSession>(address_, database, user_, password_, timeout_);
+}
+
+bool PgSession::InTransaction() const {
+  const PGTransactionStatusType s = PQtransactionStatus(conn_);
+  return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+void PgSession::Fail(PGresult* result) {
+  throw FailureOf(result);
+}
+
+ProviderFailure PgSession::FailureOf(PGresult* result) const {
+  ProviderFailure f;
+  if (PQstatus(conn_) == CONNECTION_BAD) {
+    Error e = MakeProviderError(kNativeNetwork);
+    e.Description += QStringLiteral(" (") + QString::fromUtf8(PQerrorMessage(conn_)).trimmed() +
+                     QStringLiteral(")");
+    f.entries.push_back(e);
+    return f;
+  }
+  QString msg = result ? ErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : QString();
+  if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+  f.entries.push_back(MapPgError(result ? ErrorField(result, PG_DIAG_SQLSTATE) : QString(), msg));
+  if (f.entries.front().NativeError != kNativeNetwork)
+    f.entries.push_back(TerminatedNotice(f.entries.front().Number));
+  return f;
+}
+
+PgSession::Result PgSession::Exec(const QString& sql,
+                                  const std::vector<std::optional<QByteArray>>& params) {
+  // Inside a transaction a failure rolls back to here, leaving the transaction usable.
+  const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  if (guarded) {
+    ResultHandle s(PQexec(conn_, "SAVEPOINT ado_statement"));
+    if (PQresultStatus(s.get()) != PGRES_COMMAND_OK) Fail(s.get());
+  }
+  const QByteArray text = sql.toUtf8();
+  std::vector<const char*> values;
+  for (const auto& p : params) values.push_back(p ? p->constData() : nullptr);
+  Result res{ResultHandle(PQexecParams(conn_, text.constData(), int(values.size()), nullptr,
+                                       values.data(), nullptr, nullptr, 0))};
+  const ExecStatusType st = PQresultStatus(res.get());
+  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+    if (guarded && PQstatus(conn_) == CONNECTION_OK)
+      ResultHandle(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement"));
+    Fail(res.get());
+  }
+  if (guarded) ResultHandle(PQexec(conn_, "RELEASE ado_statement"));
+  return res;
+}
+
+void PgSession::Transaction(const QString& kind, int& count) {
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) count = 0;  // the server ended it
+  auto run = [&](const char* sql) {
+    ResultHandle r(PQexec(conn_, sql));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail(r.get());
+    return QByteArray(PQcmdStatus(r.get()));
+  };
+  if (kind == QLatin1String("BEGIN")) {
+    if (count == 0) {
+      run("BEGIN");
+      // The write lock at once, as on a database file: write transactions of every workstation
+      // take turns, so what one reads to decide (a document number, the stock it moves) holds
+      // until it commits. Waits up to the command time-out (1222 then).
+      ResultHandle lock(PQexec(conn_, kTakeWriteLock));
+      if (PQresultStatus(lock.get()) != PGRES_TUPLES_OK) {
+        ProviderFailure f = FailureOf(lock.get());
+        ResultHandle(PQexec(conn_, "ROLLBACK"));
+        throw f;
+      }
+    }
+    ++count;
+  } else if (kind == QLatin1String("COMMIT")) {
+    if (count == 0) ThrowNative(kNativeCommitNoTran);
+    if (count == 1 && run("COMMIT") != "COMMIT") {
+      // A transaction the server had already failed ends in a rollback: never a success.
+      count = 0;
+      ProviderFailure f;
+      f.entries.push_back(
+          MapPgError(QStringLiteral("25P02"),
+                     QStringLiteral("The transaction was rolled back by the server.")));
+      throw f;
+    }
+    --count;
+  } else {
+    if (count == 0) ThrowNative(kNativeRollbackNoTran);
+    run("ROLLBACK");
+    count = 0;
+    if (timeoutChangedInTransaction_) ApplyTimeout();
+    timeoutChangedInTransaction_ = false;
+  }
+}
+
+BatchResult PgSession::Run(const std::vector<QString>& statements, bool keyed, int& tranCount) {
+  BatchResult result;
+  const BatchProgress progress = statements.size() > 1 ? CurrentBatchProgress() : BatchProgress();
+  size_t done = 0;
+  for (const QString& text : statements) {
+    if (progress) progress(done++, statements.size());
+    if (auto native = faults::TakeStatementFailure(text)) ThrowNative(*native);
+    if (text == QLatin1String("BEGIN") || text == QLatin1String("COMMIT") ||
+        text == QLatin1String("ROLLBACK")) {
+      Transaction(text, tranCount);
+      continue;
+    }
+    if (keyed && !result.rowset) {
+      const QString withKey = WithRowKey(text);
+      if (!withKey.isEmpty()) {
+        try {
+          Result r = Exec(withKey);
+          if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+            result.rowset = MakeSnapshot(r.get(), text, true);
+            continue;
+          }
+        } catch (const ProviderFailure&) {
+          // Not a table (a view has no row addresses): read it without keys, as below.
+          if (PQstatus(conn_) != CONNECTION_OK) throw;
+        }
+      }
+    }
+    Result r = Exec(text);
+    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && !result.rowset) {
+      result.rowset = MakeSnapshot(r.get(), text, false);
+    } else if (IsWrite(PQcmdStatus(r.get()))) {
+      result.recordsAffected += std::atol(PQcmdTuples(r.get()));
+    }
+  }
+  return result;
+}
+
+const std::pair<QString, std::map<int, QString>>& PgSession::Table(unsigned oid) {
+  auto it = tables_.find(oid);
+  if (it != tables_.end()) return it->second;
+  Result r = Exec(QStringLiteral("SELECT c.relname, a.attnum, a.attname FROM pg_class c JOIN "
+                                 "pg_attribute a ON a.attrelid = c.oid WHERE c.oid = $1 AND "
+                                 "a.attnum > 0 AND NOT a.attisdropped"),
+                  {QByteArray::number(oid)});
+  std::pair<QString, std::map<int, QString>> t;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    t.first = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+    t.second[std::atoi(PQgetvalue(r.get(), i, 1))] = QString::fromUtf8(PQgetvalue(r.get(), i, 2));
+  }
+  return tables_.emplace(oid, std::move(t)).first->second;
+}
+
+Snapshot PgSession::MakeSnapshot(PGresult* result, const QString& statement, bool keyed) {
+  Snapshot s;
+  const int first = keyed ? 2 : 0;
+  const std::map<QString, QString> spelling = SelectListSpelling(statement);
+  unsigned base = 0;
+  bool single = true;
+  for (int c = first; c < PQnfields(result); ++c) {
+    PgOrigin origin;
+    const unsigned table = PQftable(result, c);
+    if (table != 0) {
+      const auto& t = Table(table);
+      origin.table = t.first;
+      auto col = t.second.find(PQftablecol(result, c));
+      if (col != t.second.end()) origin.column = col->second;
+      if (base == 0) base = table;
+      single = single && base == table;
+    }
+    s.columns.push_back(PgColumnInfo(QString::fromUtf8(PQfname(result, c)), PQftype(result, c),
+                                     PQfmod(result, c), origin, spelling));
+  }
+  // One base table for every column that has one; keyed only then (the key is that table's).
+  if (base != 0 && single) s.baseTable = Table(base).first;
+  s.keyed = keyed && single;
+  AppendPgRows(result, first, s);
+  if (s.keyed) {
+    for (int r = 0; r < PQntuples(result); ++r)
+      s.rowids.push_back(PackKey(PQgetvalue(result, r, 0), PQgetvalue(result, r, 1)));
+  }
+  return s;
+}
+
+void PgSession::SetCommandTimeout(long seconds) {
+  timeout_ = seconds;
+  timeoutMs_ = QByteArray::number(std::min(seconds, 2000000L) * 1000);
+  // A setting made inside a transaction goes with its rollback: it is made again after it.
+  timeoutChangedInTransaction_ = InTransaction();
+  ApplyTimeout();
+}
+
+void PgSession::ApplyTimeout() {
+  if (timeoutMs_.isEmpty()) return;
+  ResultHandle r(
+      PQexec(conn_, ("SET lock_timeout = " + timeoutMs_ + "; SET statement_timeout = " + timeoutMs_)
+                        .constData()));
+}
+
+void PgSession::DropTransaction() {
+  if (PQtransactionStatus(conn_) != PQTRANS_IDLE) ResultHandle(PQexec(conn_, "ROLLBACK"));
+}
+
+// ---- Catalog --------------------------------------------------------------------------------
+
+std::vector<std::pair<QString, QString>> PgSession::Objects() {
+  Result r = Exec(QStringLiteral(
+      "SELECT relname, CASE relkind WHEN 'v' THEN 'VIEW' WHEN 'm' THEN 'VIEW' ELSE 'TABLE' END "
+      "FROM pg_class WHERE relnamespace = current_schema()::regnamespace AND relkind IN ('r', "
+      "'p', 'v', 'm') ORDER BY relname"));
+  std::vector<std::pair<QString, QString>> out;
+  for (int i = 0; i < PQntuples(r.get()); ++i)
+    out.emplace_back(PgSpelling(QString::fromUtf8(PQgetvalue(r.get(), i, 0))),
+                     QString::fromUtf8(PQgetvalue(r.get(), i, 1)));
+  return out;
+}
+
+std::vector<PgSession::ObjectColumn> PgSession::Columns(const QString& table) {
+  Result r = Exec(
+      QStringLiteral("SELECT a.attname, NOT a.attnotnull, pg_get_expr(d.adbin, d.adrelid), "
+                     "a.atttypid, a.atttypmod FROM pg_attribute a JOIN pg_class c ON c.oid = "
+                     "a.attrelid LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = "
+                     "a.attnum WHERE c.relname = $1 AND c.relnamespace = "
+                     "current_schema()::regnamespace AND a.attnum > 0 AND NOT a.attisdropped "
+                     "ORDER BY a.attnum"),
+      {table.toUtf8()});
+  std::vector<ObjectColumn> out;
+  for (int i = 0; i < PQntuples(r.get()); ++i) {
+    ObjectColumn c;
+    const QString name = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+    c.ordinal = i + 1;
+    c.nullable = PQgetvalue(r.get(), i, 1)[0] == 't';
+    if (!PQgetisnull(r.get(), i, 2)) c.defaultText = QString::fromUtf8(PQgetvalue(r.get(), i, 2));
+    c.info = PgColumnInfo(name, unsigned(std::atol(PQgetvalue(r.get(), i, 3))),
+                          std::atoi(PQgetvalue(r.get(), i, 4)), {table, name}, {});
+    c.name = c.info.name;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// ---- Rows of updatable recordsets -----------------------------------------------------------
+
+int64_t PgSession::Insert(const QString& table, const std::vector<QString>& columns,
+                          const std::vector<std::optional<QByteArray>>& values, bool keyed) {
+  QString sql = QStringLiteral("INSERT INTO ") + Quoted(table);
+  if (columns.empty()) {
+    sql += QStringLiteral(" DEFAULT VALUES");
+  } else {
+    QStringList names, marks;
+    for (size_t k = 0; k < columns.size(); ++k) {
+      names << Quoted(columns[k]);
+      marks << QStringLiteral("$%1").arg(k + 1);
+    }
+    sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(", "), marks.join(", "));
+  }
+  if (!keyed) {
+    Exec(sql, values);
+    return 0;
+  }
+  Result r = Exec(sql + QStringLiteral(" RETURNING ctid, xmin"), values);
+  return PQntuples(r.get()) ? PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)) : 0;
+}
+
+std::optional<int64_t> PgSession::Update(const QString& table, const std::vector<QString>& columns,
+                                         const std::vector<std::optional<QByteArray>>& values,
+                                         int64_t key) {
+  QStringList sets;
+  for (size_t k = 0; k < columns.size(); ++k)
+    sets << QStringLiteral("%1 = $%2").arg(Quoted(columns[k])).arg(k + 1);
+  std::vector<std::optional<QByteArray>> params = values;
+  for (auto& p : KeyParams(key)) params.push_back(std::move(p));
+  Result r = Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING ctid, xmin")
+                      .arg(Quoted(table), sets.join(", "), KeyCondition(int(values.size()) + 1)),
+                  params);
+  if (PQntuples(r.get()) == 0) return std::nullopt;
+  return PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1));
+}
+
+bool PgSession::Delete(const QString& table, int64_t key) {
+  Result r = Exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(table), KeyCondition(1)),
+                  KeyParams(key));
+  return std::atol(PQcmdTuples(r.get())) > 0;
+}
+
+std::vector<rt::Variant> PgSession::ReadRow(const QString& table,
+                                            const std::vector<ColumnInfo>& columns, int64_t key) {
+  std::vector<rt::Variant> row(columns.size(), rt::Variant::Null());
+  QStringList names;
+  std::vector<size_t> which;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].origin.isEmpty()) continue;
+    names << Quoted(columns[i].origin);
+    which.push_back(i);
+  }
+  if (which.empty()) return row;
+  Result r = Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(names.join(", "), Quoted(table), KeyCondition(1)),
+                  KeyParams(key));
+  if (PQntuples(r.get()) == 0) return row;
+  for (size_t k = 0; k < which.size(); ++k) {
+    if (PQgetisnull(r.get(), 0, int(k))) continue;
+    row[which[k]] =
+        PgValue(PQgetvalue(r.get(), 0, int(k)), PQgetlength(r.get(), 0, int(k)), columns[which[k]]);
+  }
+  return row;
+}
+
+}  // namespace ado

@@ -1,0 +1,112 @@
+#pragma once
+// A session on a PostgreSQL server, below ado::Connection as the SQLite file is: it runs
+// translated statements (TranslateBatch with SqlTarget::Postgres) and answers as RunStatements
+// does - the same BatchResult and Snapshot, failures as the SQL Server native errors the system
+// tests, transactions that span calls with the server's nesting counter, the command time-out
+// as the wait for locks and statements, and the fault injection hooks.
+//
+// BEGIN TRANSACTION takes the write lock at once, as on a database file: an advisory lock that
+// every session's write transaction takes, so write transactions take turns and what one reads
+// to decide stays as read until it commits. It waits up to the command time-out (1222 then).
+//
+// A statement that fails inside a transaction leaves the transaction usable, as on SQL Server:
+// each such statement runs under a savepoint that a failure rolls back to.
+//
+// Keyed snapshots carry, per row, the row's physical address (ctid) and the low 16 bits of the
+// transaction that wrote that version (xmin), packed into Snapshot::rowids. An update or delete
+// by that key touches the very row version that was read: a row changed or deleted by someone
+// else since is not found ("Row cannot be located..."), never silently overwritten, and a freed
+// slot reused by a new row does not match.
+
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ado/provider.h"
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace ado {
+
+// "host", "host:port" or "host,port" (SQL Server's way); nothing when it is not one.
+struct PgAddress {
+  QString host;
+  int port = 5432;
+};
+std::optional<PgAddress> ParsePgServer(const QString& server);
+
+// The error of a SQLSTATE with the server's message, as MapSqliteError maps SQLite's codes.
+Error MapPgError(const QString& sqlState, const QString& message);
+
+class PgSession {
+ public:
+  // Connects. Throws ProviderFailure: native 17 when the server cannot be reached, 4060 when the
+  // database does not exist or the login is refused.
+  PgSession(const PgAddress& address, const QString& database, const QString& user,
+            const QString& password, long commandTimeout);
+  ~PgSession();  // an open transaction is rolled back with the session
+  PgSession(const PgSession&) = delete;
+  PgSession& operator=(const PgSession&) = delete;
+
+  // A session on another database of the same server, with the same login and time-out.
+  std::unique_ptr<PgSession> Reopen(const QString& database) const;
+
+  // As RunStatements: throws ProviderFailure at the first failure. With `keyed`, a SELECT over
+  // one table also reads each row's key.
+  BatchResult Run(const std::vector<QString>& statements, bool keyed, int& tranCount);
+  bool InTransaction() const;
+  // Seconds a statement waits for a lock or runs (0: no limit).
+  void SetCommandTimeout(long seconds);
+  // The transaction is dropped, as the server drops it when the link goes (fault injection).
+  void DropTransaction();
+
+  // Tables and views of the database (lower-case names), with "TABLE" or "VIEW".
+  std::vector<std::pair<QString, QString>> Objects();
+  struct ObjectColumn {
+    QString name;
+    int ordinal = 0;
+    bool nullable = true;
+    std::optional<QString> defaultText;
+    ColumnInfo info;
+  };
+  std::vector<ObjectColumn> Columns(const QString& table);
+
+  // Row operations of updatable recordsets on `table` (its catalog name). `values` are the text
+  // parameters (nothing for NULL) of `columns`. Insert returns the new row's key when `keyed`
+  // (a view has none); Update the row's new key, or nothing when no row had `key`; Delete
+  // whether a row had it.
+  int64_t Insert(const QString& table, const std::vector<QString>& columns,
+                 const std::vector<std::optional<QByteArray>>& values, bool keyed);
+  std::optional<int64_t> Update(const QString& table, const std::vector<QString>& columns,
+                                const std::vector<std::optional<QByteArray>>& values, int64_t key);
+  bool Delete(const QString& table, int64_t key);
+  // The row with `key`, in the order of `columns` (empty names read as Null).
+  std::vector<rt::Variant> ReadRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                                   int64_t key);
+
+ private:
+  struct Result;
+  // Runs one statement; inside a transaction under a savepoint. Throws ProviderFailure.
+  Result Exec(const QString& sql, const std::vector<std::optional<QByteArray>>& params = {});
+  [[noreturn]] void Fail(PGresult* result);
+  ProviderFailure FailureOf(PGresult* result) const;
+  void Transaction(const QString& kind, int& count);
+  Snapshot MakeSnapshot(PGresult* result, const QString& statement, bool keyed);
+  // Catalog name and column names of a table by its oid (cached).
+  const std::pair<QString, std::map<int, QString>>& Table(unsigned oid);
+
+  void ApplyTimeout();
+
+  PGconn* conn_ = nullptr;
+  PgAddress address_;
+  QString user_, password_;
+  long timeout_ = 30;
+  QByteArray timeoutMs_;
+  bool timeoutChangedInTransaction_ = false;
+  std::map<unsigned, std::pair<QString, std::map<int, QString>>> tables_;
+};
+
+}  // namespace ado

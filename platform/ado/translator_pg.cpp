@@ -1,0 +1,376 @@
+// The PostgreSQL rewrites of SQL Server text: the passes where PostgreSQL's dialect differs from
+// SQLite's. translator.cpp runs them in place of its SQLite ones for SqlTarget::Postgres.
+
+#include <QRegularExpression>
+
+#include "platform/ado/sqltree.h"
+
+namespace ado::sqltree {
+
+namespace {
+
+const QString kDefaultCollation = QStringLiteral("\"default\"");
+
+// COLLATE and a collation name (quoted when it is written with its quotes).
+Nodes Collate(const QString& collation) {
+  const K kind = collation.startsWith(u'"') ? K::QuotedName : K::Word;
+  return {Sp(), W(QStringLiteral("COLLATE")), Sp(), Leaf(kind, collation)};
+}
+
+// TO_CHAR patterns of the CONVERT styles of dates; empty for a style left as ISO text.
+QString DateStylePattern(int style) {
+  switch (style) {
+    case 0:
+    case 100:
+      return QStringLiteral("Mon DD YYYY HH12:MIAM");
+    case 1:
+      return QStringLiteral("MM/DD/YY");
+    case 101:
+      return QStringLiteral("MM/DD/YYYY");
+    case 2:
+      return QStringLiteral("YY.MM.DD");
+    case 102:
+      return QStringLiteral("YYYY.MM.DD");
+    case 3:
+      return QStringLiteral("DD/MM/YY");
+    case 103:
+      return QStringLiteral("DD/MM/YYYY");
+    case 4:
+      return QStringLiteral("DD.MM.YY");
+    case 104:
+      return QStringLiteral("DD.MM.YYYY");
+    case 5:
+      return QStringLiteral("DD-MM-YY");
+    case 105:
+      return QStringLiteral("DD-MM-YYYY");
+    case 8:
+    case 108:
+      return QStringLiteral("HH24:MI:SS");
+    case 10:
+      return QStringLiteral("MM-DD-YY");
+    case 110:
+      return QStringLiteral("MM-DD-YYYY");
+    case 11:
+      return QStringLiteral("YY/MM/DD");
+    case 111:
+      return QStringLiteral("YYYY/MM/DD");
+    case 12:
+      return QStringLiteral("YYMMDD");
+    case 112:
+      return QStringLiteral("YYYYMMDD");
+    case 21:
+    case 121:
+      return QStringLiteral("YYYY-MM-DD HH24:MI:SS.MS");
+    case 23:
+      return QStringLiteral("YYYY-MM-DD");
+    case 126:
+      return QStringLiteral("YYYY-MM-DD\"T\"HH24:MI:SS");
+    default:
+      return QStringLiteral("YYYY-MM-DD HH24:MI:SS");
+  }
+}
+
+Node Str(const QString& text) {
+  QString quoted = text;
+  quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return Leaf(K::String, u'\'' + quoted + u'\'');
+}
+
+// The style of CONVERT as a number, when it is one.
+std::optional<int> StyleNumber(const std::optional<Nodes>& style) {
+  if (!style || style->size() != 1 || !IsKind(style->front(), K::Number)) return {};
+  bool ok = false;
+  const int n = style->front().tok.text.toInt(&ok);
+  if (!ok) return {};
+  return n;
+}
+
+// CONVERT(type, expr[, style]) for PostgreSQL, or nothing for a type left to the server.
+std::optional<Nodes> PgConvert(const Nodes& kids) {
+  const std::optional<ConvertArgs> c = ParseConvert(kids);
+  if (!c) return {};
+  const QString& type = c->type;
+  const std::vector<QString>& params = c->params;
+  if (In(type, {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"})) {
+    // SQL Server truncates a fraction where PostgreSQL's cast rounds it; numeric reads both
+    // numbers and numeric text.
+    const QString to = type == u"BIGINT" ? QStringLiteral("bigint") : QStringLiteral("integer");
+    return Cast(Call(QStringLiteral("trunc"), {Cast(c->expr, QStringLiteral("numeric"))}), to);
+  }
+  if (In(type, {u"FLOAT", u"REAL"})) return Cast(c->expr, QStringLiteral("double precision"));
+  if (In(type, {u"DECIMAL", u"NUMERIC", u"MONEY", u"SMALLMONEY"})) {
+    QString to = QStringLiteral("numeric(19,4)");
+    if (params.size() == 2) to = QStringLiteral("numeric(%1,%2)").arg(params[0], params[1]);
+    if (params.size() == 1) to = QStringLiteral("numeric(%1,0)").arg(params[0]);
+    if (params.empty() && !type.endsWith(u"MONEY")) to = QStringLiteral("numeric(18,0)");
+    return Cast(c->expr, to);
+  }
+  if (In(type, {u"CHAR", u"VARCHAR", u"NCHAR", u"NVARCHAR", u"TEXT", u"NTEXT", u"SYSNAME"})) {
+    Nodes text;
+    if (c->style) {
+      const std::optional<int> style = StyleNumber(c->style);
+      if (!style) return {};
+      text = Call(QStringLiteral("to_char"),
+                  {Cast(c->expr, QStringLiteral("timestamp")), {Str(DateStylePattern(*style))}});
+    } else {
+      text = Cast(c->expr, QStringLiteral("text"));
+    }
+    if (params.size() == 1 && params[0] != u"MAX")
+      return Call(QStringLiteral("substr"), {text, {Num(QStringLiteral("1"))}, {Num(params[0])}});
+    return text;
+  }
+  if (In(type, {u"DATETIME", u"SMALLDATETIME", u"DATETIME2", u"DATE"})) {
+    const QString to = type == u"DATE" ? QStringLiteral("date") : QStringLiteral("timestamp");
+    const std::optional<int> style = StyleNumber(c->style);
+    // Day-first and ISO text read through the session's DateStyle (ISO, DMY); month-first
+    // styles need their pattern.
+    if (style && (*style % 100 == 1 || *style % 100 == 10)) {
+      return Cast(Call(QStringLiteral("to_timestamp"),
+                       {c->expr, {Str(DateStylePattern(*style % 100 == 1 ? 101 : 110))}}),
+                  to);
+    }
+    return Cast(c->expr, to);
+  }
+  return {};
+}
+
+// A plain column reference (name, or qualified a.b[.c]) ends at `last`, read backwards.
+bool PlainColumnEndsAt(const Nodes& v, int last) {
+  if (last < 0) return false;
+  auto name = [&](int k) {
+    return IsKind(v[k], K::QuotedName) || (IsKind(v[k], K::Word) && !v[k].keyword);
+  };
+  if (!name(last)) return false;
+  const int n = NextSig(v, last);
+  return !(n < Size(v) && v[n].group);  // not a function call
+}
+
+// ... and starts at `first`, read forwards.
+bool PlainColumnStartsAt(const Nodes& v, int first) {
+  int k = first;
+  for (;;) {
+    if (k >= Size(v)) return false;
+    if (!(IsKind(v[k], K::QuotedName) || (IsKind(v[k], K::Word) && !v[k].keyword))) return false;
+    const int n = NextSig(v, k);
+    if (n < Size(v) && v[n].group) return false;
+    if (n < Size(v) && IsKind(v[n], K::Dot)) {
+      k = NextSig(v, n);
+      continue;
+    }
+    return true;
+  }
+}
+
+// A LIKE pattern as a regular expression matching the whole value (trailing blanks of the
+// value ignored, as the server ignores them).
+QString LikeToRegex(QStringView pattern) {
+  QString out = QStringLiteral("^");
+  const QString special = QStringLiteral(".^$*+?()[]{}|\\");
+  for (qsizetype i = 0; i < pattern.size(); ++i) {
+    const QChar c = pattern[i];
+    if (c == u'%') {
+      out += QStringLiteral(".*");
+    } else if (c == u'_') {
+      out += u'.';
+    } else if (c == u'[') {
+      const qsizetype close = pattern.indexOf(u']', i + 2);
+      if (close < 0) {
+        out += QStringLiteral("\\[");
+        continue;
+      }
+      QString cls = pattern.mid(i + 1, close - i - 1).toString();
+      cls.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+      out += u'[' + cls + u']';
+      i = close;
+    } else {
+      if (special.contains(c)) out += u'\\';
+      out += c;
+    }
+  }
+  // A pattern ending in % leaves the end open.
+  if (out.endsWith(QStringLiteral(".*"))) return out.chopped(2);
+  return out + QStringLiteral(" *$");
+}
+
+// The text of a string literal's value.
+QString LiteralValue(const Node& n) {
+  QString t = n.tok.text;
+  if (n.tok.national) t.remove(0, 1);
+  t = t.mid(1, t.size() - 2);
+  return t.replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+const QStringList& TextTypes() {
+  static const QStringList types = {QStringLiteral("VARCHAR"), QStringLiteral("CHAR"),
+                                    QStringLiteral("TEXT")};
+  return types;
+}
+
+}  // namespace
+
+void PgRewriteFunctions(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    const int g = BuiltinCallGroup(v, i);
+    if (g < 0) continue;
+    const QString up = Upper(v[i]);
+    std::optional<Nodes> with;
+    if (up == u"ISNULL") {
+      v[i].tok.text = QStringLiteral("COALESCE");
+    } else if (up == u"GETDATE" && SigCount(v[g].kids) == 0) {
+      with = Nodes{W(QStringLiteral("LOCALTIMESTAMP")), Group({Num(QStringLiteral("3"))})};
+    } else if (up == u"LEN") {
+      Node inner = Group(Cast(v[g].kids, QStringLiteral("text")));
+      v[g].kids = {W(QStringLiteral("rtrim")), std::move(inner)};
+      v[g].closed = true;
+      v[i].tok.text = QStringLiteral("length");
+    } else if (up == u"CHARINDEX") {
+      // Ignoring case as the server's collation does; strpos takes no non-deterministic
+      // collation.
+      const std::vector<Nodes> args = SplitArgs(v[g].kids);
+      if (args.size() == 2 || args.size() == 3) {
+        Nodes within = Call(QStringLiteral("lower"), {args[1]});
+        if (args.size() == 3) within = Call(QStringLiteral("substr"), {within, {Group(args[2])}});
+        Append(within, Collate(kDefaultCollation));
+        Nodes found =
+            Call(QStringLiteral("strpos"), {within, Call(QStringLiteral("lower"), {args[0]})});
+        if (args.size() == 2) {
+          with = std::move(found);
+        } else {
+          // Found at k of the rest: k + start - 1; not found stays 0.
+          Nodes shifted = Call(QStringLiteral("NULLIF"), {found, {Num(QStringLiteral("0"))}});
+          Append(shifted, {Sp(), Op(QStringLiteral("+")), Sp(), Group(args[2]), Sp(),
+                           Op(QStringLiteral("-")), Sp(), Num(QStringLiteral("1"))});
+          with = Call(QStringLiteral("COALESCE"), {shifted, {Num(QStringLiteral("0"))}});
+        }
+      }
+    } else if (up == u"CONVERT") {
+      with = PgConvert(v[g].kids);
+    }
+    if (with) {
+      const int n = Size(*with);
+      Replace(v, i, g + 1, std::move(*with));
+      i += n - 1;
+    }
+  }
+}
+
+void PgAddCollation(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!IsKind(v[i], K::String) || !v[i].tok.closed) continue;
+    const int p = PrevSig(v, i);
+    const int n = NextSig(v, i);
+    bool computed = false;
+    if (p >= 0 && IsComparison(v[p])) {
+      computed = !PlainColumnEndsAt(v, PrevSig(v, p));
+    } else if (n < Size(v) && IsComparison(v[n])) {
+      computed = !PlainColumnStartsAt(v, NextSig(v, n));
+    }
+    if (!computed || (n < Size(v) && IsWord(v[n], u"COLLATE"))) continue;
+    Replace(v, i + 1, i + 1, Collate(QStringLiteral("sqlserver")));
+    i += 4;
+  }
+}
+
+void PgRewriteLike(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (!IsWord(v[i], u"LIKE")) continue;
+    const int pat = NextSig(v, i);
+    if (pat >= Size(v)) continue;
+    const int after = NextSig(v, pat);
+    const bool escape = after < Size(v) && IsWord(v[after], u"ESCAPE");
+    const int notAt = PrevSig(v, i);
+    const bool negated = notAt >= 0 && IsWord(v[notAt], u"NOT");
+    if (IsKind(v[pat], K::String) && v[pat].tok.closed && !escape) {
+      // A case-insensitive regular expression: [..] classes, trailing blanks of the value
+      // ignored as the server ignores them, and a backslash a plain character.
+      Nodes with = {Op(negated ? QStringLiteral("!~*") : QStringLiteral("~*")), Sp(),
+                    Str(LikeToRegex(LiteralValue(v[pat])))};
+      Append(with, Collate(kDefaultCollation));
+      const int from = negated ? notAt : i;
+      const int n = Size(with);
+      Replace(v, from, pat + 1, std::move(with));
+      i = from + n - 1;
+      continue;
+    }
+    v[i].tok.text = QStringLiteral("ILIKE");
+    v[i].up = QStringLiteral("ILIKE");
+    // The collation goes after the pattern's first operand (a call takes its arguments).
+    int end = pat;
+    if (IsKind(v[pat], K::Word) && after < Size(v) && v[after].group) end = after;
+    Replace(v, end + 1, end + 1, Collate(kDefaultCollation));
+    i = end + 4;
+  }
+}
+
+void PgDefinitionTypes(Nodes& v) {
+  for (int i = 0; i < Size(v); ++i) {
+    if (v[i].group) {
+      PgDefinitionTypes(v[i].kids);
+      continue;
+    }
+    if (!IsKind(v[i], K::Word)) continue;
+    const int prev = PrevSig(v, i);
+    // A type follows a column name; a name word never follows another word here.
+    if (prev < 0 || !(IsKind(v[prev], K::Word) || IsKind(v[prev], K::QuotedName))) continue;
+    const QString up = Upper(v[i]);
+    static const std::vector<std::pair<QStringView, QStringView>> kTypes = {
+        {u"NVARCHAR", u"VARCHAR"},
+        {u"NCHAR", u"CHAR"},
+        {u"NTEXT", u"TEXT"},
+        {u"DATETIME", u"TIMESTAMP(3)"},
+        {u"SMALLDATETIME", u"TIMESTAMP(0)"},
+        {u"DATETIME2", u"TIMESTAMP"},
+        {u"TINYINT", u"SMALLINT"},
+        {u"BIT", u"SMALLINT"},
+        {u"MONEY", u"NUMERIC(19,4)"},
+        {u"SMALLMONEY", u"NUMERIC(10,4)"},
+        {u"FLOAT", u"DOUBLE PRECISION"},
+        {u"UNIQUEIDENTIFIER", u"UUID"},
+        {u"IMAGE", u"BYTEA"},
+    };
+    for (const auto& [from, to] : kTypes) {
+      if (up == from) {
+        v[i] = W(to.toString());
+        break;
+      }
+    }
+    const QString& type = Upper(v[i]);
+    if (!TextTypes().contains(type)) continue;
+    int end = i;
+    const int g = NextSig(v, i);
+    if (g < Size(v) && v[g].group) end = g;
+    const int next = NextSig(v, end);
+    if (next < Size(v) && IsWord(v[next], u"COLLATE")) {
+      // SQLite's collation name is PostgreSQL's too, in lower case.
+      const int name = NextSig(v, next);
+      if (name < Size(v) && IsWord(v[name], u"SQLSERVER")) v[name] = W(QStringLiteral("sqlserver"));
+      continue;
+    }
+    Replace(v, end + 1, end + 1, Collate(QStringLiteral("sqlserver")));
+  }
+}
+
+Nodes PgPercentLimit(const QString& count, const QString& body) {
+  Nodes clause = {Sp(), W(QStringLiteral("LIMIT")), Sp()};
+  Append(
+      clause,
+      Build(TokenizeSql(QStringLiteral("(SELECT CAST(ceil(COUNT(*) * %1 / 100.0) AS bigint) FROM "
+                                       "(%2) AS top_percent)")
+                            .arg(count, body))));
+  return clause;
+}
+
+QString PgQuotedName(const SqlToken& t) {
+  const QString& text = t.text;
+  QString inner = text.mid(1, text.size() - 2);
+  if (text.startsWith(u'[')) {
+    inner.replace(QStringLiteral("]]"), QStringLiteral("]"));
+  } else {
+    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+  }
+  inner = inner.toLower();
+  inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return u'"' + inner + u'"';
+}
+
+}  // namespace ado::sqltree
