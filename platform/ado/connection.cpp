@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "platform/ado/sqlite_handles.h"
+#include "platform/ado/statement_cache.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
 
@@ -54,7 +55,13 @@ void SetOpenHook(OpenHook hook) {
 Connection::Connection() = default;
 
 Connection::~Connection() {
+  CloseHandle();
+}
+
+void Connection::CloseHandle() {
+  statements_.reset();
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
 void Connection::Open(const QString& connectionString, const QString& userId,
@@ -72,6 +79,7 @@ void Connection::Open(const QString& connectionString, const QString& userId,
   const QString server = Key(keys, {"SERVER", "DATA SOURCE", "ADDRESS"});
   sqlite3* db = OpenFile(server, database);
   db_ = db;
+  statements_ = std::make_unique<StatementCache>();
   tranCount_ = 0;
   connectionString_ = text;
   server_ = server;
@@ -90,7 +98,10 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
         QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
             .arg(database))}});
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path->toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // A connection is used by one thread at a time: SQLite's own locking of the handle is left
+  // out (every call into SQLite took a mutex).
+  int rc = sqlite3_open_v2(path->toUtf8().constData(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   DatabaseHandle owner(db);  // closed on every failure below
   if (rc == SQLITE_OK) {
     // Before the first statement: a file busy with another workstation's write waits as every
@@ -135,8 +146,7 @@ void Connection::ApplyTimeout(sqlite3* db) const {
 
 void Connection::Close() {
   if (!db_) rt::Raise(kAdoObjectClosed, {}, kSource);
-  sqlite3_close_v2(db_);  // an open transaction is rolled back
-  db_ = nullptr;
+  CloseHandle();
   tranCount_ = 0;
 }
 
@@ -158,14 +168,14 @@ void Connection::Fail(const ProviderFailure& failure) {
 }
 
 BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
-  std::vector<QString> statements;
+  BatchPlan plan;
   try {
-    statements = TranslateBatch(sqlServerText);
+    plan = statements_->Plan(sqlServerText);
   } catch (const rt::Error& e) {
     Fail({{MakeProviderError(kNativeSyntax, e.Description())}});
   }
   try {
-    return RunStatements(db_, statements, keyed, &tranCount_);
+    return RunBatch(db_, *statements_, plan, keyed, &tranCount_);
   } catch (const ProviderFailure& f) {
     Fail(f);
   }
@@ -248,8 +258,9 @@ void Connection::DefaultDatabase(const QString& name) {
     Fail({{MakeProviderError(kNativeNone, QStringLiteral("The database cannot be changed while a "
                                                          "transaction is open."))}});
   sqlite3* db = OpenFile(server_, name);
-  sqlite3_close_v2(db_);
+  CloseHandle();
   db_ = db;
+  statements_ = std::make_unique<StatementCache>();
   tranCount_ = 0;
   database_ = name.trimmed();
 }
@@ -291,27 +302,30 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
   const rt::Variant owner(QStringLiteral("dbo"));
   Snapshot s;
   if (schema == adSchemaTables) {
-    s.columns = {
-        SchemaColumn("TABLE_CATALOG", "NVARCHAR(128)"),
-        SchemaColumn("TABLE_SCHEMA", "NVARCHAR(128)"), SchemaColumn("TABLE_NAME", "NVARCHAR(128)"),
-        SchemaColumn("TABLE_TYPE", "NVARCHAR(32)"), SchemaColumn("DESCRIPTION", "NVARCHAR(255)")};
+    for (const auto& [name, type] : {std::pair{"TABLE_CATALOG", "NVARCHAR(128)"},
+                                     {"TABLE_SCHEMA", "NVARCHAR(128)"},
+                                     {"TABLE_NAME", "NVARCHAR(128)"},
+                                     {"TABLE_TYPE", "NVARCHAR(32)"},
+                                     {"DESCRIPTION", "NVARCHAR(255)"}})
+      s.AddColumn(SchemaColumn(name, type));
     for (const auto& [name, type] : objects) {
       if (!Matches(restrictions, 2, name) || !Matches(restrictions, 3, type)) continue;
-      s.rows.push_back({catalog, owner, rt::Variant(name), rt::Variant(type), rt::Variant::Null()});
+      s.AppendRow({catalog, owner, rt::Variant(name), rt::Variant(type), rt::Variant::Null()});
     }
   } else {
-    s.columns = {SchemaColumn("TABLE_CATALOG", "NVARCHAR(128)"),
-                 SchemaColumn("TABLE_SCHEMA", "NVARCHAR(128)"),
-                 SchemaColumn("TABLE_NAME", "NVARCHAR(128)"),
-                 SchemaColumn("COLUMN_NAME", "NVARCHAR(128)"),
-                 SchemaColumn("ORDINAL_POSITION", "INTEGER"),
-                 SchemaColumn("COLUMN_HASDEFAULT", "BIT"),
-                 SchemaColumn("COLUMN_DEFAULT", "NVARCHAR(255)"),
-                 SchemaColumn("IS_NULLABLE", "BIT"),
-                 SchemaColumn("DATA_TYPE", "SMALLINT"),
-                 SchemaColumn("CHARACTER_MAXIMUM_LENGTH", "INTEGER"),
-                 SchemaColumn("NUMERIC_PRECISION", "SMALLINT"),
-                 SchemaColumn("NUMERIC_SCALE", "SMALLINT")};
+    for (const auto& [name, type] : {std::pair{"TABLE_CATALOG", "NVARCHAR(128)"},
+                                     {"TABLE_SCHEMA", "NVARCHAR(128)"},
+                                     {"TABLE_NAME", "NVARCHAR(128)"},
+                                     {"COLUMN_NAME", "NVARCHAR(128)"},
+                                     {"ORDINAL_POSITION", "INTEGER"},
+                                     {"COLUMN_HASDEFAULT", "BIT"},
+                                     {"COLUMN_DEFAULT", "NVARCHAR(255)"},
+                                     {"IS_NULLABLE", "BIT"},
+                                     {"DATA_TYPE", "SMALLINT"},
+                                     {"CHARACTER_MAXIMUM_LENGTH", "INTEGER"},
+                                     {"NUMERIC_PRECISION", "SMALLINT"},
+                                     {"NUMERIC_SCALE", "SMALLINT"}})
+      s.AddColumn(SchemaColumn(name, type));
     StatementHandle handle;
     Prepare(db_, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1,
             handle);
@@ -333,17 +347,18 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
                           info.type == adLongVarWChar;
         const bool numeric = info.type == adNumeric || info.type == adDecimal;
         const bool hasDefault = sqlite3_column_type(st, 4) != SQLITE_NULL;
-        s.rows.push_back(
-            {catalog, owner, rt::Variant(table), rt::Variant(column),
-             rt::Variant(int32_t(sqlite3_column_int(st, 0) + 1)), rt::Variant(hasDefault),
-             TextOrNull(sqlite3_column_text(st, 4)), rt::Variant(sqlite3_column_int(st, 3) == 0),
-             rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
-             text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
-             numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
-             numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
+        s.AppendRow({catalog, owner, rt::Variant(table), rt::Variant(column),
+                     rt::Variant(int32_t(sqlite3_column_int(st, 0) + 1)), rt::Variant(hasDefault),
+                     TextOrNull(sqlite3_column_text(st, 4)),
+                     rt::Variant(sqlite3_column_int(st, 3) == 0),
+                     rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
+                     text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
+                     numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
+                     numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
       }
     }
   }
+  s.Finish();
   auto rs = std::make_shared<Recordset>();
   rs->Attach(std::move(s), QString(), Self());
   return rs;

@@ -17,6 +17,8 @@ struct sqlite3;
 
 namespace ado {
 
+class StatementCache;
+
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 enum ExecuteOptionEnum : long { adExecuteNoRecords = 128 };
@@ -107,8 +109,12 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // statement and whenever the time-out changes.
   void ApplyTimeout(sqlite3* db) const;
   std::shared_ptr<Connection> Self();  // empty when not held by a shared_ptr
+  // Closes db_ (an open transaction is rolled back), its prepared statements first.
+  void CloseHandle();
 
   sqlite3* db_ = nullptr;
+  // Translations and prepared statements of db_, by statement shape.
+  std::unique_ptr<StatementCache> statements_;
   QString connectionString_;
   QString server_;
   QString database_;

@@ -1164,6 +1164,11 @@ QString TranslateStatement(const QString& sqlServerStatement) {
   return TranslateSpans(sqlServerStatement, spans.data(), spans.data() + spans.size());
 }
 
+std::vector<std::pair<size_t, size_t>> SplitBatch(QStringView text,
+                                                  const std::vector<SqlSpan>& spans) {
+  return SplitStatements(text, spans);
+}
+
 std::vector<QString> TranslateBatch(const QString& sqlServerText) {
   std::vector<QString> out;
   const std::vector<SqlSpan> spans = ScanSql(sqlServerText);

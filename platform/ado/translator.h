@@ -34,7 +34,10 @@
 // Text that is already SQLite keeps its meaning (comments become blanks).
 
 #include <QString>
+#include <utility>
 #include <vector>
+
+#include "platform/ado/sqltokenizer.h"
 
 struct sqlite3;
 
@@ -48,6 +51,12 @@ inline constexpr int kMaxSqlNesting = 256;
 // connection reports it as a syntax error, native 102) for a statement nested deeper than
 // kMaxSqlNesting and for a NUL character outside a string literal.
 std::vector<QString> TranslateBatch(const QString& sqlServerText);
+
+// The statements of a batch as TranslateBatch splits it: [begin, end) ranges of `spans`, which
+// ScanSql gave for `text` (separating semicolons left out). For callers that translate each
+// statement on its own.
+std::vector<std::pair<size_t, size_t>> SplitBatch(QStringView text,
+                                                  const std::vector<SqlSpan>& spans);
 
 // One statement's rewrite, without splitting (the text is taken as a single statement). Raises
 // as TranslateBatch.
