@@ -310,13 +310,8 @@ namespace {
 
 enum class Tran { None, Begin, Commit, Rollback };
 
-// `text()` gives the statement; only a statement that starts with a transaction keyword is read.
-template <typename Text>
-Tran ClassifyTransaction(const QString& keyword, const Text& text) {
-  if (keyword != QLatin1String("BEGIN") && keyword != QLatin1String("COMMIT") &&
-      keyword != QLatin1String("END") && keyword != QLatin1String("ROLLBACK"))
-    return Tran::None;
-  const QString sql = text();
+// A statement whose first keyword is BEGIN, COMMIT, END or ROLLBACK.
+Tran ClassifyTransaction(const QString& sql) {
   static const QRegularExpression begin(
       QStringLiteral("^\\s*BEGIN(?:\\s+(?:IMMEDIATE|DEFERRED|EXCLUSIVE))?"
                      "(?:\\s+TRAN(?:SACTION)?(?:\\s+\\w+)?)?\\s*;?\\s*$"),
@@ -383,11 +378,6 @@ void SetBatchProgress(BatchProgress progress) {
 
 namespace {
 
-bool ChangesRows(const QString& keyword) {
-  return keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") ||
-         keyword == QLatin1String("DELETE") || keyword == QLatin1String("REPLACE");
-}
-
 // Runs the statements of a batch one by one into `result`, with the server's transaction
 // nesting kept in `count`.
 class Runner {
@@ -405,7 +395,7 @@ class Runner {
   // statement as translated with its literals) and the transaction statements. False when
   // nothing is left to run.
   template <typename Text>
-  bool Begin(const Text& text, const QString& keyword) {
+  bool Begin(const Text& text, Verb verb) {
     if (progress_) progress_(done_++, total_);
     if (faults::AnyStatementFailure()) {
       if (auto native = faults::TakeStatementFailure(text())) {
@@ -415,14 +405,14 @@ class Runner {
         Throw(f);
       }
     }
-    const Tran kind = ClassifyTransaction(keyword, [&] { return text(); });
+    const Tran kind = verb.transaction ? ClassifyTransaction(text()) : Tran::None;
     if (kind == Tran::None) return true;
     RunTransaction(db_, kind, count_);
     return false;
   }
 
   // A statement as text (several SQLite statements may follow one another in it).
-  void RunText(const QString& text, const QString& keyword) {
+  void RunText(const QString& text, Verb verb) {
     const QByteArray utf8 = text.toUtf8();
     const char* tail = utf8.constData();
     const char* end = tail + utf8.size();
@@ -430,8 +420,7 @@ class Runner {
       StatementHandle st;
       bool withRowid = false;
       const char* next = nullptr;
-      if (keyed_ && !result.rowset && keyword == QLatin1String("SELECT") &&
-          tail == utf8.constData()) {
+      if (keyed_ && !result.rowset && verb.select && tail == utf8.constData()) {
         st = PrepareKeyed(db_, text);
         withRowid = st != nullptr;
         next = end;
@@ -442,13 +431,13 @@ class Runner {
       }
       tail = next;
       if (!st) break;  // only blanks or comments were left
-      Step(st.get(), withRowid, FirstKeyword(ColumnText(sqlite3_sql(st.get()))));
+      Step(st.get(), withRowid, VerbOf(FirstKeyword(ColumnText(sqlite3_sql(st.get())))));
     }
   }
 
   // A prepared statement with its parameters bound: reset and unbound on every way out, so it
   // holds no lock and points at no literal once done.
-  void RunPrepared(sqlite3_stmt* st, const QString& keyword) {
+  void RunPrepared(sqlite3_stmt* st, Verb verb) {
     struct Reset {
       sqlite3_stmt* st;
       ~Reset() {
@@ -456,11 +445,11 @@ class Runner {
         sqlite3_clear_bindings(st);
       }
     } reset{st};
-    Step(st, false, keyword);
+    Step(st, false, verb);
   }
 
  private:
-  void Step(sqlite3_stmt* st, bool withRowid, const QString& keyword) {
+  void Step(sqlite3_stmt* st, bool withRowid, Verb verb) {
     int rc = SQLITE_OK;
     if (sqlite3_column_count(st) > 0 && !result.rowset) {
       Snapshot s = ReadRows(st, withRowid, rc);
@@ -471,7 +460,7 @@ class Runner {
       }
       if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db_, rc, true));
     }
-    if (ChangesRows(keyword)) result.recordsAffected += long(sqlite3_changes64(db_));
+    if (verb.changesRows) result.recordsAffected += long(sqlite3_changes64(db_));
   }
 
   sqlite3* db_;
@@ -489,8 +478,8 @@ BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, b
                           int* tranCount) {
   Runner run(db, keyed, tranCount, statements.size());
   for (const QString& text : statements) {
-    const QString keyword = FirstKeyword(text);
-    if (run.Begin([&] { return text; }, keyword)) run.RunText(text, keyword);
+    const Verb verb = VerbOf(FirstKeyword(text));
+    if (run.Begin([&] { return text; }, verb)) run.RunText(text, verb);
   }
   return std::move(run.result);
 }
@@ -500,19 +489,19 @@ BatchResult RunBatch(sqlite3* db, StatementCache& cache, const BatchPlan& plan, 
   Runner run(db, keyed, tranCount, plan.statements.size());
   for (size_t i = 0; i < plan.statements.size(); ++i) {
     StatementShape& shape = *plan.statements[i].shape;
-    const QString keyword =
-        shape.byValue ? FirstKeyword(plan.statements[i].translated) : shape.keyword;
-    if (!run.Begin([&] { return plan.Text(i); }, keyword)) continue;
+    const Verb verb =
+        shape.byValue ? VerbOf(FirstKeyword(plan.statements[i].translated)) : shape.verb;
+    if (!run.Begin([&] { return plan.Text(i); }, verb)) continue;
     // The keyed read of an updatable recordset prepares its own form of the SELECT.
-    const bool keyedRead = keyed && !run.result.rowset && keyword == QLatin1String("SELECT");
+    const bool keyedRead = keyed && !run.result.rowset && verb.select;
     if (!shape.byValue && shape.reusable && !keyedRead) {
       if (sqlite3_stmt* st = cache.Prepared(db, shape)) {
         plan.Bind(i, st);
-        run.RunPrepared(st, keyword);
+        run.RunPrepared(st, verb);
         continue;
       }
     }
-    run.RunText(plan.Text(i), keyword);
+    run.RunText(plan.Text(i), verb);
   }
   return std::move(run.result);
 }

@@ -1,5 +1,6 @@
 #include "platform/ado/statement_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -24,6 +25,16 @@ QString FirstKeyword(const QString& sql) {
   return sql.mid(i, j - i).toUpper();
 }
 
+Verb VerbOf(const QString& keyword) {
+  Verb v;
+  v.select = keyword == QLatin1String("SELECT");
+  v.changesRows = keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") ||
+                  keyword == QLatin1String("DELETE") || keyword == QLatin1String("REPLACE");
+  v.transaction = keyword == QLatin1String("BEGIN") || keyword == QLatin1String("COMMIT") ||
+                  keyword == QLatin1String("END") || keyword == QLatin1String("ROLLBACK");
+  return v;
+}
+
 namespace {
 
 using K = SqlTokenKind;
@@ -34,8 +45,26 @@ using K = SqlTokenKind;
 constexpr char16_t kStringMark = 0xE000;
 const QLatin1StringView kNumberMark("3141592653");
 
-bool WordIs(QStringView word, QLatin1StringView upper) {
-  return word.size() == upper.size() && word.compare(upper, Qt::CaseInsensitive) == 0;
+// `word` is `upper` ignoring ASCII case (`upper` is ASCII upper-case letters).
+template <size_t N>
+bool WordIs(QStringView word, const char (&upper)[N]) {
+  if (word.size() != qsizetype(N - 1)) return false;
+  for (size_t i = 0; i + 1 < N; ++i) {
+    const char16_t c = word[qsizetype(i)].unicode();
+    if (c != char16_t(upper[i]) && c != char16_t(upper[i] + ('a' - 'A'))) return false;
+  }
+  return true;
+}
+
+// `word` is the upper-case ASCII `upper` ignoring case.
+bool WordIsUpper(QStringView word, const QString& upper) {
+  if (word.size() != upper.size()) return false;
+  for (qsizetype i = 0; i < word.size(); ++i) {
+    char16_t c = word[i].unicode();
+    if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
+    if (c != upper[i].unicode()) return false;
+  }
+  return true;
 }
 
 void AppendIndex(QString& out, int k) {
@@ -97,8 +126,31 @@ bool NumberValue(QStringView token, Literal& lit) {
   }
   text[token.size()] = 0;
   if (real) {
-    char* end = nullptr;
     lit.kind = Literal::Double;
+    // Digits with a point and no exponent, up to 15 significant digits: the digits as an exact
+    // integer over an exact power of ten, one correctly rounded division, as strtod rounds.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int64_t digits = 0;
+    int count = 0, decimals = -1;
+    bool simple = true;
+    for (qsizetype i = 0; i < token.size() && simple; ++i) {
+      const char c = text[i];
+      if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else if (c >= '0' && c <= '9' && count < 15) {
+        digits = digits * 10 + (c - '0');
+        if (digits > 0) ++count;
+        if (decimals >= 0) ++decimals;
+      } else {
+        simple = false;
+      }
+    }
+    if (simple && decimals >= 0 && decimals <= 15) {
+      lit.real = double(digits) / kTens[decimals];
+      return true;
+    }
+    char* end = nullptr;
     lit.real = std::strtod(text, &end);
     return end && *end == 0;
   }
@@ -115,19 +167,19 @@ bool NumberValue(QStringView token, Literal& lit) {
 
 // Writes the shape of the statement spans [b, e) of `src` into `key` and its parameterized
 // literals into `out`; returns how many.
-int Shape(const QString& src, const SqlSpan* b, const SqlSpan* e, QString& key,
+int Shape(QStringView src, qsizetype offset, const SqlSpan* b, const SqlSpan* e, QString& key,
           std::vector<Literal>& out) {
   key.resize(0);
   const size_t first = out.size();
+  qsizetype copied = b == e ? 0 : b->pos;  // the source up to here is in the key
   QStringView firstWord;
   for (const SqlSpan* p = b; p != e && firstWord.isEmpty(); ++p) {
-    if (p->kind == K::Word) firstWord = QStringView(src).mid(p->pos, p->len);
+    if (p->kind == K::Word) firstWord = src.mid(p->pos, p->len);
     if (p->kind != K::Space && p->kind != K::Comment && p->kind != K::Word) break;
   }
-  const bool select = WordIs(firstWord, QLatin1StringView("SELECT"));
-  const bool values = select || WordIs(firstWord, QLatin1StringView("INSERT")) ||
-                      WordIs(firstWord, QLatin1StringView("UPDATE")) ||
-                      WordIs(firstWord, QLatin1StringView("DELETE"));
+  const bool select = WordIs(firstWord, "SELECT");
+  const bool values = select || WordIs(firstWord, "INSERT") || WordIs(firstWord, "UPDATE") ||
+                      WordIs(firstWord, "DELETE");
   int depth = 0;
   bool resultColumns = false;  // the result columns of the SELECT, at its top level
   bool afterTop = false, afterAs = false, call = false;
@@ -135,7 +187,7 @@ int Shape(const QString& src, const SqlSpan* b, const SqlSpan* e, QString& key,
   std::vector<int> kept;  // depths from which literals keep their text (CONVERT, ORDER BY...)
   bool clash = false;     // a kept literal looks like a placeholder
   for (const SqlSpan* p = b; p != e; ++p) {
-    const QStringView text = QStringView(src).mid(p->pos, p->len);
+    const QStringView text = src.mid(p->pos, p->len);
     const bool sig = p->kind != K::Space && p->kind != K::Comment;
     if (p->kind == K::String || p->kind == K::Number) {
       Literal lit;
@@ -152,9 +204,10 @@ int Shape(const QString& src, const SqlSpan* b, const SqlSpan* e, QString& key,
       if (keep) {
         clash = clash || (p->kind == K::String ? text.contains(QChar(kStringMark))
                                                : text.startsWith(kNumberMark));
-        key += text;
       } else {
         const int k = int(out.size() - first);
+        key += src.mid(copied, p->pos - copied);
+        copied = p->pos + p->len;
         if (p->kind == K::String) {
           key += p->national ? QLatin1StringView("N'") : QLatin1StringView("'");
           key += QChar(kStringMark);
@@ -164,13 +217,11 @@ int Shape(const QString& src, const SqlSpan* b, const SqlSpan* e, QString& key,
           key += kNumberMark;
           AppendIndex(key, k);
         }
-        lit.pos = p->pos;
+        lit.pos = offset + p->pos;
         lit.len = p->len;
         lit.national = p->national;
         out.push_back(std::move(lit));
       }
-    } else {
-      key += text;
     }
     if (!sig) continue;
     bool top = false, as = false, opensCall = false;
@@ -185,16 +236,13 @@ int Shape(const QString& src, const SqlSpan* b, const SqlSpan* e, QString& key,
         break;
       case K::Word:
         if (select && depth == 0) {
-          if (WordIs(text, QLatin1StringView("SELECT"))) resultColumns = true;
-          if (WordIs(text, QLatin1StringView("FROM"))) resultColumns = false;
+          if (WordIs(text, "SELECT")) resultColumns = true;
+          if (WordIs(text, "FROM")) resultColumns = false;
         }
-        top = WordIs(text, QLatin1StringView("TOP"));
-        as = WordIs(text, QLatin1StringView("AS"));
-        opensCall =
-            WordIs(text, QLatin1StringView("CONVERT")) || WordIs(text, QLatin1StringView("CAST"));
-        if (WordIs(text, QLatin1StringView("BY")) &&
-            (WordIs(prevWord, QLatin1StringView("ORDER")) ||
-             WordIs(prevWord, QLatin1StringView("GROUP"))))
+        top = WordIs(text, "TOP");
+        as = WordIs(text, "AS");
+        opensCall = WordIs(text, "CONVERT") || WordIs(text, "CAST");
+        if (WordIs(text, "BY") && (WordIs(prevWord, "ORDER") || WordIs(prevWord, "GROUP")))
           kept.push_back(depth);
         prevWord = text;
         break;
@@ -206,11 +254,13 @@ int Shape(const QString& src, const SqlSpan* b, const SqlSpan* e, QString& key,
     afterAs = as;
     call = opensCall;
   }
+  const qsizetype end = b == e ? 0 : (e - 1)->pos + (e - 1)->len;
   if (clash) {  // the statement as written is its own shape
     out.resize(first);
     key.resize(0);
-    for (const SqlSpan* p = b; p != e; ++p) key += QStringView(src).mid(p->pos, p->len);
+    copied = b == e ? 0 : b->pos;
   }
+  key += src.mid(copied, end - copied);
   return int(out.size() - first);
 }
 
@@ -260,10 +310,9 @@ void Parameterize(const QString& translated, int literals, StatementShape& shape
   shape.parameters = literals;
   shape.sql = std::move(sql);
   shape.utf8 = shape.sql.toUtf8();
-  shape.keyword = FirstKeyword(shape.sql);
-  shape.reusable =
-      shape.keyword == QLatin1String("SELECT") || shape.keyword == QLatin1String("INSERT") ||
-      shape.keyword == QLatin1String("UPDATE") || shape.keyword == QLatin1String("DELETE");
+  const QString keyword = FirstKeyword(shape.sql);
+  shape.verb = VerbOf(keyword);
+  shape.reusable = shape.verb.select || (shape.verb.changesRows && keyword != u"REPLACE");
 }
 
 }  // namespace
@@ -291,24 +340,202 @@ std::shared_ptr<StatementShape> StatementCache::Add(const QString& key, int lite
   return shape;
 }
 
+namespace {
+
+bool IsDigit(QChar c) {
+  return c >= u'0' && c <= u'9';
+}
+
+// An ASCII character of a word, as the tokenizer reads words; other characters are not taken.
+bool IsAsciiWordPart(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') ||
+         u == u'_' || u == u'@' || u == u'#' || u == u'$';
+}
+
+// The end of the number the tokenizer reads at `i` (digits, a point, an exponent; hexadecimal
+// numbers are not read: they stay in a shape), or -1.
+qsizetype NumberEnd(QStringView s, qsizetype i) {
+  const qsizetype n = s.size();
+  auto at = [&](qsizetype k) { return k < n ? s[k] : QChar(); };
+  if (!(IsDigit(at(i)) || (at(i) == u'.' && IsDigit(at(i + 1))))) return -1;
+  if (at(i) == u'0' && (at(i + 1) == u'x' || at(i + 1) == u'X')) return -1;
+  qsizetype k = i;
+  while (k < n && IsDigit(s[k])) ++k;
+  if (at(k) == u'.') {
+    ++k;
+    while (k < n && IsDigit(s[k])) ++k;
+  }
+  if ((at(k) == u'e' || at(k) == u'E') &&
+      (IsDigit(at(k + 1)) || ((at(k + 1) == u'+' || at(k + 1) == u'-') && IsDigit(at(k + 2))))) {
+    k += 2;
+    while (k < n && IsDigit(s[k])) ++k;
+  }
+  return k;
+}
+
+// The end of the closed string literal the tokenizer reads at `i` ('..' with '' inside), or -1.
+qsizetype StringEnd(QStringView s, qsizetype i) {
+  if (i >= s.size() || s[i] != u'\'') return -1;
+  for (qsizetype k = i + 1; k < s.size(); ++k) {
+    if (s[k] != u'\'') continue;
+    if (k + 1 < s.size() && s[k + 1] == u'\'') {
+      ++k;
+      continue;
+    }
+    return k + 1;
+  }
+  return -1;
+}
+
+// Reads a statement of `shape` at `pos` by its pattern: its literals into `out`, and where the
+// next statement starts into `next`. False, with `out` as it was, when the text there is not one.
+bool MatchPattern(const StatementShape& shape, QStringView text, qsizetype pos,
+                  std::vector<Literal>& out, qsizetype& next) {
+  const StatementShape::Pattern& p = shape.pattern;
+  if (p.end == StatementShape::Pattern::None) return false;
+  const size_t first = out.size();
+  auto fail = [&] {
+    out.resize(first);
+    return false;
+  };
+  qsizetype at = pos;
+  for (size_t i = 0; i < p.fixed.size(); ++i) {
+    const QString& fixed = p.fixed[i];
+    if (text.size() - at < fixed.size() || text.mid(at, fixed.size()) != QStringView(fixed))
+      return fail();
+    at += fixed.size();
+    if (i == p.literals.size()) break;
+    Literal lit;
+    lit.pos = at;
+    qsizetype end = -1;
+    if (p.literals[i] == StatementShape::Pattern::Number) {
+      end = NumberEnd(text, at);
+      if (end < 0 || !NumberValue(text.mid(at, end - at), lit)) return fail();
+    } else {
+      lit.national = p.literals[i] == StatementShape::Pattern::NationalString;
+      if (lit.national && (at >= text.size() || (text[at] != u'N' && text[at] != u'n')))
+        return fail();
+      end = StringEnd(text, at + (lit.national ? 1 : 0));
+      if (end < 0 || text.mid(at, end - at).contains(QChar(0))) return fail();
+      lit.kind = Literal::Text;
+      StringValue(text.mid(at, end - at), lit.text);
+    }
+    lit.len = end - at;
+    out.push_back(std::move(lit));
+    at = end;
+  }
+  switch (p.end) {
+    case StatementShape::Pattern::EndOfText:
+      if (at != text.size()) return fail();
+      break;
+    case StatementShape::Pattern::Semicolon:
+      if (at >= text.size() || text[at] != u';') return fail();
+      break;
+    default: {  // the same keyword starts the next statement: the split is the same
+      qsizetype k = at;
+      while (k < text.size() && IsAsciiWordPart(text[k])) ++k;
+      if (k < text.size() && text[k].unicode() >= 128) return fail();
+      if (!WordIsUpper(text.mid(at, k - at), p.keyword)) return fail();
+      break;
+    }
+  }
+  next = at;
+  return true;
+}
+
+// The pattern of the statement spans [b, e) of `window` (at `offset` in the batch), whose
+// literals are `literals`; `end` is the span that ended it, or e == spans end.
+void TakePattern(StatementShape& shape, QStringView batch, QStringView window, qsizetype offset,
+                 const std::vector<SqlSpan>& spans, size_t b, size_t e, const Literal* literals) {
+  StatementShape::Pattern p;
+  if (e < spans.size()) {
+    const SqlSpan& t = spans[e];
+    const QStringView word = window.mid(t.pos, t.len);
+    if (t.kind == K::Semicolon) {
+      p.end = StatementShape::Pattern::Semicolon;
+    } else if (t.kind == K::Word && word.size() <= 15 &&
+               std::all_of(word.begin(), word.end(), IsAsciiWordPart)) {
+      p.end = StatementShape::Pattern::Keyword;
+      p.keyword = word.toString().toUpper();
+    } else {
+      return;
+    }
+  } else if (offset + window.size() == batch.size()) {
+    p.end = StatementShape::Pattern::EndOfText;
+  } else {
+    return;
+  }
+  qsizetype from = offset + spans[b].pos;
+  for (int k = 0; k < shape.parameters; ++k) {
+    const Literal& lit = literals[k];
+    p.fixed.push_back(batch.mid(from, lit.pos - from).toString());
+    p.literals.push_back(lit.kind != Literal::Text ? StatementShape::Pattern::Number
+                         : lit.national            ? StatementShape::Pattern::NationalString
+                                                   : StatementShape::Pattern::String);
+    from = lit.pos + lit.len;
+  }
+  const SqlSpan& last = spans[e - 1];
+  p.fixed.push_back(batch.mid(from, offset + last.pos + last.len - from).toString());
+  shape.pattern = std::move(p);
+}
+
+}  // namespace
+
 BatchPlan StatementCache::Plan(const QString& sqlServerText) {
   BatchPlan plan;
   plan.source = sqlServerText;
-  const std::vector<SqlSpan> spans = ScanSql(sqlServerText);
-  const auto ranges = SplitBatch(sqlServerText, spans);
-  plan.statements.reserve(ranges.size());
+  const QStringView text(sqlServerText);
   QString key;
-  for (const auto& [b, e] : ranges) {
+  std::shared_ptr<StatementShape> last;  // of the statement before
+  qsizetype pos = 0;
+  qsizetype window = 1024;
+  while (pos < text.size()) {
+    // Runs of statements of one shape (the rows of a save) are read by the shape's pattern.
+    qsizetype next = 0;
+    if (last && !last->byValue) {
+      const size_t first = plan.literals.size();
+      if (MatchPattern(*last, text, pos, plan.literals, next)) {
+        last->lastUse = ++uses_;
+        plan.statements.push_back({last, first, size_t(last->parameters), {}});
+        pos = next;
+        continue;
+      }
+    }
+    // Otherwise the next statement as TranslateBatch splits the batch. The statements of a
+    // window of the text are those of the whole text as long as the first one ends before the
+    // window's last token, which the window may have cut.
+    const QStringView rest = text.mid(pos);
+    std::vector<SqlSpan> spans;
+    std::vector<std::pair<size_t, size_t>> ranges;
+    for (;;) {
+      const QStringView view = rest.left(window);
+      spans = ScanSql(view);
+      ranges = SplitBatch(view, spans);
+      if (view.size() == rest.size() || (!ranges.empty() && ranges[0].second + 1 < spans.size()))
+        break;
+      window *= 2;
+    }
+    if (ranges.empty()) break;  // blanks and separators only
+    const QStringView view = rest.left(window);
+    const auto [b, e] = ranges[0];
+    window = std::max<qsizetype>(1024, 4 * (spans[e - 1].pos + spans[e - 1].len));
+    next = e < spans.size() ? pos + spans[e].pos : text.size();
+
     const size_t first = plan.literals.size();
-    const int n = Shape(sqlServerText, spans.data() + b, spans.data() + e, key, plan.literals);
+    const int n = Shape(view, pos, spans.data() + b, spans.data() + e, key, plan.literals);
     std::shared_ptr<StatementShape> shape = Find(key);
     if (!shape) shape = Add(key, n);
     BatchPlan::Statement s{shape, first, size_t(n), {}};
     if (shape->byValue) {
-      const SqlSpan& last = spans[e - 1];
+      const SqlSpan& end = spans[e - 1];
       s.translated =
-          TranslateStatement(sqlServerText.mid(spans[b].pos, last.pos + last.len - spans[b].pos));
+          TranslateStatement(view.mid(spans[b].pos, end.pos + end.len - spans[b].pos).toString());
+    } else if (shape->pattern.end == StatementShape::Pattern::None) {
+      TakePattern(*shape, text, view, pos, spans, b, e, plan.literals.data() + first);
     }
+    last = shape;
+    pos = next;
     if (shape->byValue ? s.translated.isEmpty() : shape->sql.isEmpty()) {
       plan.literals.resize(first);  // nothing to run: dropped, as TranslateBatch drops it
       continue;

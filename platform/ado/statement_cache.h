@@ -30,6 +30,14 @@ namespace ado {
 // The first keyword of a statement, upper case (blanks and "--" comments skipped).
 QString FirstKeyword(const QString& sql);
 
+// What a statement's first keyword tells whoever runs it.
+struct Verb {
+  bool select = false;       // SELECT
+  bool changesRows = false;  // INSERT, UPDATE, DELETE, REPLACE: counted as records affected
+  bool transaction = false;  // BEGIN, COMMIT, END, ROLLBACK: may be a transaction statement
+};
+Verb VerbOf(const QString& keyword);
+
 // A literal of a statement, as bound in place of its parameter.
 struct Literal {
   enum Kind : uint8_t { Integer, Double, Text };
@@ -46,7 +54,7 @@ struct Literal {
 struct StatementShape {
   QString sql;      // translated; ?1..?n stand for the shape's literals in order
   QByteArray utf8;  // sql as sent to SQLite
-  QString keyword;  // first keyword of sql
+  Verb verb;        // of sql's first keyword
   int parameters = 0;
   struct Mark {
     qsizetype pos;  // of "?k" in sql
@@ -61,6 +69,18 @@ struct StatementShape {
   bool reusable = false;
   StatementHandle prepared;
   uint64_t lastUse = 0;
+  // The text of this shape's statements, to know the next statement of the batch for one of
+  // them without tokenizing and splitting it again: the text between the literals, the kind of
+  // each literal, and what followed the statement when the pattern was taken (a keyword that
+  // started the next statement, a ";", or the end of the batch). Empty until then.
+  struct Pattern {
+    enum Slot : uint8_t { Number, String, NationalString };
+    enum End : uint8_t { None, Keyword, Semicolon, EndOfText };
+    std::vector<QString> fixed;  // one more than literals
+    std::vector<Slot> literals;
+    End end = None;
+    QString keyword;  // upper case, for End::Keyword
+  } pattern;
 };
 
 // A batch split and translated: per statement its shape and its literals.
