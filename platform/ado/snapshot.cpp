@@ -157,45 +157,12 @@ void Snapshot::Reserve(size_t rows) {
   if (keyed_) rowids_.reserve(rows);
 }
 
-void Snapshot::Append(Kind kind, uint64_t cell) {
-  Column& c = cells_[next_];
-  c.kinds.push_back(kind);
-  c.cells.push_back(cell);
-  if (++next_ == cells_.size()) {
-    next_ = 0;
-    ++rows_;
-  }
-}
-
-uint64_t Snapshot::Store(std::string_view bytes) {
-  const uint64_t at = texts_.size();
-  const auto size = static_cast<uint32_t>(bytes.size());
-  texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
-  texts_.append(bytes);
-  return at;
-}
-
 std::string_view Snapshot::Stored(uint64_t offset) const {
   uint32_t size = 0;
   std::memcpy(&size, texts_.data() + offset, sizeof size);
   return std::string_view(texts_.data() + offset + sizeof size, size);
 }
 
-void Snapshot::AppendNull() {
-  Append(kNull, 0);
-}
-void Snapshot::AppendInteger(int64_t value) {
-  Append(kInteger, static_cast<uint64_t>(value));
-}
-void Snapshot::AppendDouble(double value) {
-  Append(kDouble, std::bit_cast<uint64_t>(value));
-}
-void Snapshot::AppendText(std::string_view utf8) {
-  Append(kText, Store(utf8));
-}
-void Snapshot::AppendBlob(std::string_view bytes) {
-  Append(kBlob, Store(bytes));
-}
 void Snapshot::AppendValue(const rt::Variant& value) {
   if (value.IsNull()) return AppendNull();
   values_.push_back(value);

@@ -21,6 +21,7 @@
 // columns. Nothing in the store depends on SQLite.
 
 #include <QString>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,11 +44,11 @@ class Snapshot {
   void Reserve(size_t rows);
 
   // The next cell of the current row (a row ends after its last column's cell).
-  void AppendNull();
-  void AppendInteger(int64_t value);
-  void AppendDouble(double value);
-  void AppendText(std::string_view utf8);
-  void AppendBlob(std::string_view bytes);
+  void AppendNull() { Append(kNull, 0); }
+  void AppendInteger(int64_t value) { Append(kInteger, static_cast<uint64_t>(value)); }
+  void AppendDouble(double value) { Append(kDouble, std::bit_cast<uint64_t>(value)); }
+  void AppendText(std::string_view utf8) { Append(kText, Store(utf8)); }
+  void AppendBlob(std::string_view bytes) { Append(kBlob, Store(bytes)); }
   // Any value as it is (a Date, a Currency, a Boolean...): read back unchanged, whatever the
   // column's type. For values a backend already holds as Variants and for rows written by edits.
   void AppendValue(const rt::Variant& value);
@@ -82,8 +83,22 @@ class Snapshot {
     std::vector<uint8_t> kinds;
     std::vector<uint64_t> cells;  // integer, double bits, or an offset in texts_ or values_
   };
-  void Append(Kind kind, uint64_t cell);
-  uint64_t Store(std::string_view bytes);
+  void Append(Kind kind, uint64_t cell) {
+    Column& c = cells_[next_];
+    c.kinds.push_back(kind);
+    c.cells.push_back(cell);
+    if (++next_ == cells_.size()) {
+      next_ = 0;
+      ++rows_;
+    }
+  }
+  uint64_t Store(std::string_view bytes) {
+    const uint64_t at = texts_.size();
+    const auto size = static_cast<uint32_t>(bytes.size());
+    texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    texts_.append(bytes);
+    return at;
+  }
   std::string_view Stored(uint64_t offset) const;
   // What a cell reads as when its column has no declared type, for Finish.
   long InferredLength(const Column& c, size_t row) const;
