@@ -16,6 +16,12 @@
 //     s.AppendRowid(id);                // keyed snapshots only, once per row
 //   s.Finish();                         // after the last row
 //
+// A backend appends each value in the form that holds it, as SQLite's storage classes do:
+// integers (also BIT and exact whole numbers), doubles (other numbers, MONEY included), UTF-8
+// text (also dates, as ISO text: "2026-12-12 14:03:00"), blobs; the column's ColumnInfo, from
+// DescribeDeclaredType of the declared type, decides what a reader gets: a BIT column reads an
+// integer as a Boolean, a DATETIME column an ISO text as a Date, MONEY a double as a Currency.
+//
 // Finish gives columns without a declared type (ColumnInfo::inferred) the type of their first
 // non-null value, as DescribeDeclaredType could not, and finds the single base table of the
 // columns. Nothing in the store depends on SQLite.

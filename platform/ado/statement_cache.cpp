@@ -431,6 +431,7 @@ bool MatchPattern(const StatementShape& shape, QStringView text, qsizetype pos,
       break;
     case StatementShape::Pattern::Semicolon:
       if (at >= text.size() || text[at] != u';') return fail();
+      ++at;  // the next statement starts after it, as the split starts it
       break;
     default: {  // the same keyword starts the next statement: the split is the same
       qsizetype k = at;
@@ -520,7 +521,9 @@ BatchPlan StatementCache::Plan(const QString& sqlServerText) {
     const QStringView view = rest.left(window);
     const auto [b, e] = ranges[0];
     window = std::max<qsizetype>(1024, 4 * (spans[e - 1].pos + spans[e - 1].len));
-    next = e < spans.size() ? pos + spans[e].pos : text.size();
+    next = e == spans.size()               ? text.size()
+           : spans[e].kind == K::Semicolon ? pos + spans[e].pos + 1
+                                           : pos + spans[e].pos;
 
     const size_t first = plan.literals.size();
     const int n = Shape(view, pos, spans.data() + b, spans.data() + e, key, plan.literals);
