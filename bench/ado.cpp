@@ -7,7 +7,7 @@
 //   prepared once and bound 10,000 times.
 // Each iteration runs every case of a benchmark once, in turn, so that the machine's load weighs
 // on all alike. The counters give each case's median wall and CPU time and the median of the
-// per-iteration ratios of the ADO case to each raw case.
+// per-iteration ratios of the ADO case to each raw case, and the page faults each case takes.
 //
 // Each case is one function (AdoSnapshotOnce, RawValuesOnce, RawSteppingOnce, AdoBatchOnce,
 // RawExecOnce, RawPreparedOnce) so that an instruction count can be taken per case:
@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
@@ -204,6 +205,13 @@ double ThreadCpu() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// Page faults taken by this thread so far: the memory a case touches for the first time.
+double PageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_minflt + u.ru_majflt);
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -215,7 +223,7 @@ struct Case {
   const char* name;
   std::function<void()> run;
   std::function<void()> after;  // untimed clean-up
-  std::vector<double> wall, cpu;
+  std::vector<double> wall, cpu, faults;
 };
 
 // Runs the cases in turn once per iteration (the first is the ADO case, whose time is the
@@ -223,10 +231,12 @@ struct Case {
 void SideBySide(benchmark::State& state, std::vector<Case> cases) {
   for (auto _ : state) {
     for (Case& c : cases) {
+      const double f0 = PageFaults();
       const auto w0 = Clock::now();
       const double c0 = ThreadCpu();
       c.run();
       c.cpu.push_back(ThreadCpu() - c0);
+      c.faults.push_back(PageFaults() - f0);
       c.wall.push_back(std::chrono::duration<double>(Clock::now() - w0).count());
       if (c.after) c.after();
     }
@@ -236,6 +246,7 @@ void SideBySide(benchmark::State& state, std::vector<Case> cases) {
   for (const Case& c : cases) {
     state.counters[std::string("ms_") + c.name] = Median(c.wall) * 1e3;
     state.counters[std::string("cpu_ms_") + c.name] = Median(c.cpu) * 1e3;
+    state.counters[std::string("faults_") + c.name] = Median(c.faults);
     if (&c == &ours) continue;
     std::vector<double> wall, cpu;
     for (size_t i = 0; i < c.wall.size(); ++i) {
@@ -249,9 +260,9 @@ void SideBySide(benchmark::State& state, std::vector<Case> cases) {
 
 void Snapshot(benchmark::State& state) {
   BenchDb& db = Db();
-  SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db); }, {}, {}, {}},
-                     {"raw_values", [&] { RawValuesOnce(db); }, {}, {}, {}},
-                     {"raw_stepping", [&] { RawSteppingOnce(db); }, {}, {}, {}}});
+  SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db); }, {}, {}, {}, {}},
+                     {"raw_values", [&] { RawValuesOnce(db); }, {}, {}, {}, {}},
+                     {"raw_stepping", [&] { RawSteppingOnce(db); }, {}, {}, {}, {}}});
 }
 
 void Batch(benchmark::State& state) {
@@ -259,9 +270,9 @@ void Batch(benchmark::State& state) {
   const QString batch = Batch();
   const std::string exec = ExecText();
   auto empty = [&] { sqlite3_exec(db.raw, "DELETE FROM b", nullptr, nullptr, nullptr); };
-  SideBySide(state, {{"ado", [&] { AdoBatchOnce(db, batch); }, empty, {}, {}},
-                     {"raw_exec", [&] { RawExecOnce(db, exec); }, empty, {}, {}},
-                     {"raw_prepared", [&] { RawPreparedOnce(db); }, empty, {}, {}}});
+  SideBySide(state, {{"ado", [&] { AdoBatchOnce(db, batch); }, empty, {}, {}, {}},
+                     {"raw_exec", [&] { RawExecOnce(db, exec); }, empty, {}, {}, {}},
+                     {"raw_prepared", [&] { RawPreparedOnce(db); }, empty, {}, {}, {}}});
 }
 
 BENCHMARK(Snapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
