@@ -284,22 +284,31 @@ int PlaceholderIndex(QStringView token, K kind) {
 // Fills `shape` from the translation of a shape's text with `literals` placeholders.
 void Parameterize(const QString& translated, int literals, StatementShape& shape) {
   std::vector<bool> seen(size_t(literals), false);
-  QString sql;
-  sql.reserve(translated.size());
+  std::vector<StatementShape::Mark> found;  // placeholders in `translated`
   for (const SqlSpan& t : ScanSql(translated)) {
     const QStringView text = QStringView(translated).mid(t.pos, t.len);
     const int k =
         (t.kind == K::String || t.kind == K::Number) ? PlaceholderIndex(text, t.kind) : -1;
-    if (k < 0 || k >= literals) {
-      sql += text;
-      continue;
-    }
+    if (k < 0 || k >= literals) continue;
     seen[size_t(k)] = true;
+    found.push_back({t.pos, t.len, k});
+  }
+  // Literals still in order, once each, take plain "?": SQLite numbers them in turn, where
+  // "?NNN" costs it a search of the numbers seen so far, each time.
+  bool inOrder = found.size() == size_t(literals);
+  for (size_t i = 0; inOrder && i < found.size(); ++i) inOrder = found[i].literal == int(i);
+  QString sql;
+  sql.reserve(translated.size());
+  qsizetype from = 0;
+  for (const StatementShape::Mark& f : found) {
+    sql += QStringView(translated).mid(from, f.pos - from);
     const qsizetype at = sql.size();
     sql += QLatin1Char('?');
-    AppendIndex(sql, k + 1);
-    shape.marks.push_back({at, sql.size() - at, k});
+    if (!inOrder) AppendIndex(sql, f.literal + 1);
+    shape.marks.push_back({at, sql.size() - at, f.literal});
+    from = f.pos + f.len;
   }
+  sql += QStringView(translated).mid(from);
   bool whole = !sql.contains(QChar(kStringMark)) && !sql.contains(kNumberMark);
   for (bool s : seen) whole = whole && s;
   if (!whole) {  // the translator rewrote a literal itself: translate statement by statement

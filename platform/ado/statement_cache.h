@@ -52,7 +52,7 @@ struct Literal {
 
 // The translation of one shape.
 struct StatementShape {
-  QString sql;      // translated; ?1..?n stand for the shape's literals in order
+  QString sql;      // translated; "?" (or "?k" out of order) stands for the shape's k-th literal
   QByteArray utf8;  // sql as sent to SQLite
   Verb verb;        // of sql's first keyword
   int parameters = 0;

@@ -93,12 +93,12 @@ TEST(StatementCache, ARunOfOneShapeIsTranslatedOnceWithParameters) {
       "SELECT TOP 5 'k', a FROM t WHERE LTRIM(b) = 'x' ORDER BY 1");
   ASSERT_EQ(plan.statements.size(), 3u);
   EXPECT_EQ(plan.statements[0].shape, plan.statements[1].shape);
-  EXPECT_EQ(plan.statements[0].shape->sql, "INSERT INTO t (a, b) VALUES (?1, ?2)");
+  EXPECT_EQ(plan.statements[0].shape->sql, "INSERT INTO t (a, b) VALUES (?, ?)");
   EXPECT_EQ(cache.Size(), 2u);
   // Only the compared literal of the SELECT is a parameter, and it keeps the collation.
   const ado::StatementShape& select = *plan.statements[2].shape;
   EXPECT_EQ(select.parameters, 1);
-  EXPECT_TRUE(select.sql.contains("?1 COLLATE SQLSERVER")) << select.sql.toStdString();
+  EXPECT_TRUE(select.sql.contains("? COLLATE SQLSERVER")) << select.sql.toStdString();
 }
 
 // The same INSERTs through the connection (literals bound) and as text on raw SQLite store the
