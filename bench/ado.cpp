@@ -1,14 +1,32 @@
-// The ADO layer beside raw SQLite doing the same work in the same run: reading a 100,000-row
-// snapshot, and a 10,000-statement batch in one transaction. Prints both times and the ratio.
+// The ADO layer beside raw SQLite doing the same work, side by side in one run:
+// - Snapshot: a 100,000-row recordset opened and every field of every row read once, against
+//   raw SQLite stepping the same query and keeping every cell as an equivalent value (int64,
+//   double, QString), and against raw stepping that keeps nothing;
+// - Batch: 10,000 INSERTs of one shape sent as one Execute in one transaction, as the save path
+//   sends them, against raw sqlite3_exec of the same statements and against one raw INSERT
+//   prepared once and bound 10,000 times.
+// Each iteration runs every case of a benchmark once, in turn, so that the machine's load weighs
+// on all alike. The counters give each case's median wall and CPU time and the median of the
+// per-iteration ratios of the ADO case to each raw case, and the page faults each case takes.
+//
+// Each case is one function (AdoSnapshotOnce, RawValuesOnce, RawSteppingOnce, AdoBatchOnce,
+// RawExecOnce, RawPreparedOnce) so that an instruction count can be taken per case:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*AdoSnapshotOnce*'
+//     bench_ado --benchmark_filter=Snapshot
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <QTemporaryDir>
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
@@ -54,7 +72,12 @@ struct BenchDb {
 
     cnn = std::make_shared<ado::Connection>();
     cnn->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =Bench;UId=sa;Pwd=x;");
-    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    // The raw handle as the connection opens its own: one thread, write-ahead log, full syncs.
+    sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(raw,
+                 "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;",
+                 nullptr, nullptr, nullptr);
   }
   ~BenchDb() { sqlite3_close(raw); }
 };
@@ -64,112 +87,204 @@ BenchDb& Db() {
   return db;
 }
 
-void AdoSnapshot(benchmark::State& state) {
-  auto& db = Db();
-  for (auto _ : state) {
-    ado::Recordset rs;
-    rs.Open("SELECT * FROM t", db.cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-    benchmark::DoNotOptimize(rs.RecordCount());
-    rs.Close();
-  }
-}
+// ---- Snapshot -------------------------------------------------------------------------------
 
-void RawSnapshot(benchmark::State& state) {
-  auto& db = Db();
-  for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.raw, "SELECT * FROM t", -1, &st, nullptr);
-    long rows = 0;
-    size_t bytes = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
-      bytes += size_t(sqlite3_column_bytes(st, 1));
-      benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
-      bytes += size_t(sqlite3_column_bytes(st, 3));
-      benchmark::DoNotOptimize(sqlite3_column_int(st, 4));
-      ++rows;
+[[gnu::noinline]] void AdoSnapshotOnce(BenchDb& db) {
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM t", db.cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+  ado::Fields& fields = rs.Fields();
+  const long n = fields.Count();
+  long rows = 0;
+  while (!rs.EOF_()) {
+    for (long i = 0; i < n; ++i) {
+      rt::Variant v = fields.Item(i).Value();
+      benchmark::DoNotOptimize(v);
     }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(rows);
-    benchmark::DoNotOptimize(bytes);
+    rs.MoveNext();
+    ++rows;
   }
+  if (rows != kRows) std::abort();
+  rs.Close();
 }
 
+// Every cell kept as the value a program would hold: int64, QString, double.
+[[gnu::noinline]] void RawValuesOnce(BenchDb& db) {
+  std::vector<int64_t> ids, flags;
+  std::vector<QString> codes, names;
+  std::vector<double> qtys;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.raw, "SELECT * FROM t", -1, &st, nullptr);
+  auto text = [&](int col) {
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    return QString::fromUtf8(p, sqlite3_column_bytes(st, col));
+  };
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ids.push_back(sqlite3_column_int64(st, 0));
+    codes.push_back(text(1));
+    qtys.push_back(sqlite3_column_double(st, 2));
+    names.push_back(text(3));
+    flags.push_back(sqlite3_column_int64(st, 4));
+  }
+  sqlite3_finalize(st);
+  if (ids.size() != size_t(kRows)) std::abort();
+  benchmark::DoNotOptimize(codes.data());
+  benchmark::DoNotOptimize(names.data());
+}
+
+// Stepping that reads every cell and keeps nothing.
+[[gnu::noinline]] void RawSteppingOnce(BenchDb& db) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.raw, "SELECT * FROM t", -1, &st, nullptr);
+  long rows = 0;
+  size_t bytes = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    bytes += size_t(sqlite3_column_bytes(st, 1));
+    benchmark::DoNotOptimize(sqlite3_column_double(st, 2));
+    bytes += size_t(sqlite3_column_bytes(st, 3));
+    benchmark::DoNotOptimize(sqlite3_column_int(st, 4));
+    ++rows;
+  }
+  sqlite3_finalize(st);
+  if (rows != kRows) std::abort();
+  benchmark::DoNotOptimize(bytes);
+}
+
+// ---- Batch ----------------------------------------------------------------------------------
+
+QString Insert(int i) {
+  return QStringLiteral("INSERT INTO b (id, code, qty) VALUES (%1, 'ART%1', %1.5)").arg(i);
+}
+
+// As the save path sends it: the transaction's opening, then one statement a line.
 QString Batch() {
   QString text = QStringLiteral("BEGIN TRANSACTION \r\r\r");
-  for (int i = 0; i < kStatements; ++i)
-    text += QStringLiteral("INSERT INTO b (id, code, qty) VALUES (%1, 'ART%1', %1.5)\r").arg(i);
+  for (int i = 0; i < kStatements; ++i) text += Insert(i) + QLatin1Char('\r');
   return text;
 }
 
-void AdoBatch(benchmark::State& state) {
-  auto& db = Db();
-  const QString batch = Batch();
-  for (auto _ : state) {
-    db.cnn->Execute(batch);
-    db.cnn->Execute("COMMIT TRANSACTION");
-    state.PauseTiming();
-    db.cnn->Execute("DELETE FROM b");
-    state.ResumeTiming();
-  }
+// The same statements as SQLite text.
+std::string ExecText() {
+  std::string text = "BEGIN IMMEDIATE;\n";
+  for (int i = 0; i < kStatements; ++i) text += Insert(i).toStdString() + ";\n";
+  return text + "COMMIT;";
 }
 
-void RawBatch(benchmark::State& state) {
-  auto& db = Db();
-  for (auto _ : state) {
-    sqlite3_exec(db.raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.raw, "INSERT INTO b (id, code, qty) VALUES (?, ?, ?)", -1, &st, nullptr);
-    for (int i = 0; i < kStatements; ++i) {
-      const std::string code = "ART" + std::to_string(i);
-      sqlite3_bind_int(st, 1, i);
-      sqlite3_bind_text(st, 2, code.c_str(), -1, SQLITE_TRANSIENT);
-      sqlite3_bind_double(st, 3, i + 0.5);
-      sqlite3_step(st);
-      sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    sqlite3_exec(db.raw, "COMMIT", nullptr, nullptr, nullptr);
-    state.PauseTiming();
-    sqlite3_exec(db.raw, "DELETE FROM b", nullptr, nullptr, nullptr);
-    state.ResumeTiming();
-  }
+[[gnu::noinline]] void AdoBatchOnce(BenchDb& db, const QString& batch) {
+  db.cnn->Execute(batch);
+  db.cnn->Execute("COMMIT TRANSACTION");
 }
 
-BENCHMARK(AdoSnapshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawSnapshot)->Unit(benchmark::kMillisecond);
-BENCHMARK(AdoBatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(RawBatch)->Unit(benchmark::kMillisecond);
+[[gnu::noinline]] void RawExecOnce(BenchDb& db, const std::string& text) {
+  if (sqlite3_exec(db.raw, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
+}
 
-// Prints the usual table, then each ADO time over its raw SQLite counterpart.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+[[gnu::noinline]] void RawPreparedOnce(BenchDb& db) {
+  sqlite3_exec(db.raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db.raw, "INSERT INTO b (id, code, qty) VALUES (?, ?, ?)", -1, &st, nullptr);
+  for (int i = 0; i < kStatements; ++i) {
+    const std::string code = "ART" + std::to_string(i);
+    sqlite3_bind_int64(st, 1, i);
+    sqlite3_bind_text(st, 2, code.c_str(), int(code.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_double(st, 3, i + 0.5);
+    sqlite3_step(st);
+    sqlite3_reset(st);
   }
-  void PrintRatios() const {
-    for (const char* what : {"Snapshot", "Batch"}) {
-      const auto ours = times_.find(std::string("Ado") + what);
-      const auto raw = times_.find(std::string("Raw") + what);
-      if (ours == times_.end() || raw == times_.end() || raw->second <= 0) continue;
-      std::printf("%-9s ADO %.2f ms / raw SQLite %.2f ms = %.2f\n", what, ours->second, raw->second,
-                  ours->second / raw->second);
-    }
-  }
+  sqlite3_finalize(st);
+  sqlite3_exec(db.raw, "COMMIT", nullptr, nullptr, nullptr);
+}
 
- private:
-  std::map<std::string, double> times_;
+// ---- Side by side ---------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpu() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Page faults taken by this thread so far: the memory a case touches for the first time.
+double PageFaults() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_minflt + u.ru_majflt);
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Case {
+  const char* name;
+  std::function<void()> run;
+  std::function<void()> after;  // untimed clean-up
+  std::vector<double> wall, cpu, faults;
 };
+
+// Runs the cases in turn once per iteration (the first is the ADO case, whose time is the
+// benchmark's) and sets the counters.
+void SideBySide(benchmark::State& state, std::vector<Case> cases) {
+  for (auto _ : state) {
+    for (Case& c : cases) {
+      const double f0 = PageFaults();
+      const auto w0 = Clock::now();
+      const double c0 = ThreadCpu();
+      c.run();
+      c.cpu.push_back(ThreadCpu() - c0);
+      c.faults.push_back(PageFaults() - f0);
+      c.wall.push_back(std::chrono::duration<double>(Clock::now() - w0).count());
+      if (c.after) c.after();
+    }
+    state.SetIterationTime(cases.front().wall.back());
+  }
+  const Case& ours = cases.front();
+  for (const Case& c : cases) {
+    state.counters[std::string("ms_") + c.name] = Median(c.wall) * 1e3;
+    state.counters[std::string("cpu_ms_") + c.name] = Median(c.cpu) * 1e3;
+    state.counters[std::string("faults_") + c.name] = Median(c.faults);
+    if (&c == &ours) continue;
+    std::vector<double> wall, cpu;
+    for (size_t i = 0; i < c.wall.size(); ++i) {
+      wall.push_back(ours.wall[i] / c.wall[i]);
+      cpu.push_back(ours.cpu[i] / c.cpu[i]);
+    }
+    state.counters[std::string("ratio_") + c.name] = Median(wall);
+    state.counters[std::string("ratio_cpu_") + c.name] = Median(cpu);
+  }
+}
+
+void Snapshot(benchmark::State& state) {
+  BenchDb& db = Db();
+  SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db); }, {}, {}, {}, {}},
+                     {"raw_values", [&] { RawValuesOnce(db); }, {}, {}, {}, {}},
+                     {"raw_stepping", [&] { RawSteppingOnce(db); }, {}, {}, {}, {}}});
+}
+
+void Batch(benchmark::State& state) {
+  BenchDb& db = Db();
+  const QString batch = Batch();
+  const std::string exec = ExecText();
+  auto empty = [&] { sqlite3_exec(db.raw, "DELETE FROM b", nullptr, nullptr, nullptr); };
+  SideBySide(state, {{"ado", [&] { AdoBatchOnce(db, batch); }, empty, {}, {}, {}},
+                     {"raw_exec", [&] { RawExecOnce(db, exec); }, empty, {}, {}, {}},
+                     {"raw_prepared", [&] { RawPreparedOnce(db); }, empty, {}, {}, {}}});
+}
+
+BENCHMARK(Snapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Batch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  // A mistyped flag would otherwise run everything with the defaults, unnoticed.
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/ado/pg_session.h"
 #include "platform/ado/sqlite_handles.h"
+#include "platform/ado/statement_cache.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/files.h"
@@ -67,7 +68,13 @@ void SetOpenHook(OpenHook hook) {
 Connection::Connection() = default;
 
 Connection::~Connection() {
+  CloseHandle();
+}
+
+void Connection::CloseHandle() {
+  statements_.reset();
   if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
 }
 
 void Connection::Open(const QString& connectionString, const QString& userId,
@@ -94,6 +101,7 @@ void Connection::Open(const QString& connectionString, const QString& userId,
     }
   } else {
     db_ = OpenFile(server, database);
+    statements_ = std::make_unique<StatementCache>();
   }
   tranCount_ = 0;
   connectionString_ = text;
@@ -111,7 +119,10 @@ sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
         QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
             .arg(database))}});
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path->toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+  // A connection is used by one thread at a time: SQLite's own locking of the handle is left
+  // out (every call into SQLite took a mutex).
+  int rc = sqlite3_open_v2(path->toUtf8().constData(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   DatabaseHandle owner(db);  // closed on every failure below
   if (rc == SQLITE_OK) {
     // Before the first statement: a file busy with another workstation's write waits as every
@@ -156,8 +167,7 @@ void Connection::ApplyTimeout(sqlite3* db) const {
 
 void Connection::Close() {
   if (!db_ && !pg_) rt::Raise(kAdoObjectClosed, {}, kSource);
-  if (db_) sqlite3_close_v2(db_);  // an open transaction is rolled back
-  db_ = nullptr;
+  if (db_) CloseHandle();
   pg_.reset();
   tranCount_ = 0;
 }
@@ -182,15 +192,31 @@ void Connection::Fail(const ProviderFailure& failure) {
 }
 
 BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
-  std::vector<QString> statements;
-  try {
-    statements = TranslateBatch(sqlServerText, pg_ ? SqlTarget::Postgres : SqlTarget::Sqlite);
-  } catch (const rt::Error& e) {
+  // A statement the translator refuses is a syntax error of the server's.
+  auto refused = [this](const rt::Error& e) {
     Fail({{MakeProviderError(kNativeSyntax, e.Description())}});
+  };
+  if (pg_) {
+    std::vector<QString> statements;
+    try {
+      statements = TranslateBatch(sqlServerText, SqlTarget::Postgres);
+    } catch (const rt::Error& e) {
+      refused(e);
+    }
+    try {
+      return pg_->Run(statements, keyed, tranCount_);
+    } catch (const ProviderFailure& f) {
+      Fail(f);
+    }
+  }
+  BatchPlan plan;
+  try {
+    plan = statements_->Plan(sqlServerText);
+  } catch (const rt::Error& e) {
+    refused(e);
   }
   try {
-    if (pg_) return pg_->Run(statements, keyed, tranCount_);
-    return RunStatements(db_, statements, keyed, &tranCount_);
+    return RunBatch(db_, *statements_, plan, keyed, &tranCount_);
   } catch (const ProviderFailure& f) {
     Fail(f);
   }
@@ -280,8 +306,9 @@ void Connection::DefaultDatabase(const QString& name) {
     }
   } else {
     sqlite3* db = OpenFile(server_, name);
-    sqlite3_close_v2(db_);
+    CloseHandle();
     db_ = db;
+    statements_ = std::make_unique<StatementCache>();
   }
   tranCount_ = 0;
   database_ = name.trimmed();
@@ -330,41 +357,42 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
   const rt::Variant owner(QStringLiteral("dbo"));
   Snapshot s;
   if (schema == adSchemaTables) {
-    s.columns = {
-        SchemaColumn("TABLE_CATALOG", "NVARCHAR(128)"),
-        SchemaColumn("TABLE_SCHEMA", "NVARCHAR(128)"), SchemaColumn("TABLE_NAME", "NVARCHAR(128)"),
-        SchemaColumn("TABLE_TYPE", "NVARCHAR(32)"), SchemaColumn("DESCRIPTION", "NVARCHAR(255)")};
+    for (const auto& [name, type] : {std::pair{"TABLE_CATALOG", "NVARCHAR(128)"},
+                                     {"TABLE_SCHEMA", "NVARCHAR(128)"},
+                                     {"TABLE_NAME", "NVARCHAR(128)"},
+                                     {"TABLE_TYPE", "NVARCHAR(32)"},
+                                     {"DESCRIPTION", "NVARCHAR(255)"}})
+      s.AddColumn(SchemaColumn(name, type));
     for (const auto& [name, type] : objects) {
       if (!Matches(restrictions, 2, name) || !Matches(restrictions, 3, type)) continue;
-      s.rows.push_back({catalog, owner, rt::Variant(name), rt::Variant(type), rt::Variant::Null()});
+      s.AppendRow({catalog, owner, rt::Variant(name), rt::Variant(type), rt::Variant::Null()});
     }
   } else {
-    s.columns = {SchemaColumn("TABLE_CATALOG", "NVARCHAR(128)"),
-                 SchemaColumn("TABLE_SCHEMA", "NVARCHAR(128)"),
-                 SchemaColumn("TABLE_NAME", "NVARCHAR(128)"),
-                 SchemaColumn("COLUMN_NAME", "NVARCHAR(128)"),
-                 SchemaColumn("ORDINAL_POSITION", "INTEGER"),
-                 SchemaColumn("COLUMN_HASDEFAULT", "BIT"),
-                 SchemaColumn("COLUMN_DEFAULT", "NVARCHAR(255)"),
-                 SchemaColumn("IS_NULLABLE", "BIT"),
-                 SchemaColumn("DATA_TYPE", "SMALLINT"),
-                 SchemaColumn("CHARACTER_MAXIMUM_LENGTH", "INTEGER"),
-                 SchemaColumn("NUMERIC_PRECISION", "SMALLINT"),
-                 SchemaColumn("NUMERIC_SCALE", "SMALLINT")};
+    for (const auto& [name, type] : {std::pair{"TABLE_CATALOG", "NVARCHAR(128)"},
+                                     {"TABLE_SCHEMA", "NVARCHAR(128)"},
+                                     {"TABLE_NAME", "NVARCHAR(128)"},
+                                     {"COLUMN_NAME", "NVARCHAR(128)"},
+                                     {"ORDINAL_POSITION", "INTEGER"},
+                                     {"COLUMN_HASDEFAULT", "BIT"},
+                                     {"COLUMN_DEFAULT", "NVARCHAR(255)"},
+                                     {"IS_NULLABLE", "BIT"},
+                                     {"DATA_TYPE", "SMALLINT"},
+                                     {"CHARACTER_MAXIMUM_LENGTH", "INTEGER"},
+                                     {"NUMERIC_PRECISION", "SMALLINT"},
+                                     {"NUMERIC_SCALE", "SMALLINT"}})
+      s.AddColumn(SchemaColumn(name, type));
     // One row of the result for a column of `table`.
     auto add = [&](const QString& table, const QString& column, int ordinal,
                    const rt::Variant& defaultValue, bool nullable, const ColumnInfo& info) {
-      const bool text = info.type == adChar || info.type == adWChar || info.type == adVarChar ||
-                        info.type == adVarWChar || info.type == adLongVarChar ||
-                        info.type == adLongVarWChar;
+      const bool text = IsTextType(info.type);
       const bool numeric = info.type == adNumeric || info.type == adDecimal;
-      s.rows.push_back(
-          {catalog, owner, rt::Variant(table), rt::Variant(column), rt::Variant(int32_t(ordinal)),
-           rt::Variant(!defaultValue.IsNull()), defaultValue, rt::Variant(nullable),
-           rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
-           text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
-           numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
-           numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
+      s.AppendRow({catalog, owner, rt::Variant(table), rt::Variant(column),
+                   rt::Variant(int32_t(ordinal)), rt::Variant(!defaultValue.IsNull()), defaultValue,
+                   rt::Variant(nullable),
+                   rt::Variant::Integer(int16_t(info.type == adEmpty ? adVarWChar : info.type)),
+                   text ? rt::Variant(int32_t(info.definedSize)) : rt::Variant::Null(),
+                   numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
+                   numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
     };
     StatementHandle handle;
     if (db_)
@@ -403,6 +431,7 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
       }
     }
   }
+  s.Finish();
   auto rs = std::make_shared<Recordset>();
   rs->Attach(std::move(s), QString(), Self());
   return rs;

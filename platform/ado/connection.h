@@ -21,6 +21,7 @@ struct sqlite3;
 namespace ado {
 
 class PgSession;
+class StatementCache;
 
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
@@ -120,8 +121,12 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   std::shared_ptr<Connection> Self();  // empty when not held by a shared_ptr
   // A transaction statement (SQL Server text) on either engine.
   void RunTransaction(const QString& statement);
+  // Closes db_ (an open transaction is rolled back), its prepared statements first.
+  void CloseHandle();
 
   sqlite3* db_ = nullptr;
+  // Translations and prepared statements of db_, by statement shape.
+  std::unique_ptr<StatementCache> statements_;
   std::unique_ptr<PgSession> pg_;
   QString connectionString_;
   QString server_;

@@ -153,12 +153,12 @@ void Fields::Reset(int count) {
 
 long Fields::Count() const {
   rs_->RequireOpen();
-  return long(rs_->data_.columns.size());
+  return long(rs_->data_.ColumnCount());
 }
 
 Field& Fields::Item(const QString& name) {
   rs_->RequireOpen();
-  const auto& cols = rs_->data_.columns;
+  const auto& cols = rs_->data_.Columns();
   for (size_t i = 0; i < cols.size(); ++i)
     if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return *items_[i];
   rt::Raise(kAdoItemNotFound, {}, QStringLiteral("ADODB.Fields"));
@@ -166,7 +166,7 @@ Field& Fields::Item(const QString& name) {
 
 Field& Fields::Item(long index) {
   rs_->RequireOpen();
-  if (index < 0 || index >= long(rs_->data_.columns.size()))
+  if (index < 0 || index >= long(rs_->data_.ColumnCount()))
     rt::Raise(kAdoItemNotFound, {}, QStringLiteral("ADODB.Fields"));
   return *items_[size_t(index)];
 }

@@ -51,6 +51,14 @@ struct ColumnInfo {
   bool inferred = false;  // no declared type: Type comes from the values
 };
 
+inline bool IsTextType(int t) {
+  return t == adChar || t == adWChar || t == adVarChar || t == adVarWChar || t == adLongVarChar ||
+         t == adLongVarWChar || t == adGUID;
+}
+inline bool IsDateType(int t) {
+  return t == adDate || t == adDBTimeStamp;
+}
+
 // Type code, DefinedSize, precision and scale of a declared column type ("nvarchar(50)",
 // "NUMERIC(18,4)", "BIT", "DATETIME", "INTEGER"...). An empty text gives inferred = true.
 ColumnInfo DescribeDeclaredType(const QString& declType);

@@ -179,9 +179,6 @@ bool IsNumericType(int t) {
   return IsIntegerType(t) || t == adSingle || t == adDouble || t == adCurrency || t == adNumeric ||
          t == adDecimal;
 }
-bool IsDateType(int t) {
-  return t == adDate || t == adDBTimeStamp;
-}
 
 [[noreturn]] void ConversionFailed(long native, const QString& value, const ColumnInfo& col) {
   ProviderFailure f;
@@ -322,21 +319,18 @@ rt::Variant PgValue(const char* text, int length, const ColumnInfo& info) {
 
 void AppendPgRows(PGresult* result, int first, Snapshot& out) {
   const int rows = PQntuples(result);
-  const int cols = int(out.columns.size());
-  out.rows.reserve(out.rows.size() + size_t(rows));
+  const int cols = int(out.ColumnCount());
+  out.Reserve(size_t(rows));
   for (int r = 0; r < rows; ++r) {
-    std::vector<rt::Variant> row;
-    row.reserve(size_t(cols));
     for (int c = 0; c < cols; ++c) {
       const int col = c + first;
       if (PQgetisnull(result, r, col)) {
-        row.push_back(rt::Variant::Null());
+        out.AppendNull();
       } else {
-        row.push_back(PgValue(PQgetvalue(result, r, col), PQgetlength(result, r, col),
-                              out.columns[size_t(c)]));
+        out.AppendValue(PgValue(PQgetvalue(result, r, col), PQgetlength(result, r, col),
+                                out.Columns()[size_t(c)]));
       }
     }
-    out.rows.push_back(std::move(row));
   }
 }
 

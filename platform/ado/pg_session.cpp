@@ -421,17 +421,18 @@ Snapshot PgSession::MakeSnapshot(PGresult* result, const QString& statement, boo
       if (base == 0) base = table;
       single = single && base == table;
     }
-    s.columns.push_back(PgColumnInfo(QString::fromUtf8(PQfname(result, c)), PQftype(result, c),
-                                     PQfmod(result, c), origin, spelling));
+    s.AddColumn(PgColumnInfo(QString::fromUtf8(PQfname(result, c)), PQftype(result, c),
+                             PQfmod(result, c), origin, spelling));
   }
-  // One base table for every column that has one; keyed only then (the key is that table's).
-  if (base != 0 && single) s.baseTable = Table(base).first;
-  s.keyed = keyed && single;
+  // Keyed only when every column that has a base table has the same one (the key is that
+  // table's); Finish finds that table.
+  s.SetKeyed(keyed && single);
   AppendPgRows(result, first, s);
-  if (s.keyed) {
+  if (s.Keyed()) {
     for (int r = 0; r < PQntuples(result); ++r)
-      s.rowids.push_back(PackKey(PQgetvalue(result, r, 0), PQgetvalue(result, r, 1)));
+      s.AppendRowid(PackKey(PQgetvalue(result, r, 0), PQgetvalue(result, r, 1)));
   }
+  s.Finish();
   return s;
 }
 

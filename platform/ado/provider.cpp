@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/ado/sqlite_handles.h"
+#include "platform/ado/statement_cache.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 
@@ -201,120 +202,22 @@ ProviderFailure FailureFromSqlite(sqlite3* db, int rc, bool statement) {
 
 // ---- Values ---------------------------------------------------------------------------------
 
-namespace {
-
-QDateTime Wall(const QDate& d, const QTime& t) {
-  return QDateTime(d, t, Qt::UTC);
-}
-
-// ISO text as SQLite's date functions write it: "yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss[.fff]]"
-// (also with "T").
-std::optional<QDateTime> ParseIso(const QString& s) {
-  static const QRegularExpression iso(
-      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ "
-                     "T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3})\\d*)?)?)?$"));
-  const auto m = iso.match(s);
-  if (!m.hasMatch()) return std::nullopt;
-  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-  QTime t(0, 0);
-  if (!m.captured(4).isEmpty()) {
-    const QString ms = m.captured(7).leftJustified(3, QLatin1Char('0'));
-    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-              m.captured(7).isEmpty() ? 0 : ms.toInt());
-  }
-  if (!d.isValid() || !t.isValid()) return std::nullopt;
-  return Wall(d, t);
-}
-
-// Day-first text as the system writes it: "dd/mm/yyyy" or "dd/mm/yy", with "hh:mm[:ss]".
-// Two-digit years below 30 are 20xx, as the language reads them.
-std::optional<QDateTime> ParseDayFirst(const QString& s) {
-  static const QRegularExpression dmy(QStringLiteral(
-      "^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
-  const auto m = dmy.match(s.trimmed());
-  if (!m.hasMatch()) return std::nullopt;
-  int year = m.captured(3).toInt();
-  if (m.captured(3).size() == 2) year += year < 30 ? 2000 : 1900;
-  const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
-  QTime t(0, 0);
-  if (!m.captured(4).isEmpty())
-    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-  if (!d.isValid() || !t.isValid()) return std::nullopt;
-  return Wall(d, t);
-}
-
-bool IsTextType(int t) {
-  return t == adChar || t == adWChar || t == adVarChar || t == adVarWChar || t == adLongVarChar ||
-         t == adLongVarWChar || t == adGUID;
-}
-bool IsDateType(int t) {
-  return t == adDate || t == adDBTimeStamp;
-}
-
-rt::Variant FromInteger(sqlite3_int64 v) {
-  if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-    return rt::Variant(int32_t(v));
-  return rt::Variant(double(v));
-}
-
-}  // namespace
-
-std::optional<QDateTime> ParseStoredDate(const QString& s) {
-  if (auto d = ParseIso(s.trimmed())) return d;
-  return ParseDayFirst(s);
-}
-
 rt::Variant ValueFromColumn(sqlite3_stmt* stmt, int col, const ColumnInfo& info) {
-  const int t = info.type;
-  switch (sqlite3_column_type(stmt, col)) {
+  sqlite3_value* v = sqlite3_column_value(stmt, col);
+  switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
       return rt::Variant::Null();
-    case SQLITE_INTEGER: {
-      const sqlite3_int64 v = sqlite3_column_int64(stmt, col);
-      if (info.inferred) return FromInteger(v);
-      if (t == adBoolean) return rt::Variant(v != 0);
-      if (t == adCurrency) return rt::Variant(rt::Currency::FromRaw(v * rt::Currency::kScale));
-      if (t == adDouble || t == adSingle || t == adNumeric || t == adDecimal)
-        return rt::Variant(double(v));
-      if ((t == adSmallInt || t == adUnsignedTinyInt) && v >= -32768 && v <= 32767)
-        return rt::Variant::Integer(int16_t(v));
-      if (IsTextType(t)) return rt::Variant(QString::number(v));
-      return FromInteger(v);
-    }
-    case SQLITE_FLOAT: {
-      const double d = sqlite3_column_double(stmt, col);
-      if (info.inferred) return rt::Variant(d);
-      if (t == adBoolean) return rt::Variant(d != 0);
-      if (t == adCurrency && std::isfinite(d) && std::fabs(d) < 9.2e14)
-        return rt::Variant(rt::Currency::FromRaw(std::llround(d * rt::Currency::kScale)));
-      if ((t == adInteger || t == adSmallInt || t == adBigInt) && d == std::floor(d) &&
-          std::fabs(d) < 2147483648.0)
-        return rt::Variant(int32_t(d));
-      return rt::Variant(d);
-    }
+    case SQLITE_INTEGER:
+      return ValueFromInteger(sqlite3_value_int64(v), info);
+    case SQLITE_FLOAT:
+      return ValueFromDouble(sqlite3_value_double(v), info);
     case SQLITE_TEXT: {
-      const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-      const QString s = QString::fromUtf8(p, sqlite3_column_bytes(stmt, col));
-      if (info.inferred) {
-        if (auto d = ParseIso(s)) return rt::Variant(*d);
-        return rt::Variant(s);
-      }
-      if (t == adBoolean) {
-        const QString l = s.trimmed().toLower();
-        if (l == QLatin1String("true")) return rt::Variant(true);
-        if (l == QLatin1String("false")) return rt::Variant(false);
-        bool ok = false;
-        const double d = l.toDouble(&ok);
-        if (ok) return rt::Variant(d != 0);
-      }
-      if (IsDateType(t)) {
-        if (auto d = ParseStoredDate(s)) return rt::Variant(*d);
-      }
-      return rt::Variant(s);
+      const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return ValueFromText(std::string_view(p, size_t(sqlite3_value_bytes(v))), info);
     }
     default: {  // BLOB: the bytes, one character each
-      const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-      return rt::Variant(QString::fromLatin1(p, sqlite3_column_bytes(stmt, col)));
+      const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+      return ValueFromBlob(std::string_view(p, size_t(sqlite3_value_bytes(v))));
     }
   }
 }
@@ -322,23 +225,6 @@ rt::Variant ValueFromColumn(sqlite3_stmt* stmt, int col, const ColumnInfo& info)
 // ---- Running statements ---------------------------------------------------------------------
 
 namespace {
-
-// The first keyword of a statement, upper case (blanks and "--" comments skipped).
-QString FirstKeyword(const QString& sql) {
-  int i = 0;
-  const int n = int(sql.size());
-  for (;;) {
-    while (i < n && sql[i].isSpace()) ++i;
-    if (i + 1 < n && sql[i] == QLatin1Char('-') && sql[i + 1] == QLatin1Char('-')) {
-      while (i < n && sql[i] != QLatin1Char('\n')) ++i;
-      continue;
-    }
-    break;
-  }
-  int j = i;
-  while (j < n && sql[j].isLetter()) ++j;
-  return sql.mid(i, j - i).toUpper();
-}
 
 // "SELECT <rest>" as "SELECT rowid AS __ado_rowid, <rest>"; empty when not a plain SELECT.
 QByteArray WithRowid(const QString& sql) {
@@ -369,9 +255,11 @@ StatementHandle PrepareKeyed(sqlite3* db, const QString& sql) {
   return st;
 }
 
-Snapshot ReadRows(sqlite3* db, sqlite3_stmt* st, bool keyed, int& rc) {
+// Reads every row of `st` into a snapshot through its producer API. Each cell is read as one
+// sqlite3_value: one call into SQLite for the value and its storage class.
+Snapshot ReadRows(sqlite3_stmt* st, bool keyed, int& rc) {
   Snapshot s;
-  s.keyed = keyed;
+  s.SetKeyed(keyed);
   const int first = keyed ? 1 : 0;
   const int n = sqlite3_column_count(st);
   for (int i = first; i < n; ++i) {
@@ -379,49 +267,36 @@ Snapshot ReadRows(sqlite3* db, sqlite3_stmt* st, bool keyed, int& rc) {
     c.name = ColumnText(sqlite3_column_name(st, i));
     c.table = ColumnText(sqlite3_column_table_name(st, i));
     c.origin = ColumnText(sqlite3_column_origin_name(st, i));
-    s.columns.push_back(std::move(c));
+    s.AddColumn(std::move(c));
   }
-  const int cols = int(s.columns.size());
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    std::vector<rt::Variant> row;
-    row.reserve(size_t(cols));
-    for (int i = 0; i < cols; ++i) row.push_back(ValueFromColumn(st, i + first, s.columns[i]));
-    s.rows.push_back(std::move(row));
-    if (keyed) s.rowids.push_back(sqlite3_column_int64(st, 0));
-  }
-  // Columns without a declared type take the type of their first non-null value.
-  for (int i = 0; i < cols; ++i) {
-    ColumnInfo& c = s.columns[size_t(i)];
-    if (!c.inferred) continue;
-    long longest = 0;
-    bool typed = false;
-    for (const auto& row : s.rows) {
-      const rt::Variant& v = row[size_t(i)];
-      if (v.IsNull()) continue;
-      if (!typed) {
-        typed = true;
-        if (v.As<int32_t>())
-          c.type = adInteger, c.definedSize = 4;
-        else if (v.As<double>())
-          c.type = adDouble, c.definedSize = 8;
-        else if (v.As<rt::DateValue>())
-          c.type = adDBTimeStamp, c.definedSize = 16;
+    if (keyed) s.AppendRowid(sqlite3_column_int64(st, 0));
+    for (int i = first; i < n; ++i) {
+      sqlite3_value* v = sqlite3_column_value(st, i);
+      switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL:
+          s.AppendNull();
+          break;
+        case SQLITE_INTEGER:
+          s.AppendInteger(sqlite3_value_int64(v));
+          break;
+        case SQLITE_FLOAT:
+          s.AppendDouble(sqlite3_value_double(v));
+          break;
+        case SQLITE_TEXT: {
+          const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+          s.AppendText(std::string_view(p, size_t(sqlite3_value_bytes(v))));
+          break;
+        }
+        default: {
+          const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+          s.AppendBlob(std::string_view(p, size_t(sqlite3_value_bytes(v))));
+          break;
+        }
       }
-      if (const QString* str = v.As<QString>()) longest = std::max(longest, long(str->size()));
-    }
-    if (c.type == adVarWChar) c.definedSize = longest;
-  }
-  // One base table for every column that has one.
-  for (const ColumnInfo& c : s.columns) {
-    if (c.table.isEmpty()) continue;
-    if (s.baseTable.isEmpty()) {
-      s.baseTable = c.table;
-    } else if (s.baseTable.compare(c.table, Qt::CaseInsensitive) != 0) {
-      s.baseTable.clear();
-      break;
     }
   }
-  (void)db;
+  s.Finish();
   return s;
 }
 
@@ -435,10 +310,8 @@ namespace {
 
 enum class Tran { None, Begin, Commit, Rollback };
 
-Tran ClassifyTransaction(const QString& sql, const QString& keyword) {
-  if (keyword != QLatin1String("BEGIN") && keyword != QLatin1String("COMMIT") &&
-      keyword != QLatin1String("END") && keyword != QLatin1String("ROLLBACK"))
-    return Tran::None;
+// A statement whose first keyword is BEGIN, COMMIT, END or ROLLBACK.
+Tran ClassifyTransaction(const QString& sql) {
   static const QRegularExpression begin(
       QStringLiteral("^\\s*BEGIN(?:\\s+(?:IMMEDIATE|DEFERRED|EXCLUSIVE))?"
                      "(?:\\s+TRAN(?:SACTION)?(?:\\s+\\w+)?)?\\s*;?\\s*$"),
@@ -507,26 +380,43 @@ BatchProgress CurrentBatchProgress() {
   return TheBatchProgress();
 }
 
-BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, bool keyed,
-                          int* tranCount) {
+namespace {
+
+// Runs the statements of a batch one by one into `result`, with the server's transaction
+// nesting kept in `count`.
+class Runner {
+ public:
+  Runner(sqlite3* db, bool keyed, int* tranCount, size_t statements)
+      : db_(db),
+        keyed_(keyed),
+        count_(tranCount ? *tranCount : localCount_),
+        progress_(statements > 1 ? TheBatchProgress() : BatchProgress()),
+        total_(statements) {}
+
   BatchResult result;
-  int localCount = 0;
-  int& count = tranCount ? *tranCount : localCount;
-  const BatchProgress progress = statements.size() > 1 ? TheBatchProgress() : BatchProgress();
-  size_t done = 0;
-  for (const QString& text : statements) {
-    if (progress) progress(done++, statements.size());
-    if (auto native = faults::TakeStatementFailure(text)) {
-      ProviderFailure f;
-      f.entries.push_back(MakeProviderError(*native));
-      if (*native != kNativeNetwork) f.entries.push_back(TerminatedNotice(f.entries[0].Number));
-      Throw(f);
+
+  // Before each statement: the progress, an injected failure (matched against `text()`, the
+  // statement as translated with its literals) and the transaction statements. False when
+  // nothing is left to run.
+  template <typename Text>
+  bool Begin(const Text& text, Verb verb) {
+    if (progress_) progress_(done_++, total_);
+    if (faults::AnyStatementFailure()) {
+      if (auto native = faults::TakeStatementFailure(text())) {
+        ProviderFailure f;
+        f.entries.push_back(MakeProviderError(*native));
+        if (*native != kNativeNetwork) f.entries.push_back(TerminatedNotice(f.entries[0].Number));
+        Throw(f);
+      }
     }
-    const QString keyword = FirstKeyword(text);
-    if (const Tran kind = ClassifyTransaction(text, keyword); kind != Tran::None) {
-      RunTransaction(db, kind, count);
-      continue;
-    }
+    const Tran kind = verb.transaction ? ClassifyTransaction(text()) : Tran::None;
+    if (kind == Tran::None) return true;
+    RunTransaction(db_, kind, count_);
+    return false;
+  }
+
+  // A statement as text (several SQLite statements may follow one another in it).
+  void RunText(const QString& text, Verb verb) {
     const QByteArray utf8 = text.toUtf8();
     const char* tail = utf8.constData();
     const char* end = tail + utf8.size();
@@ -534,35 +424,90 @@ BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, b
       StatementHandle st;
       bool withRowid = false;
       const char* next = nullptr;
-      if (keyed && !result.rowset && keyword == QLatin1String("SELECT") &&
-          tail == utf8.constData()) {
-        st = PrepareKeyed(db, text);
+      if (keyed_ && !result.rowset && verb.select && tail == utf8.constData()) {
+        st = PrepareKeyed(db_, text);
         withRowid = st != nullptr;
         next = end;
       }
       if (!st) {
-        const int rc = Prepare(db, tail, int(end - tail), st, &next);
-        if (rc != SQLITE_OK) Throw(FailureFromSqlite(db, rc, true));
+        const int rc = Prepare(db_, tail, int(end - tail), st, &next);
+        if (rc != SQLITE_OK) Throw(FailureFromSqlite(db_, rc, true));
       }
       tail = next;
       if (!st) break;  // only blanks or comments were left
-      const QString kw = FirstKeyword(ColumnText(sqlite3_sql(st.get())));
-      int rc = SQLITE_OK;
-      if (sqlite3_column_count(st.get()) > 0 && !result.rowset) {
-        Snapshot s = ReadRows(db, st.get(), withRowid, rc);
-        if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db, rc, true));
-        result.rowset = std::move(s);
-      } else {
-        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        }
-        if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db, rc, true));
-      }
-      if (kw == QLatin1String("INSERT") || kw == QLatin1String("UPDATE") ||
-          kw == QLatin1String("DELETE") || kw == QLatin1String("REPLACE"))
-        result.recordsAffected += long(sqlite3_changes64(db));
+      Step(st.get(), withRowid, VerbOf(FirstKeyword(ColumnText(sqlite3_sql(st.get())))));
     }
   }
-  return result;
+
+  // A prepared statement with its parameters bound: reset and unbound on every way out, so it
+  // holds no lock and points at no literal once done.
+  void RunPrepared(sqlite3_stmt* st, Verb verb) {
+    struct Reset {
+      sqlite3_stmt* st;
+      ~Reset() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+      }
+    } reset{st};
+    Step(st, false, verb);
+  }
+
+ private:
+  void Step(sqlite3_stmt* st, bool withRowid, Verb verb) {
+    int rc = SQLITE_OK;
+    if (sqlite3_column_count(st) > 0 && !result.rowset) {
+      Snapshot s = ReadRows(st, withRowid, rc);
+      if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db_, rc, true));
+      result.rowset = std::move(s);
+    } else {
+      while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) Throw(FailureFromSqlite(db_, rc, true));
+    }
+    if (verb.changesRows) result.recordsAffected += long(sqlite3_changes64(db_));
+  }
+
+  sqlite3* db_;
+  bool keyed_;
+  int localCount_ = 0;
+  int& count_;
+  BatchProgress progress_;
+  size_t total_;
+  size_t done_ = 0;
+};
+
+}  // namespace
+
+BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, bool keyed,
+                          int* tranCount) {
+  Runner run(db, keyed, tranCount, statements.size());
+  for (const QString& text : statements) {
+    const Verb verb = VerbOf(FirstKeyword(text));
+    if (run.Begin([&] { return text; }, verb)) run.RunText(text, verb);
+  }
+  return std::move(run.result);
+}
+
+BatchResult RunBatch(sqlite3* db, StatementCache& cache, const BatchPlan& plan, bool keyed,
+                     int* tranCount) {
+  Runner run(db, keyed, tranCount, plan.statements.size());
+  for (size_t i = 0; i < plan.statements.size(); ++i) {
+    StatementShape& shape = *plan.statements[i].shape;
+    const Verb verb =
+        shape.byValue ? VerbOf(FirstKeyword(plan.statements[i].translated)) : shape.verb;
+    if (!run.Begin([&] { return plan.Text(i); }, verb)) continue;
+    // The keyed read of an updatable recordset prepares its own form of the SELECT.
+    const bool keyedRead = keyed && !run.result.rowset && verb.select;
+    if (!shape.byValue && shape.reusable && !keyedRead) {
+      if (sqlite3_stmt* st = cache.Prepared(db, shape)) {
+        plan.Bind(i, st);
+        run.RunPrepared(st, verb);
+        continue;
+      }
+    }
+    run.RunText(plan.Text(i), verb);
+  }
+  return std::move(run.result);
 }
 
 // ---- Binding assigned values ----------------------------------------------------------------
@@ -740,6 +685,9 @@ bool TakeDroppedOperation() {
   if (Faults().droppedOperations <= 0) return false;
   --Faults().droppedOperations;
   return true;
+}
+bool AnyStatementFailure() {
+  return Faults().anyStatement;
 }
 bool TakeFailedOpen() {
   std::lock_guard lock(Faults().mutex);

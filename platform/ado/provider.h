@@ -12,6 +12,7 @@
 
 #include "platform/ado/errors.h"
 #include "platform/ado/field.h"
+#include "platform/ado/snapshot.h"
 #include "platform/runtime/variant.h"
 
 struct sqlite3;
@@ -47,15 +48,6 @@ ProviderKind ProviderOf(const std::map<QString, QString>& keys);
 
 // ---- Running statements ---------------------------------------------------------------------
 
-// The rows of a statement, fully read.
-struct Snapshot {
-  std::vector<ColumnInfo> columns;
-  std::vector<std::vector<rt::Variant>> rows;
-  bool keyed = false;           // the rows carry their base table's rowid
-  std::vector<int64_t> rowids;  // one per row when keyed
-  QString baseTable;            // the single base table of every column, when there is one
-};
-
 // A provider failure: the entries for Errors, first one first.
 struct ProviderFailure {
   std::vector<Error> entries;
@@ -90,6 +82,14 @@ ProviderFailure FailureFromSqlite(sqlite3* db, int rc, bool statement);
 // A value as read from a result column of the given ADO type.
 rt::Variant ValueFromColumn(struct sqlite3_stmt* stmt, int col, const ColumnInfo& info);
 
+class StatementCache;
+struct BatchPlan;
+// RunStatements for a batch planned by `cache` (StatementCache::Plan): a statement of a shape
+// SQLite can take with parameters runs as the shape's statement, prepared once, with its
+// literals bound; any other runs as translated.
+BatchResult RunBatch(sqlite3* db, StatementCache& cache, const BatchPlan& plan, bool keyed = false,
+                     int* tranCount = nullptr);
+
 // Binds a value assigned to a field, converted to the column's type as the server converts it:
 // dates as ISO text, day-first date text into date columns, "True"/"False" into BIT, numeric
 // text into numeric columns. Throws ProviderFailure (native 241/245) when the text does not
@@ -119,6 +119,7 @@ void Reset();
 
 // Used by the provider: consumes one fault when due.
 bool TakeDroppedOperation();
+bool AnyStatementFailure();  // whether a statement failure is waiting
 bool TakeFailedOpen();
 std::optional<long> TakeStatementFailure(const QString& statement);
 }  // namespace faults

@@ -50,7 +50,7 @@ void Recordset::Attach(Snapshot snapshot, const QString& source,
   data_ = std::move(snapshot);
   source_ = source;
   connection_ = connection;
-  fields_->Reset(int(data_.columns.size()));
+  fields_->Reset(int(data_.ColumnCount()));
   ResetState();
   open_ = true;
 }
@@ -200,10 +200,10 @@ RowArray Recordset::GetRows(long rows) {
   if (BOF() || EOF_()) RaiseRs(kAdoNoCurrentRecord);
   const long available = Count() - pos_;
   const long take = rows < 0 ? available : std::min(rows, available);
-  RowArray out(data_.columns.size());
+  RowArray out(data_.ColumnCount());
   for (size_t c = 0; c < out.size(); ++c) {
     out[c].reserve(size_t(take));
-    for (long r = 0; r < take; ++r) out[c].push_back(data_.rows[size_t(pos_ + r)][c]);
+    for (long r = 0; r < take; ++r) out[c].push_back(data_.Value(size_t(pos_ + r), c));
   }
   pos_ += take;
   return out;
@@ -217,16 +217,16 @@ ado::Fields& Recordset::Fields() {
 
 const ColumnInfo& Recordset::Column(int column) const {
   RequireOpen();
-  if (column < 0 || size_t(column) >= data_.columns.size())
+  if (column < 0 || size_t(column) >= data_.ColumnCount())
     rt::Raise(kAdoItemNotFound, {}, QStringLiteral("ADODB.Field"));
-  return data_.columns[size_t(column)];
+  return data_.Columns()[size_t(column)];
 }
 
-const rt::Variant& Recordset::CurrentValue(int column) const {
+rt::Variant Recordset::CurrentValue(int column) const {
   Column(column);
   if (editMode_ != adEditNone) return buffer_[size_t(column)];
   if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
-  return data_.rows[size_t(pos_)][size_t(column)];
+  return data_.Value(size_t(pos_), size_t(column));
 }
 
 bool Recordset::Updatable() const {
@@ -236,7 +236,7 @@ bool Recordset::Updatable() const {
 
 void Recordset::RequireUpdatable() const {
   if (!Updatable()) RaiseRs(kAdoNotUpdatable, kNotUpdatable);
-  if (data_.baseTable.isEmpty())
+  if (data_.BaseTable().isEmpty())
     RaiseRs(kAdoNotUpdatable, kNotUpdatable + QStringLiteral(" (no single base table)"));
 }
 
@@ -249,8 +249,8 @@ void Recordset::Assign(int column, const rt::Variant& value) {
                 .arg(info.name));
   if (editMode_ == adEditNone) {
     if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
-    buffer_ = data_.rows[size_t(pos_)];
-    assigned_.assign(data_.columns.size(), false);
+    buffer_ = data_.Row(size_t(pos_));
+    assigned_.assign(data_.ColumnCount(), false);
     editMode_ = adEditInProgress;
   }
   buffer_[size_t(column)] = value;
@@ -262,8 +262,8 @@ void Recordset::AddNew() {
   RequireUpdatable();
   FinishPendingEdit();
   posBeforeAdd_ = pos_;
-  buffer_.assign(data_.columns.size(), rt::Variant::Null());
-  assigned_.assign(data_.columns.size(), false);
+  buffer_.assign(data_.ColumnCount(), rt::Variant::Null());
+  assigned_.assign(data_.ColumnCount(), false);
   editMode_ = adEditAdd;
   afterDelete_ = false;
 }
@@ -278,17 +278,18 @@ void Recordset::CancelUpdate() {
 
 // Reads the row with `rowid` back from the base table, in the recordset's column order.
 std::vector<rt::Variant> Recordset::ReadBack(sqlite3* db, int64_t rowid) {
-  std::vector<rt::Variant> row(data_.columns.size(), rt::Variant::Null());
+  const std::vector<ColumnInfo>& columns = data_.Columns();
+  std::vector<rt::Variant> row(columns.size(), rt::Variant::Null());
   QByteArray sql = "SELECT ";
   std::vector<size_t> which;
-  for (size_t i = 0; i < data_.columns.size(); ++i) {
-    if (data_.columns[i].origin.isEmpty()) continue;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].origin.isEmpty()) continue;
     if (!which.empty()) sql += ", ";
-    sql += Quoted(data_.columns[i].origin);
+    sql += Quoted(columns[i].origin);
     which.push_back(i);
   }
   if (which.empty()) return row;
-  sql += " FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
+  sql += " FROM " + Quoted(data_.BaseTable()) + " WHERE rowid = ?";
   StatementHandle st;
   if (Prepare(db, sql.constData(), int(sql.size()), st) != SQLITE_OK)
     connection_->Fail(FailureFromSqlite(db, sqlite3_errcode(db), false));
@@ -296,7 +297,7 @@ std::vector<rt::Variant> Recordset::ReadBack(sqlite3* db, int64_t rowid) {
   const int rc = sqlite3_step(st.get());
   if (rc == SQLITE_ROW) {
     for (size_t k = 0; k < which.size(); ++k)
-      row[which[k]] = ValueFromColumn(st.get(), int(k), data_.columns[which[k]]);
+      row[which[k]] = ValueFromColumn(st.get(), int(k), columns[which[k]]);
   } else if (rc != SQLITE_DONE) {
     connection_->Fail(FailureFromSqlite(db, rc, false));
   }
@@ -308,7 +309,7 @@ void Recordset::Update() {
   if (editMode_ == adEditNone) return;
   RequireUpdatable();
   if (!connection_) RaiseRs(kAdoConnectionInvalid);
-  if (editMode_ == adEditInProgress && !data_.keyed)
+  if (editMode_ == adEditInProgress && !data_.Keyed())
     RaiseRs(kAdoNotUpdatable,
             QStringLiteral("Insufficient key column information for updating or refreshing."));
   connection_->BeginProviderCall();
@@ -323,7 +324,7 @@ void Recordset::Update() {
   }
 
   QByteArray sql;
-  const QByteArray table = Quoted(data_.baseTable);
+  const QByteArray table = Quoted(data_.BaseTable());
   if (editMode_ == adEditAdd) {
     if (cols.empty()) {
       sql = "INSERT INTO " + table + " DEFAULT VALUES";
@@ -331,7 +332,7 @@ void Recordset::Update() {
       QByteArray names, marks;
       for (size_t k = 0; k < cols.size(); ++k) {
         if (k) names += ", ", marks += ", ";
-        names += Quoted(data_.columns[cols[k]].origin);
+        names += Quoted(data_.Columns()[cols[k]].origin);
         marks += "?";
       }
       sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
@@ -344,7 +345,7 @@ void Recordset::Update() {
     sql = "UPDATE " + table + " SET ";
     for (size_t k = 0; k < cols.size(); ++k) {
       if (k) sql += ", ";
-      sql += Quoted(data_.columns[cols[k]].origin) + " = ?";
+      sql += Quoted(data_.Columns()[cols[k]].origin) + " = ?";
     }
     sql += " WHERE rowid = ?";
   }
@@ -354,30 +355,25 @@ void Recordset::Update() {
   if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
   try {
     for (size_t k = 0; k < cols.size(); ++k)
-      BindValue(st.get(), int(k + 1), buffer_[cols[k]], data_.columns[cols[k]]);
+      BindValue(st.get(), int(k + 1), buffer_[cols[k]], data_.Columns()[cols[k]]);
   } catch (const ProviderFailure& f) {
     connection_->Fail(f);  // the edit stays pending, as ADO leaves it
   }
   if (editMode_ == adEditInProgress)
-    sqlite3_bind_int64(st.get(), int(cols.size() + 1), data_.rowids[size_t(pos_)]);
+    sqlite3_bind_int64(st.get(), int(cols.size() + 1), data_.Rowid(size_t(pos_)));
   rc = sqlite3_step(st.get());
   if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
 
   if (editMode_ == adEditAdd) {
     const int64_t rowid = sqlite3_last_insert_rowid(db);
-    if (data_.keyed) {
-      data_.rows.push_back(ReadBack(db, rowid));
-      data_.rowids.push_back(rowid);
-    } else {
-      data_.rows.push_back(buffer_);
-    }
+    data_.AppendRow(data_.Keyed() ? ReadBack(db, rowid) : buffer_, rowid);
     pos_ = Count() - 1;
   } else {
     if (sqlite3_changes(db) == 0)
       connection_->Fail({{MakeProviderError(
           kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may have "
                                       "been changed since it was last read."))}});
-    data_.rows[size_t(pos_)] = ReadBack(db, data_.rowids[size_t(pos_)]);
+    data_.ReplaceRow(size_t(pos_), ReadBack(db, data_.Rowid(size_t(pos_))));
   }
   editMode_ = adEditNone;
   buffer_.clear();
@@ -395,27 +391,26 @@ void Recordset::UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols) {
     std::vector<QString> names;
     std::vector<std::optional<QByteArray>> values;
     for (size_t c : cols) {
-      names.push_back(data_.columns[c].origin);
-      values.push_back(PgParameter(buffer_[c], data_.columns[c]));
+      names.push_back(data_.Columns()[c].origin);
+      values.push_back(PgParameter(buffer_[c], data_.Columns()[c]));
     }
     if (editMode_ == adEditAdd) {
-      const int64_t key = pg.Insert(data_.baseTable, names, values, data_.keyed);
-      if (data_.keyed) {
-        data_.rows.push_back(pg.ReadRow(data_.baseTable, data_.columns, key));
-        data_.rowids.push_back(key);
+      const int64_t key = pg.Insert(data_.BaseTable(), names, values, data_.Keyed());
+      if (data_.Keyed()) {
+        data_.AppendRow(pg.ReadRow(data_.BaseTable(), data_.Columns(), key), key);
       } else {
-        data_.rows.push_back(buffer_);
+        data_.AppendRow(buffer_);
       }
       pos_ = Count() - 1;
     } else {
       const std::optional<int64_t> key =
-          pg.Update(data_.baseTable, names, values, data_.rowids[size_t(pos_)]);
+          pg.Update(data_.BaseTable(), names, values, data_.Rowid(size_t(pos_)));
       if (!key)
         connection_->Fail({{MakeProviderError(
             kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may "
                                         "have been changed since it was last read."))}});
-      data_.rowids[size_t(pos_)] = *key;
-      data_.rows[size_t(pos_)] = pg.ReadRow(data_.baseTable, data_.columns, *key);
+      data_.SetRowid(size_t(pos_), *key);
+      data_.ReplaceRow(size_t(pos_), pg.ReadRow(data_.BaseTable(), data_.Columns(), *key));
     }
   } catch (const ProviderFailure& f) {
     connection_->Fail(f);  // the edit stays pending, as ADO leaves it
@@ -434,7 +429,7 @@ void Recordset::Delete() {
   }
   editMode_ = adEditNone;
   if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
-  if (!data_.keyed)
+  if (!data_.Keyed())
     RaiseRs(kAdoNotUpdatable,
             QStringLiteral("Insufficient key column information for updating or refreshing."));
   if (!connection_) RaiseRs(kAdoConnectionInvalid);
@@ -442,7 +437,7 @@ void Recordset::Delete() {
   if (PgSession* pg = connection_->Pg()) {
     bool found = false;
     try {
-      found = pg->Delete(data_.baseTable, data_.rowids[size_t(pos_)]);
+      found = pg->Delete(data_.BaseTable(), data_.Rowid(size_t(pos_)));
     } catch (const ProviderFailure& f) {
       connection_->Fail(f);
     }
@@ -450,21 +445,19 @@ void Recordset::Delete() {
       connection_->Fail({{MakeProviderError(
           kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may have "
                                       "been changed since it was last read."))}});
-    data_.rows.erase(data_.rows.begin() + pos_);
-    data_.rowids.erase(data_.rowids.begin() + pos_);
+    data_.EraseRow(size_t(pos_));
     afterDelete_ = true;
     return;
   }
   sqlite3* db = connection_->Handle();
-  const QByteArray sql = "DELETE FROM " + Quoted(data_.baseTable) + " WHERE rowid = ?";
+  const QByteArray sql = "DELETE FROM " + Quoted(data_.BaseTable()) + " WHERE rowid = ?";
   StatementHandle st;
   int rc = Prepare(db, sql.constData(), int(sql.size()), st);
   if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
-  sqlite3_bind_int64(st.get(), 1, data_.rowids[size_t(pos_)]);
+  sqlite3_bind_int64(st.get(), 1, data_.Rowid(size_t(pos_)));
   rc = sqlite3_step(st.get());
   if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
-  data_.rows.erase(data_.rows.begin() + pos_);
-  data_.rowids.erase(data_.rowids.begin() + pos_);
+  data_.EraseRow(size_t(pos_));
   afterDelete_ = true;
 }
 

@@ -117,10 +117,10 @@ class Recordset : public rt::Object {
   bool Updatable() const;
   void RequireUpdatable() const;
   const ColumnInfo& Column(int column) const;  // 3704 when closed, 3265 when out of range
-  const rt::Variant& CurrentValue(int column) const;
+  rt::Variant CurrentValue(int column) const;
   void Assign(int column, const rt::Variant& value);
   void FinishPendingEdit();
-  long Count() const { return long(data_.rows.size()); }
+  long Count() const { return long(data_.RowCount()); }
   void ResetState();
   std::vector<rt::Variant> ReadBack(struct sqlite3* db, int64_t rowid);
   void UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols);

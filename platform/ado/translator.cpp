@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -1103,8 +1104,11 @@ class Keyword {
   int n_ = 0;
 };
 
-bool operator==(const Keyword& k, QStringView s) {
-  return k.view() == s;
+// Against a literal: its length is known without reading it, and most words differ in length.
+template <size_t N>
+bool operator==(const Keyword& k, const char16_t (&s)[N]) {
+  const QStringView v = k.view();
+  return v.size() == qsizetype(N - 1) && std::equal(s, s + N - 1, v.utf16());
 }
 
 bool In(const Keyword& k, std::initializer_list<QStringView> words) {
@@ -1213,6 +1217,11 @@ std::vector<std::pair<size_t, size_t>> SplitStatements(QStringView src,
 QString TranslateStatement(const QString& sqlServerStatement, SqlTarget target) {
   const std::vector<SqlSpan> spans = ScanSql(sqlServerStatement);
   return TranslateSpans(sqlServerStatement, spans.data(), spans.data() + spans.size(), target);
+}
+
+std::vector<std::pair<size_t, size_t>> SplitBatch(QStringView text,
+                                                  const std::vector<SqlSpan>& spans) {
+  return SplitStatements(text, spans);
 }
 
 std::vector<QString> TranslateBatch(const QString& sqlServerText, SqlTarget target) {

@@ -34,7 +34,10 @@
 // Text that is already SQLite keeps its meaning (comments become blanks).
 
 #include <QString>
+#include <utility>
 #include <vector>
+
+#include "platform/ado/sqltokenizer.h"
 
 struct sqlite3;
 
@@ -71,6 +74,12 @@ enum class SqlTarget { Sqlite, Postgres };
 // kMaxSqlNesting and for a NUL character outside a string literal.
 std::vector<QString> TranslateBatch(const QString& sqlServerText,
                                     SqlTarget target = SqlTarget::Sqlite);
+
+// The statements of a batch as TranslateBatch splits it: [begin, end) ranges of `spans`, which
+// ScanSql gave for `text` (separating semicolons left out). For callers that translate each
+// statement on its own.
+std::vector<std::pair<size_t, size_t>> SplitBatch(QStringView text,
+                                                  const std::vector<SqlSpan>& spans);
 
 // One statement's rewrite, without splitting (the text is taken as a single statement). Raises
 // as TranslateBatch.

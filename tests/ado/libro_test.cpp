@@ -10,6 +10,7 @@
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
+#include "platform/ado/statement_cache.h"
 #include "platform/ado/translator.h"
 #include "testutil.h"
 
@@ -251,12 +252,15 @@ TEST_F(Actualizacion, AFailedUpgradeChangesNothingAndTheOpenSaysWhy) {
 
 namespace {
 
-// The query plan SQLite picks for a statement the program writes, after translation.
-QString Plan(sqlite3* db, const QString& sqlServerText) {
-  const std::vector<QString> sentencias = ado::TranslateBatch(sqlServerText);
+// The query plan SQLite picks for a statement the program writes, after translation; with
+// `bound`, in the form the connection runs it, its literals as parameters.
+QString Plan(sqlite3* db, const QString& sqlServerText, bool bound = false) {
+  ado::StatementCache cache;
+  const QString sentencia = bound ? cache.Plan(sqlServerText).statements.front().shape->sql
+                                  : ado::TranslateBatch(sqlServerText).front();
   QString plan;
   sqlite3_stmt* st = nullptr;
-  const QByteArray sql = ("EXPLAIN QUERY PLAN " + sentencias.front()).toUtf8();
+  const QByteArray sql = ("EXPLAIN QUERY PLAN " + sentencia).toUtf8();
   if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
     return QString::fromUtf8(sqlite3_errmsg(db));
   while (sqlite3_step(st) == SQLITE_ROW)
@@ -278,6 +282,19 @@ TEST_F(Libro, TheNextNumberAndAPositionPrefixAreReadFromIndexes) {
                                "idposicion >= 'A01' and idposicion < 'A01\xEF\xBF\xBF' and "
                                "idposicion like 'A01%'");
   EXPECT_TRUE(prefijo.contains("IdPosicion>? AND IdPosicion<?")) << prefijo;
+}
+
+// The connection binds the literals of these reads as parameters: the plans stay the same.
+TEST_F(Libro, TheIndexedReadsKeepTheirPlansWithTheirLiteralsBound) {
+  for (const char* read :
+       {"SELECT TOP 1 CONVERT(INT,NUMERO) AS NUMERO FROM V_MV_STOCK_QUARNEL WHERE TC='TRP' "
+        "ORDER BY CONVERT(INT,NUMERO) DESC",
+        "SELECT * from ac_saldoslayout where  iddeposito='   1' and idposicion >= 'A01' and "
+        "idposicion < 'A01\xEF\xBF\xBF' and idposicion like 'A01%'"}) {
+    const QString bound = Plan(fx.handle(), QString::fromUtf8(read), true);
+    EXPECT_EQ(bound, Plan(fx.handle(), QString::fromUtf8(read))) << read;
+    EXPECT_FALSE(bound.contains("SCAN")) << bound;
+  }
 }
 
 }  // namespace

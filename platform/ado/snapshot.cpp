@@ -1,0 +1,281 @@
+#include "platform/ado/snapshot.h"
+
+#include <QRegularExpression>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "platform/ado/provider.h"
+
+namespace ado {
+
+// ---- Values ---------------------------------------------------------------------------------
+
+namespace {
+
+QDateTime Wall(const QDate& d, const QTime& t) {
+  return QDateTime(d, t, Qt::UTC);
+}
+
+// ISO text as SQLite's date functions write it: "yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss[.fff]]"
+// (also with "T").
+std::optional<QDateTime> ParseIso(const QString& s) {
+  static const QRegularExpression iso(
+      QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ "
+                     "T](\\d{2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,3})\\d*)?)?)?$"));
+  const auto m = iso.match(s);
+  if (!m.hasMatch()) return std::nullopt;
+  const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+  QTime t(0, 0);
+  if (!m.captured(4).isEmpty()) {
+    const QString ms = m.captured(7).leftJustified(3, QLatin1Char('0'));
+    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+              m.captured(7).isEmpty() ? 0 : ms.toInt());
+  }
+  if (!d.isValid() || !t.isValid()) return std::nullopt;
+  return Wall(d, t);
+}
+
+// Day-first text as the system writes it: "dd/mm/yyyy" or "dd/mm/yy", with "hh:mm[:ss]".
+// Two-digit years below 30 are 20xx, as the language reads them.
+std::optional<QDateTime> ParseDayFirst(const QString& s) {
+  static const QRegularExpression dmy(QStringLiteral(
+      "^(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{2})(?::(\\d{2}))?)?$"));
+  const auto m = dmy.match(s.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  int year = m.captured(3).toInt();
+  if (m.captured(3).size() == 2) year += year < 30 ? 2000 : 1900;
+  const QDate d(year, m.captured(2).toInt(), m.captured(1).toInt());
+  QTime t(0, 0);
+  if (!m.captured(4).isEmpty())
+    t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+  if (!d.isValid() || !t.isValid()) return std::nullopt;
+  return Wall(d, t);
+}
+
+// Whether UTF-8 text may be an ISO date ("dddd-dd-dd..."): most texts are not, and are told so
+// without a regular expression.
+bool MayBeIso(std::string_view s) {
+  auto digits = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i)
+      if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+  };
+  return s.size() >= 10 && s[4] == '-' && s[7] == '-' && digits(0, 4) && digits(5, 7) &&
+         digits(8, 10);
+}
+
+// Characters of UTF-8 text as QString counts them (UTF-16 code units).
+long Utf16Length(std::string_view s) {
+  long n = 0;
+  for (const char c : s) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b & 0xC0) != 0x80) ++n;  // a character starts
+    if (b >= 0xF0) ++n;           // outside the BMP: a surrogate pair
+  }
+  return n;
+}
+
+rt::Variant FromInteger(int64_t v) {
+  if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+    return rt::Variant(int32_t(v));
+  return rt::Variant(double(v));
+}
+
+}  // namespace
+
+std::optional<QDateTime> ParseStoredDate(const QString& s) {
+  if (auto d = ParseIso(s.trimmed())) return d;
+  return ParseDayFirst(s);
+}
+
+rt::Variant ValueFromInteger(int64_t v, const ColumnInfo& info) {
+  const int t = info.type;
+  if (info.inferred) return FromInteger(v);
+  if (t == adBoolean) return rt::Variant(v != 0);
+  if (t == adCurrency) return rt::Variant(rt::Currency::FromRaw(v * rt::Currency::kScale));
+  if (t == adDouble || t == adSingle || t == adNumeric || t == adDecimal)
+    return rt::Variant(double(v));
+  if ((t == adSmallInt || t == adUnsignedTinyInt) && v >= -32768 && v <= 32767)
+    return rt::Variant::Integer(int16_t(v));
+  if (IsTextType(t)) return rt::Variant(QString::number(v));
+  return FromInteger(v);
+}
+
+rt::Variant ValueFromDouble(double d, const ColumnInfo& info) {
+  const int t = info.type;
+  if (info.inferred) return rt::Variant(d);
+  if (t == adBoolean) return rt::Variant(d != 0);
+  if (t == adCurrency && std::isfinite(d) && std::fabs(d) < 9.2e14)
+    return rt::Variant(rt::Currency::FromRaw(std::llround(d * rt::Currency::kScale)));
+  if ((t == adInteger || t == adSmallInt || t == adBigInt) && d == std::floor(d) &&
+      std::fabs(d) < 2147483648.0)
+    return rt::Variant(int32_t(d));
+  return rt::Variant(d);
+}
+
+rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
+  const int t = info.type;
+  const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  if (info.inferred) {
+    if (MayBeIso(utf8)) {
+      if (auto d = ParseIso(s)) return rt::Variant(*d);
+    }
+    return rt::Variant(s);
+  }
+  if (t == adBoolean) {
+    const QString l = s.trimmed().toLower();
+    if (l == QLatin1String("true")) return rt::Variant(true);
+    if (l == QLatin1String("false")) return rt::Variant(false);
+    bool ok = false;
+    const double d = l.toDouble(&ok);
+    if (ok) return rt::Variant(d != 0);
+  }
+  if (IsDateType(t)) {
+    if (auto d = ParseStoredDate(s)) return rt::Variant(*d);
+  }
+  return rt::Variant(s);
+}
+
+rt::Variant ValueFromBlob(std::string_view bytes) {
+  return rt::Variant(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
+}
+
+// ---- The store ------------------------------------------------------------------------------
+
+void Snapshot::AddColumn(ColumnInfo info) {
+  columns_.push_back(std::move(info));
+  cells_.emplace_back();
+}
+
+void Snapshot::Reserve(size_t rows) {
+  for (Column& c : cells_) {
+    c.kinds.reserve(rows);
+    c.cells.reserve(rows);
+  }
+  if (keyed_) rowids_.reserve(rows);
+}
+
+std::string_view Snapshot::Stored(uint64_t offset) const {
+  uint32_t size = 0;
+  std::memcpy(&size, texts_.data() + offset, sizeof size);
+  return std::string_view(texts_.data() + offset + sizeof size, size);
+}
+
+void Snapshot::AppendValue(const rt::Variant& value) {
+  if (value.IsNull()) return AppendNull();
+  values_.push_back(value);
+  Append(kValue, values_.size() - 1);
+}
+
+rt::Variant Snapshot::Value(size_t row, size_t column) const {
+  const Column& c = cells_[column];
+  const uint64_t cell = c.cells[row];
+  switch (c.kinds[row]) {
+    case kInteger:
+      return ValueFromInteger(static_cast<int64_t>(cell), columns_[column]);
+    case kDouble:
+      return ValueFromDouble(std::bit_cast<double>(cell), columns_[column]);
+    case kText:
+      return ValueFromText(Stored(cell), columns_[column]);
+    case kBlob:
+      return ValueFromBlob(Stored(cell));
+    case kValue:
+      return values_[cell];
+    default:
+      return rt::Variant::Null();
+  }
+}
+
+std::vector<rt::Variant> Snapshot::Row(size_t row) const {
+  std::vector<rt::Variant> out;
+  out.reserve(columns_.size());
+  for (size_t c = 0; c < columns_.size(); ++c) out.push_back(Value(row, c));
+  return out;
+}
+
+long Snapshot::InferredLength(const Column& c, size_t row) const {
+  switch (c.kinds[row]) {
+    case kText: {
+      const std::string_view s = Stored(c.cells[row]);
+      if (MayBeIso(s) && ParseIso(QString::fromUtf8(s.data(), qsizetype(s.size())))) return 0;
+      return Utf16Length(s);
+    }
+    case kBlob:
+      return long(Stored(c.cells[row]).size());
+    case kValue:
+      if (const QString* str = values_[c.cells[row]].As<QString>()) return long(str->size());
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+void Snapshot::Finish() {
+  // Columns without a declared type take the type of their first non-null value.
+  for (size_t i = 0; i < columns_.size(); ++i) {
+    ColumnInfo& info = columns_[i];
+    if (!info.inferred) continue;
+    const Column& c = cells_[i];
+    long longest = 0;
+    bool typed = false;
+    for (size_t r = 0; r < rows_; ++r) {
+      if (c.kinds[r] == kNull) continue;
+      if (!typed) {
+        typed = true;
+        const rt::Variant v = Value(r, i);
+        if (v.As<int32_t>())
+          info.type = adInteger, info.definedSize = 4;
+        else if (v.As<double>())
+          info.type = adDouble, info.definedSize = 8;
+        else if (v.As<rt::DateValue>())
+          info.type = adDBTimeStamp, info.definedSize = 16;
+        if (info.type != adVarWChar) break;  // the length counts texts only
+      }
+      longest = std::max(longest, InferredLength(c, r));
+    }
+    if (info.type == adVarWChar) info.definedSize = longest;
+  }
+  // One base table for every column that has one.
+  baseTable_.clear();
+  for (const ColumnInfo& info : columns_) {
+    if (info.table.isEmpty()) continue;
+    if (baseTable_.isEmpty()) {
+      baseTable_ = info.table;
+    } else if (baseTable_.compare(info.table, Qt::CaseInsensitive) != 0) {
+      baseTable_.clear();
+      break;
+    }
+  }
+}
+
+// ---- Edits ----------------------------------------------------------------------------------
+
+void Snapshot::AppendRow(const std::vector<rt::Variant>& values, int64_t rowid) {
+  for (const rt::Variant& v : values) AppendValue(v);
+  if (keyed_) rowids_.push_back(rowid);
+}
+
+void Snapshot::ReplaceRow(size_t row, const std::vector<rt::Variant>& values) {
+  for (size_t c = 0; c < values.size() && c < cells_.size(); ++c) {
+    if (values[c].IsNull()) {
+      cells_[c].kinds[row] = kNull;
+      continue;
+    }
+    values_.push_back(values[c]);
+    cells_[c].kinds[row] = kValue;
+    cells_[c].cells[row] = values_.size() - 1;
+  }
+}
+
+void Snapshot::EraseRow(size_t row) {
+  for (Column& c : cells_) {
+    c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
+    c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
+  }
+  if (keyed_) rowids_.erase(rowids_.begin() + std::ptrdiff_t(row));
+  --rows_;
+}
+
+}  // namespace ado

@@ -1,0 +1,132 @@
+#pragma once
+// The rows of a statement, fully read: what a Recordset serves. One column-major store per
+// snapshot: every column keeps one kind byte and one 8-byte payload per row, and every text or
+// blob is kept as its bytes (UTF-8 for text) in one arena shared by all columns. A cell becomes
+// an rt::Variant only when it is read, converted by its column's ADO type as the provider
+// converts SQLite's values: an integer read from a BIT column is a Boolean, a text read from a
+// DATETIME column a Date, and so on (ValueFromCell).
+//
+// Producing a snapshot, from any backend:
+//
+//   Snapshot s;
+//   s.AddColumn(info);                  // every column first, in result order
+//   for each row:
+//     s.AppendNull() / AppendInteger(i) / AppendDouble(d) / AppendText(utf8) / AppendBlob(bytes)
+//       / AppendValue(variant)          // one call per column, in column order
+//     s.AppendRowid(id);                // keyed snapshots only, once per row
+//   s.Finish();                         // after the last row
+//
+// A backend appends each value in the form that holds it, as SQLite's storage classes do:
+// integers (also BIT and exact whole numbers), doubles (other numbers, MONEY included), UTF-8
+// text (also dates, as ISO text: "2026-12-12 14:03:00"), blobs; the column's ColumnInfo, from
+// DescribeDeclaredType of the declared type, decides what a reader gets: a BIT column reads an
+// integer as a Boolean, a DATETIME column an ISO text as a Date, MONEY a double as a Currency.
+//
+// Finish gives columns without a declared type (ColumnInfo::inferred) the type of their first
+// non-null value, as DescribeDeclaredType could not, and finds the single base table of the
+// columns. Nothing in the store depends on SQLite.
+
+#include <QString>
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ado/field.h"
+#include "platform/runtime/variant.h"
+
+namespace ado {
+
+class Snapshot {
+ public:
+  // ---- Producing ------------------------------------------------------------------------------
+
+  // Declares the next column. All columns come before the first cell.
+  void AddColumn(ColumnInfo info);
+  // Marks the snapshot as carrying its base table's rowids: one AppendRowid per row.
+  void SetKeyed(bool keyed) { keyed_ = keyed; }
+  // Room for `rows` rows, when the producer knows how many will come.
+  void Reserve(size_t rows);
+
+  // The next cell of the current row (a row ends after its last column's cell).
+  void AppendNull() { Append(kNull, 0); }
+  void AppendInteger(int64_t value) { Append(kInteger, static_cast<uint64_t>(value)); }
+  void AppendDouble(double value) { Append(kDouble, std::bit_cast<uint64_t>(value)); }
+  void AppendText(std::string_view utf8) { Append(kText, Store(utf8)); }
+  void AppendBlob(std::string_view bytes) { Append(kBlob, Store(bytes)); }
+  // Any value as it is (a Date, a Currency, a Boolean...): read back unchanged, whatever the
+  // column's type. For values a backend already holds as Variants and for rows written by edits.
+  void AppendValue(const rt::Variant& value);
+  void AppendRowid(int64_t rowid) { rowids_.push_back(rowid); }
+  // A row's key once its row has moved (a server's row version changes with every update).
+  void SetRowid(size_t row, int64_t rowid) { rowids_[row] = rowid; }
+
+  // After the last row: types of inferred columns and the base table.
+  void Finish();
+
+  // ---- Reading --------------------------------------------------------------------------------
+
+  const std::vector<ColumnInfo>& Columns() const { return columns_; }
+  size_t ColumnCount() const { return columns_.size(); }
+  size_t RowCount() const { return rows_; }
+  bool Keyed() const { return keyed_; }
+  int64_t Rowid(size_t row) const { return rowids_[row]; }
+  // The single base table of every column that has one; empty when there is none or several.
+  const QString& BaseTable() const { return baseTable_; }
+
+  rt::Variant Value(size_t row, size_t column) const;
+  std::vector<rt::Variant> Row(size_t row) const;
+
+  // ---- Rows changed by the recordset's edits ---------------------------------------------------
+
+  // `values` holds one value per column; `rowid` is kept when the snapshot is keyed.
+  void AppendRow(const std::vector<rt::Variant>& values, int64_t rowid = 0);
+  void ReplaceRow(size_t row, const std::vector<rt::Variant>& values);
+  void EraseRow(size_t row);
+
+ private:
+  enum Kind : uint8_t { kNull, kInteger, kDouble, kText, kBlob, kValue };
+  struct Column {
+    std::vector<uint8_t> kinds;
+    std::vector<uint64_t> cells;  // integer, double bits, or an offset in texts_ or values_
+  };
+  void Append(Kind kind, uint64_t cell) {
+    Column& c = cells_[next_];
+    c.kinds.push_back(kind);
+    c.cells.push_back(cell);
+    if (++next_ == cells_.size()) {
+      next_ = 0;
+      ++rows_;
+    }
+  }
+  uint64_t Store(std::string_view bytes) {
+    const uint64_t at = texts_.size();
+    const auto size = static_cast<uint32_t>(bytes.size());
+    texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
+    texts_.append(bytes);
+    return at;
+  }
+  std::string_view Stored(uint64_t offset) const;
+  // What a cell reads as when its column has no declared type, for Finish.
+  long InferredLength(const Column& c, size_t row) const;
+
+  std::vector<ColumnInfo> columns_;
+  std::vector<Column> cells_;  // one per column
+  size_t rows_ = 0;
+  size_t next_ = 0;    // the column of the next appended cell
+  std::string texts_;  // each text or blob as a 4-byte length and its bytes
+  std::vector<rt::Variant> values_;
+  std::vector<int64_t> rowids_;
+  bool keyed_ = false;
+  QString baseTable_;
+};
+
+// The value of a stored cell as read from a result column of the given type (SQLite's storage
+// classes: null, integer, double, UTF-8 text, blob).
+rt::Variant ValueFromInteger(int64_t value, const ColumnInfo& info);
+rt::Variant ValueFromDouble(double value, const ColumnInfo& info);
+rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info);
+rt::Variant ValueFromBlob(std::string_view bytes);
+
+}  // namespace ado

@@ -1,0 +1,100 @@
+// The snapshot store through its producer API, as any backend fills it: cells read back as
+// their column's type converts them, columns without a declared type take the type of their
+// values, and edits keep rows and rowids together.
+
+#include "platform/ado/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+namespace {
+
+ado::ColumnInfo Column(const char* declType) {
+  ado::ColumnInfo c = ado::DescribeDeclaredType(QString::fromLatin1(declType));
+  c.name = QString::fromLatin1(declType);
+  return c;
+}
+
+rt::Variant Date(int y, int m, int d, int h = 0, int min = 0) {
+  return rt::Variant(QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC));
+}
+
+TEST(Snapshot, CellsReadAsTheirColumnsTypeConvertsThem) {
+  ado::Snapshot s;
+  for (const char* type : {"BIT", "DATETIME", "MONEY", "SMALLINT", "NVARCHAR(10)", "", ""})
+    s.AddColumn(Column(type));
+  // Row 0.
+  s.AppendInteger(1);
+  s.AppendText("2026-03-05 10:20:00");
+  s.AppendInteger(3);
+  s.AppendInteger(7);
+  s.AppendText("ñandú");
+  s.AppendNull();
+  s.AppendText("2026-01-02");
+  // Row 1.
+  s.AppendText("False");
+  s.AppendText("05/03/2026");
+  s.AppendDouble(2.5);
+  s.AppendInteger(70000);
+  s.AppendBlob(std::string_view("\xff\x01", 2));
+  s.AppendText("a\xF0\x9F\x98\x80z");  // one character outside the BMP: two UTF-16 units
+  s.AppendText("x");
+  s.Finish();
+
+  ASSERT_EQ(s.RowCount(), 2u);
+  const struct {
+    size_t row, column;
+    rt::Variant value;
+  } cells[] = {
+      {0, 0, rt::Variant(true)},
+      {0, 1, Date(2026, 3, 5, 10, 20)},
+      {0, 2, rt::Variant(rt::Currency::FromRaw(30000))},
+      {0, 3, rt::Variant::Integer(7)},
+      {0, 4, rt::Variant(QStringLiteral("ñandú"))},
+      {0, 5, rt::Variant::Null()},
+      {0, 6, Date(2026, 1, 2)},
+      {1, 0, rt::Variant(false)},
+      {1, 1, Date(2026, 3, 5)},
+      {1, 2, rt::Variant(rt::Currency::FromRaw(25000))},
+      {1, 3, rt::Variant(int32_t(70000))},
+      {1, 4, rt::Variant(QString::fromLatin1("\xff\x01", 2))},
+      {1, 5, rt::Variant(QString::fromUtf8("a\xF0\x9F\x98\x80z"))},
+      {1, 6, rt::Variant(QStringLiteral("x"))},
+  };
+  for (const auto& c : cells)
+    EXPECT_EQ(s.Value(c.row, c.column), c.value) << c.row << "," << c.column;
+  EXPECT_EQ(s.Row(1)[0], rt::Variant(false));
+
+  // Untyped columns: the first non-null value's type; texts measure in UTF-16 units.
+  EXPECT_EQ(s.Columns()[5].type, ado::adVarWChar);
+  EXPECT_EQ(s.Columns()[5].definedSize, 4);
+  EXPECT_EQ(s.Columns()[6].type, ado::adDBTimeStamp);
+}
+
+TEST(Snapshot, EditsKeepRowsAndRowidsTogether) {
+  ado::Snapshot s;
+  s.SetKeyed(true);
+  ado::ColumnInfo c = Column("INTEGER");
+  c.table = "t";
+  s.AddColumn(c);
+  for (int64_t i = 1; i <= 3; ++i) {
+    s.AppendInteger(i * 10);
+    s.AppendRowid(i);
+  }
+  s.Finish();
+  EXPECT_EQ(s.BaseTable(), "t");
+
+  s.EraseRow(0);
+  s.AppendRow({rt::Variant(QStringLiteral("new"))}, 77);
+  s.ReplaceRow(0, {rt::Variant::Null()});
+  ASSERT_EQ(s.RowCount(), 3u);
+  EXPECT_EQ(s.Value(0, 0), rt::Variant::Null());
+  EXPECT_EQ(s.Rowid(0), 2);
+  EXPECT_EQ(s.Value(1, 0), rt::Variant(int32_t(30)));
+  EXPECT_EQ(s.Rowid(1), 3);
+  EXPECT_EQ(s.Value(2, 0), rt::Variant(QStringLiteral("new")));  // kept as assigned
+  EXPECT_EQ(s.Rowid(2), 77);
+}
+
+}  // namespace

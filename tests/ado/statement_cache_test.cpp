@@ -1,0 +1,194 @@
+// Statements prepared once per shape: a planned batch runs exactly the translator's text, with
+// the literals that became parameters bound to values that store and compare as the literals
+// would; a shape's statement follows the schema.
+
+#include "platform/ado/statement_cache.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include "ado_support.h"
+#include "platform/ado/translator.h"
+
+namespace {
+
+using adotest::Home;
+
+// The statements of a batch as a plan gives them, literals in place, or the error it raised.
+QStringList Planned(ado::StatementCache& cache, const QString& batch) {
+  QStringList out;
+  try {
+    const ado::BatchPlan plan = cache.Plan(batch);
+    for (size_t i = 0; i < plan.statements.size(); ++i) out << plan.Text(i);
+  } catch (const rt::Error& e) {
+    out << QStringLiteral("error: ") + e.Description();
+  }
+  return out;
+}
+
+QStringList Translated(const QString& batch) {
+  QStringList out;
+  try {
+    for (const QString& s : ado::TranslateBatch(batch)) out << s;
+  } catch (const rt::Error& e) {
+    out << QStringLiteral("error: ") + e.Description();
+  }
+  return out;
+}
+
+TEST(StatementCache, PlannedStatementsAreTheTranslatorsText) {
+  const QString nul = QStringLiteral("INSERT INTO t (b) VALUES ('a") + QChar(0) +
+                      QStringLiteral("b')\rINSERT INTO t (b) VALUES ('c')");
+  const QString longLiteral = QStringLiteral(
+                                  "INSERT INTO t (a, b) VALUES (1, '%1')\r"
+                                  "INSERT INTO t (a, b) VALUES (2, '%2')\r")
+                                  .arg(QString(3000, QLatin1Char('x')), QString(10, u'y'));
+  const QStringList batches = {
+      // Runs of one shape, each ended by a keyword, a ";" or the end of the text.
+      "BEGIN TRANSACTION \r\r\rINSERT INTO t (a, b, c) VALUES (1, 'A1', 1.5)\r"
+      "INSERT INTO t (a, b, c) VALUES (2, 'A2', -2.5)\rinsert INTO t (a, b, c) VALUES (3, "
+      "'O''Neil', .5)\rINSERT INTO t (a, b, c) VALUES (4, N'ñandú', 1e3)\r",
+      "UPDATE t SET b = 'x' WHERE a = 1;UPDATE t SET b = 'y' WHERE a = 2; update t SET b = 'z' "
+      "WHERE a = 3",
+      "INSERT INTO t VALUES (1)\rDELETE FROM t WHERE a = 1\rINSERT INTO t VALUES (2)\r"
+      "INSERT INTO t VALUES (3);INSERT INTO t VALUES (4)\rINSERT INTO t VALUES (5) ",
+      "INSERT INTO t VALUES (1, 'x') INSERT INTO t VALUES (2, 'y') SELECT * FROM t",
+      "-- note\rINSERT INTO t VALUES (1) /* one */\rINSERT INTO t VALUES (2) /* two */",
+      // Literals that keep their text: result columns, TOP, ORDER BY and GROUP BY terms,
+      // CONVERT and CAST, string aliases, hexadecimal and oversized numbers, NUL.
+      "SELECT TOP 2 a, 'lit' AS k, 5 FROM t WHERE b = 'x' ORDER BY 1, 2",
+      "SELECT TOP (30) PERCENT a FROM t WHERE b = N'x' GROUP BY a HAVING COUNT(*) > 1 ORDER BY 1",
+      "SELECT a FROM t WHERE CONVERT(NVARCHAR(10), d, 103) = '01/02/2026' AND CAST(c AS "
+      "NUMERIC(18,4)) > 2.5",
+      "SELECT a AS 'Nombre' FROM t WHERE b = 'x'",
+      "SELECT a FROM t WHERE b IN (SELECT TOP 1 b FROM t WHERE a = 2 ORDER BY 1) AND c = 3",
+      "INSERT INTO t (a, c) VALUES (0x1F, 9223372036854775808)",
+      nul,
+      // Rewrites around literals: OR chains, + and -, LIKE, DDL.
+      "SELECT a FROM t WHERE b = 'x' OR b = 'y' OR b = 'z'",
+      "SELECT a FROM t WHERE b + 'x' = 'yx' AND c + 1 > 2 AND 1 + 2 = 3 AND d - 1 < 5",
+      "DELETE FROM t WHERE b LIKE 'a%' ESCAPE '\\' OR b IS NULL",
+      "CREATE TABLE u (a INT DEFAULT 5, b VARCHAR(10) DEFAULT 'x')",
+      "BEGIN TRAN\rCOMMIT TRAN",
+      // Text that looks like a placeholder, an open literal, a statement longer than a window.
+      QStringLiteral("SELECT '") + QChar(0xE000) + QStringLiteral("0', a FROM t WHERE b = 'x'"),
+      "SELECT TOP 31415926530 a FROM t WHERE b = 'x'",
+      "SELECT a FROM t WHERE b = 'x",
+      longLiteral,
+  };
+  for (const QString& batch : batches) {
+    ado::StatementCache cache;
+    const QStringList expected = Translated(batch);
+    EXPECT_EQ(Planned(cache, batch), expected) << batch.toStdString();
+    EXPECT_EQ(Planned(cache, batch), expected) << batch.toStdString() << " (shapes known)";
+  }
+}
+
+TEST(StatementCache, ARunOfOneShapeIsTranslatedOnceWithParameters) {
+  ado::StatementCache cache;
+  const ado::BatchPlan plan = cache.Plan(
+      "INSERT INTO t (a, b) VALUES (1, 'x')\rINSERT INTO t (a, b) VALUES (2, 'y')\r"
+      "SELECT TOP 5 'k', a FROM t WHERE LTRIM(b) = 'x' ORDER BY 1");
+  ASSERT_EQ(plan.statements.size(), 3u);
+  EXPECT_EQ(plan.statements[0].shape, plan.statements[1].shape);
+  EXPECT_EQ(plan.statements[0].shape->sql, "INSERT INTO t (a, b) VALUES (?, ?)");
+  EXPECT_EQ(cache.Size(), 2u);
+  // Only the compared literal of the SELECT is a parameter, and it keeps the collation.
+  const ado::StatementShape& select = *plan.statements[2].shape;
+  EXPECT_EQ(select.parameters, 1);
+  EXPECT_TRUE(select.sql.contains("? COLLATE SQLSERVER")) << select.sql.toStdString();
+}
+
+// The same INSERTs through the connection (literals bound) and as text on raw SQLite store the
+// same values with the same storage classes, whatever the column's affinity.
+TEST(StatementCache, BoundLiteralsStoreWhatTheirTextStores) {
+  Home h;
+  const char* columns = "(i INTEGER, k INTEGER, n NUMERIC(18,4), r REAL, s VARCHAR(20), x)";
+  h.Make("Main",
+         (std::string("CREATE TABLE a ") + columns + "; CREATE TABLE b " + columns + ";").c_str());
+  const QStringList rows = {
+      "0, 7, 0.1, 'O''Neil', 1e3",
+      "-5, 2.50, 1.005, '', .5",
+      "2147483648, 123456789.1234, 0.30000000000000004, ' ', 1.5e-7",
+      "9223372036854775807, '12', 12345678901234567.5, N'ñandú', 'x'",
+      "3, '0012.50', 1e308, '😀', 00042",
+      "4, 99999999999999.9999, 4.35, '12', 7.0",
+  };
+  QString batch;
+  for (int i = 0; i < rows.size(); ++i)
+    batch += QStringLiteral("INSERT INTO a VALUES (%1, %2)\r").arg(i).arg(rows[i]);
+  auto cnn = h.Open();
+  cnn->Execute(batch);
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(ado::DatabaseFilePath("SRV", "Main").toUtf8().constData(), &raw),
+            SQLITE_OK);
+  QString same = batch;
+  same.replace("INSERT INTO a ", "INSERT INTO b ");
+  for (const QString& s : ado::TranslateBatch(same))
+    ASSERT_EQ(sqlite3_exec(raw, s.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw,
+                               "SELECT a.i, quote(a.n), quote(a.r), quote(a.s), quote(a.x), "
+                               "quote(b.n), quote(b.r), quote(b.s), quote(b.x) FROM a JOIN b "
+                               "ON a.i = b.i WHERE NOT (a.k IS b.k AND a.n IS b.n AND a.r IS b.r "
+                               "AND a.s IS b.s AND a.x IS b.x AND typeof(a.n) = typeof(b.n) AND "
+                               "typeof(a.r) = typeof(b.r) AND typeof(a.x) = typeof(b.x))",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    QStringList differ;
+    for (int i = 0; i < 9; ++i)
+      differ << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+    ADD_FAILURE() << "row " << differ.join(" | ").toStdString();
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+  auto count = cnn->Execute("SELECT COUNT(*) FROM a");
+  EXPECT_EQ(count->Fields(0).Value().ToLong(), rows.size());
+}
+
+// A SELECT run again with other literals reuses its statement: names, order and the server's
+// comparison stay those of the text.
+TEST(StatementCache, ASelectOfOneShapeKeepsNamesOrderAndCollation) {
+  Home h;
+  h.Make("Main",
+         "CREATE TABLE t (k INTEGER, s VARCHAR(10));"
+         "INSERT INTO t VALUES (1, 'ABC'), (2, 'abc  '), (3, 'Xyz');");
+  auto cnn = h.Open();
+  for (const char* literal : {"'abc'", "'ABC   '", "'xyz'"}) {
+    SCOPED_TRACE(literal);
+    auto rs = cnn->Execute(
+        QStringLiteral("SELECT 'k' AS tag, k, 5 FROM t WHERE LTRIM(RTRIM(s)) = %1 ORDER BY 2 DESC")
+            .arg(literal));
+    EXPECT_EQ(rs->Fields(0).Name(), "tag");
+    EXPECT_EQ(rs->Fields(2).Name(), "5");
+    QStringList keys;
+    for (; !rs->EOF_(); rs->MoveNext()) keys << rs->Fields("k").Value().ToString();
+    EXPECT_EQ(keys,
+              QString::fromLatin1(literal) == "'xyz'" ? QStringList{"3"} : QStringList({"2", "1"}));
+  }
+}
+
+TEST(StatementCache, AShapesStatementFollowsTheSchema) {
+  Home h;
+  h.Make("Main", "CREATE TABLE t (k INTEGER, s VARCHAR(10));");
+  auto cnn = h.Open();
+  cnn->Execute("INSERT INTO t (k, s) VALUES (1, 'a')");
+  cnn->Execute("DROP TABLE t");
+  cnn->Execute("CREATE TABLE t (s VARCHAR(10), k INTEGER)");
+  cnn->Execute("INSERT INTO t (k, s) VALUES (2, 'b')");
+  auto rs = cnn->Execute("SELECT * FROM t");
+  EXPECT_EQ(rs->Fields(0).Value().ToString(), "b");
+  EXPECT_EQ(rs->Fields(1).Value().ToLong(), 2);
+  rs->Close();
+  cnn->Execute("DROP TABLE t");
+  EXPECT_NE(adotest::RaisedNumber([&] { cnn->Execute("INSERT INTO t (k, s) VALUES (3, 'c')"); }),
+            0);
+  ASSERT_GE(cnn->Errors().Count(), 1);
+  EXPECT_EQ(cnn->Errors().Item(0).NativeError, ado::kNativeInvalidObject);
+}
+
+}  // namespace
