@@ -1,12 +1,19 @@
 #include "db/fixture.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStringList>
+#include <atomic>
+#include <memory>
+#include <optional>
 
+#include "db/pg_schema.h"
 #include "db/schema.h"
 #include "platform/ado/sqlite_handles.h"
 #include "platform/ado/translator.h"
@@ -65,6 +72,44 @@ QVariant ColumnValue(sqlite3_stmt* stmt, int column) {
   }
 }
 
+using PgResult = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// A value as a PostgreSQL text parameter (nothing for NULL), as Bind gives it to SQLite.
+std::optional<QByteArray> PgText(const QVariant& value) {
+  if (!value.isValid() || value.isNull()) return std::nullopt;
+  switch (value.typeId()) {
+    case QMetaType::Bool:
+      return QByteArray(value.toBool() ? "1" : "0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+      return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QDate:
+      return value.toDate().toString(Qt::ISODate).toUtf8();
+    case QMetaType::QDateTime:
+      return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    default:
+      return value.toString().toUtf8();
+  }
+}
+
+// A value of a PostgreSQL result as ColumnValue reads SQLite's: integers, decimals, else text.
+QVariant PgValue(const PGresult* r, int row, int column) {
+  if (PQgetisnull(r, row, column)) return QVariant(QMetaType(QMetaType::QString));
+  const QString text = QString::fromUtf8(PQgetvalue(r, row, column));
+  switch (PQftype(r, column)) {
+    case 20:  // int8
+    case 21:  // int2
+    case 23:  // int4
+      return QVariant(text.toLongLong());
+    case 700:   // float4
+    case 701:   // float8
+    case 1700:  // numeric
+      return QVariant(text.toDouble());
+    default:
+      return QVariant(text);
+  }
+}
+
 }  // namespace
 
 QString DatabasePath(const QString& root, const QString& server, const QString& database) {
@@ -72,8 +117,14 @@ QString DatabasePath(const QString& root, const QString& server, const QString& 
       QDir(root).filePath(QStringLiteral("datos/%1/%2.db").arg(server, database)));
 }
 
-Fixture::Fixture(const QString& root, const QString& server, const QString& database)
-    : path_(DatabasePath(root, server, database)) {
+Fixture::Fixture(const QString& root, const QString& server, const QString& database,
+                 const QString& pgAdmin)
+    : server_(server), database_(database), pgAdmin_(pgAdmin) {
+  if (onServer()) {
+    OpenOnServer();
+    return;
+  }
+  path_ = DatabasePath(root, server, database);
   if (!CreateDatabase(path_, &error_)) return;
   if (sqlite3_open_v2(path_.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
       SQLITE_OK) {
@@ -84,21 +135,60 @@ Fixture::Fixture(const QString& root, const QString& server, const QString& data
   ado::RegisterSqlServerFunctions(db_);
 }
 
+bool Fixture::OpenOnServer() {
+  static std::atomic<int> counter{0};
+  database_ = QStringLiteral("%1_%2_%3").arg(database_).arg(getpid()).arg(++counter);
+  const QString host =
+      QRegularExpression(QStringLiteral("host=(\\S+)")).match(pgAdmin_).captured(1);
+  const QString port =
+      QRegularExpression(QStringLiteral("port=(\\d+)")).match(pgAdmin_).captured(1);
+  server_ = port.isEmpty() ? host : host + u':' + port;
+  if (host.isEmpty()) {
+    error_ = QStringLiteral("The server's connection string names no host: ") + pgAdmin_;
+    return false;
+  }
+  if (!pg::CreateDatabase(pgAdmin_, database_, &error_)) return false;
+  created_ = true;
+  pg_ = PQconnectdb(pg::Conninfo(pgAdmin_, pg::ServerName(database_)).toUtf8().constData());
+  if (PQstatus(pg_) != CONNECTION_OK) {
+    Fail();
+    Close();
+    return false;
+  }
+  PQsetClientEncoding(pg_, "UTF8");
+  return true;
+}
+
+QString Fixture::ConnectionString() const {
+  const QString login = onServer() ? database_ : QStringLiteral("sa");
+  return QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=%2;UId=%3;Pwd=%3;")
+      .arg(server_, database_, login);
+}
+
 Fixture::~Fixture() {
   Close();
+  QString error;
+  if (created_) pg::DropDatabase(pgAdmin_, database_, &error);
 }
 
 void Fixture::Close() {
   if (db_) sqlite3_close(db_);
   db_ = nullptr;
+  if (pg_) PQfinish(pg_);
+  pg_ = nullptr;
 }
 
 bool Fixture::Fail() {
+  if (pg_) {
+    error_ = QString::fromUtf8(PQerrorMessage(pg_)).trimmed();
+    return false;
+  }
   error_ = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("Out of memory.");
   return false;
 }
 
 bool Fixture::Insert(const QString& table, const Row& row) {
+  if (pg_) return InsertOnServer(table, row);
   if (!db_) return false;
   QStringList names;
   QStringList marks;
@@ -125,7 +215,34 @@ bool Fixture::Insert(const QString& table, const Row& row) {
   return done;
 }
 
+// The server folds unquoted names to lower case, as its schema's names are: they go unquoted.
+bool Fixture::InsertOnServer(const QString& table, const Row& row) {
+  QStringList names;
+  QStringList marks;
+  std::vector<std::optional<QByteArray>> texts;
+  std::vector<const char*> values;
+  for (const auto& [name, value] : row) {
+    names << name;
+    marks << QStringLiteral("$%1").arg(names.size());
+    texts.push_back(PgText(value));
+  }
+  for (const auto& t : texts) values.push_back(t ? t->constData() : nullptr);
+  const QString sql =
+      row.empty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  const PgResult r(PQexecParams(pg_, sql.toUtf8().constData(), static_cast<int>(values.size()),
+                                nullptr, values.data(), nullptr, nullptr, 0),
+                   &PQclear);
+  return PQresultStatus(r.get()) == PGRES_COMMAND_OK || Fail();
+}
+
 bool Fixture::Exec(const QString& sql) {
+  if (pg_) {
+    const PgResult r(PQexec(pg_, sql.toUtf8().constData()), &PQclear);
+    const ExecStatusType s = PQresultStatus(r.get());
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK || Fail();
+  }
   if (!db_) return false;
   char* message = nullptr;
   if (sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
@@ -137,6 +254,14 @@ bool Fixture::Exec(const QString& sql) {
 }
 
 QVariant Fixture::Scalar(const QString& sql) {
+  if (pg_) {
+    const PgResult r(PQexec(pg_, sql.toUtf8().constData()), &PQclear);
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+      Fail();
+      return {};
+    }
+    return PQntuples(r.get()) > 0 ? PgValue(r.get(), 0, 0) : QVariant();
+  }
   if (!db_) return {};
   ado::StatementHandle stmt;
   if (ado::Prepare(db_, sql.toUtf8().constData(), -1, stmt) != SQLITE_OK) {

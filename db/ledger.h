@@ -7,6 +7,10 @@
 
 struct sqlite3;
 
+namespace ado {
+class Connection;
+}
+
 namespace dbschema {
 
 // The schema version a database of this build carries in PRAGMA user_version. 0 is a file made
@@ -45,5 +49,8 @@ struct LedgerReport {
 // - no document key is shared by two workstations (users).
 // Balances must all come from movements (a fixture seeds its stock with movement rows).
 LedgerReport CheckLedger(sqlite3* db);
+// The same checks through the program's own connection, on whichever engine it is open (the
+// queries go through Execute, as the program's own do).
+LedgerReport CheckLedger(ado::Connection& cnn);
 
 }  // namespace dbschema

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
+#include "platform/runtime/err.h"
+
 namespace dbschema {
 
 namespace {
@@ -131,6 +135,39 @@ LedgerReport CheckLedgerWith(const LedgerQuery& query) {
         fault(QStringLiteral("document %1 written by %2 workstations").arg(st.Text(0), st.Text(1)));
       });
   return r;
+}
+
+LedgerReport CheckLedger(ado::Connection& cnn) {
+  return CheckLedgerWith(
+      [&cnn](const char* sql, const std::function<void(const LedgerRow&)>& row, QString* error) {
+        class Row : public LedgerRow {
+         public:
+          explicit Row(ado::Recordset& rs) : rs_(rs) {}
+          bool IsNull(int col) const override { return Value(col).IsNull(); }
+          QString Text(int col) const override {
+            return IsNull(col) ? QStringLiteral("NULL") : Value(col).ToString();
+          }
+          double Double(int col) const override {
+            return IsNull(col) ? 0.0 : Value(col).ToDouble();
+          }
+          long long Int(int col) const override { return std::llround(Double(col)); }
+
+         private:
+          rt::Variant Value(int col) const { return rs_.Fields(col).Value(); }
+          ado::Recordset& rs_;
+        };
+        try {
+          const std::shared_ptr<ado::Recordset> rs = cnn.Execute(QString::fromUtf8(sql));
+          while (rs && rs->State() == ado::adStateOpen && !rs->EOF_()) {
+            row(Row(*rs));
+            rs->MoveNext();
+          }
+          return true;
+        } catch (const rt::Error& e) {
+          *error = QString::fromUtf8(e.what());
+          return false;
+        }
+      });
 }
 
 }  // namespace dbschema

@@ -199,8 +199,10 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   const long ms = std::min(commandTimeout, 2000000L) * 1000;
   const QByteArray host = address.host.toUtf8();
   const QByteArray port = QByteArray::number(address.port);
-  const QByteArray db = database.trimmed().toUtf8();
-  const QByteArray u = user.toUtf8();
+  // Databases and logins are the suite's names, which ignore case; on the server they are the
+  // same names in lower case (unquoted names fold so), and libpq compares them exactly.
+  const QByteArray db = database.trimmed().toLower().toUtf8();
+  const QByteArray u = user.toLower().toUtf8();
   const QByteArray pw = password.toUtf8();
   // Dates as ISO text and day-first text read day first, as the system writes them.
   const QByteArray options = "-c DateStyle=ISO,DMY -c lock_timeout=" + QByteArray::number(ms) +

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "db/fixture.h"
@@ -15,6 +16,7 @@
 #include "platform/ado/provider.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
+#include "support/pg_servidor.h"
 #include "support/testutil.h"
 
 namespace {
@@ -83,6 +85,39 @@ INSERT INTO MA_CUENTAS VALUES ('1.1', 'Caja');
 COMMIT;
 )SQL";
 
+#ifdef TF_CORPUS_PG
+// The same cases on the test run's PostgreSQL server. The fixture's balances are set by hand
+// and do not follow its movements (B01 holds none of the boxes brought into it), which the
+// server's ledger refuses: a movement, or the delete of one, that leaves a balance below zero
+// fails there (its own tests check that). The cases here are about the statements, so the
+// fixture goes in with the triggers off and without that guard, as the embedded database has
+// none; and Control_Acceso's identity continues after the ids written, as the embedded
+// database's does.
+QString FixtureText() {
+  QString text = QString::fromUtf8(kFixture);
+  text.replace(QStringLiteral("BEGIN;"),
+               QStringLiteral("BEGIN; SET LOCAL session_replication_role = replica; "
+                              "ALTER TABLE ac_saldoslayout DROP CONSTRAINT "
+                              "CK_ac_saldoslayout_no_negativo;"));
+  text.replace(QStringLiteral("COMMIT;"),
+               QStringLiteral("SELECT setval(pg_get_serial_sequence('control_acceso', 'id'), "
+                              "(SELECT MAX(Id) FROM Control_Acceso)); COMMIT;"));
+  return text;
+}
+QString Admin() {
+  const QString admin = tf_test::PgConninfo();
+  if (admin.isEmpty()) ADD_FAILURE() << "no PostgreSQL server: run the tests through ctest";
+  return admin;
+}
+#else
+QString FixtureText() {
+  return QString::fromUtf8(kFixture);
+}
+QString Admin() {
+  return {};
+}
+#endif
+
 // A value as the expected rows write it: NULL, True/False, numbers in the shortest form, dates
 // between # (so a date is told from text), text as it is.
 QString Cell(const rt::Variant& v) {
@@ -144,16 +179,18 @@ class Corpus : public ::testing::Test {
 
   // Creates database `name` with the fixture and connects to it.
   void Fresh(const QString& name) {
-    dbschema::Fixture f(home_.path(), "SRV", name);
-    ASSERT_TRUE(f.ok()) << f.error();
-    ASSERT_TRUE(f.Exec(kFixture)) << f.error();
-    f.Close();
+    cnn_.reset();
+    fx_ = std::make_unique<dbschema::Fixture>(home_.path(), "SRV", name, Admin());
+    ASSERT_TRUE(fx_->ok()) << fx_->error();
+    ASSERT_TRUE(fx_->Exec(FixtureText())) << fx_->error();
+    fx_->Close();
     cnn_ = std::make_shared<Connection>();
     cnn_->CursorLocation(ado::adUseClient);
-    cnn_->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =" + name + ";UId=sa;Pwd=x;");
+    cnn_->Open(fx_->ConnectionString());
   }
   void TearDown() override {
     cnn_.reset();
+    fx_.reset();
     ado::SetDataRoot({});
   }
 
@@ -166,6 +203,7 @@ class Corpus : public ::testing::Test {
   }
 
   testutil::TempHome home_;
+  std::unique_ptr<dbschema::Fixture> fx_;
   std::shared_ptr<Connection> cnn_;
 };
 
@@ -456,7 +494,15 @@ TEST_F(Corpus, ReadsReturnTheServersRows) {
 
 TEST_F(Corpus, ServerDateIsADate) {
   rt::ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 5)));
+#ifdef TF_CORPUS_PG
+  // A server answers with its own clock, which no test pins.
+  Recordset rs;
+  rs.Open("select  getDate() as fecha", cnn_);
+  ASSERT_EQ(rs.Fields("Fecha").Value().Type(), rt::VarType::Date);
+  EXPECT_LT(std::abs(rs.Fields("Fecha").Value().ToDate().secsTo(QDateTime::currentDateTime())), 60);
+#else
   EXPECT_EQ(Query("select  getDate() as fecha", "Fecha"), "#2026-12-12 14:03:05#");
+#endif
 }
 
 // A CargarPosiciones statement for more positions than SQLite's expression depth allows as ORs.
@@ -585,7 +631,7 @@ TEST_F(Corpus, SaveBatchCommitsWhole) {
 
   // Another connection sees the whole of it.
   auto other = std::make_shared<Connection>();
-  other->Open("PROVIDER=SQLOLEDB;Server=SRV;Database =Quarnel;UId=sa;Pwd=x;");
+  other->Open(fx_->ConnectionString());
   Recordset rs;
   rs.Open(kDocument42, other);
   EXPECT_EQ(Rows(rs), "ART1|-3|A01\nART1|3|B02");

@@ -114,10 +114,25 @@ bool Poblar(dbschema::Fixture& db, const QStringList& usuarios, int escala) {
   return ok;
 }
 
+namespace {
+QString servidor = kServidor;
+QString base = kBase;
+}  // namespace
+
+void FijarDestino(const QString& s, const QString& b) {
+  servidor = s;
+  base = b;
+}
+
+QString Cadena() {
+  return QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=%2;UId=%2;Pwd=%2;")
+      .arg(servidor, base);
+}
+
 void AbrirSesion() {
   DB_Dll& b = *gBaseDatos;
-  b.gServidor = kServidor;
-  b.gDBName = b.gUsuario = b.gUserPassWord = kBase;
+  b.gServidor = servidor;
+  b.gDBName = b.gUsuario = b.gUserPassWord = base;
   b.OpenServerADODB(false, 3, {}, false, true);
   if (!b.gOpenFlag) rt::Raise(3709);
 }

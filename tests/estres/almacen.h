@@ -14,10 +14,14 @@ class Fixture;
 
 namespace almacen {
 
-// The database of the runs: <program folder>/datos/SRV/EMP.db.
+// The database of the runs: <program folder>/datos/SRV/EMP.db, unless FijarDestino names
+// another (a database on a PostgreSQL server: its Server and Database, the login being the
+// database's name).
 inline const QString kServidor = QStringLiteral("SRV");
 inline const QString kBase = QStringLiteral("EMP");
-inline const QString kCadena = QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;");
+void FijarDestino(const QString& servidor, const QString& base);
+// The connection string of that database.
+QString Cadena();
 // The warehouse and the stock reason, as the header boxes take them.
 inline const QString kDeposito = QStringLiteral("   1");
 inline const QString kMotivo = QStringLiteral("1");

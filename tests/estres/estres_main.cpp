@@ -2,15 +2,16 @@
 // driving the real window: the ledger must come out whole.
 //
 //   transferencias-estres [--puestos N] [--documentos M] [--home DIR] [--semilla S]
+//                         [--servidor HOST:PORT]
 //
 // The coordinator makes the program folder (temporary unless --home) with one database of a
-// small warehouse, starts N workstations at once (this program again, with --puesto i), waits
+// small warehouse (with --servidor, on that PostgreSQL server: a database of its own, made as
+// the administrator TF_PG_CONNINFO names, else as libpq's environment user, and dropped at the
+// end), starts N workstations at once (this program again, with --puesto i), waits
 // for them, checks the ledger and prints the figures. Each workstation saves M documents of one
 // or two transfers (by article or whole position, taking from the same origins as the others)
 // and prints one line of counts. Exit status 0 only when the ledger has no fault and every
 // workstation ended normally without a fault of its own.
-
-#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,8 +30,8 @@
 #include "db/ledger.h"
 #include "estres/almacen.h"
 #include "estres/operador.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
-#include "platform/ado/translator.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/err.h"
@@ -45,7 +46,9 @@ struct Opciones {
   int documentos = 50;
   QString home;
   unsigned semilla = 1;
-  int puesto = 0;  // > 0: this process is that workstation
+  QString servidor;  // a PostgreSQL server; empty: a database file
+  QString base;      // a workstation's database on that server
+  int puesto = 0;    // > 0: this process is that workstation
 };
 
 void Linea(FILE* f, const QString& texto) {
@@ -70,6 +73,10 @@ bool LeerOpciones(const QStringList& args, Opciones& o) {
       o.semilla = valor.toUInt(&ok);
     else if (a == QLatin1String("--puesto"))
       o.puesto = valor.toInt(&ok);
+    else if (a == QLatin1String("--servidor"))
+      o.servidor = valor;
+    else if (a == QLatin1String("--base"))
+      o.base = valor;
     else
       return false;
     if (!ok) return false;
@@ -100,6 +107,7 @@ int Puesto(const Opciones& o) {
   rt::ScopedLocale local{rt::Locale{}};
   const QString usuario = Usuario(o.puesto);
   gUsuarioSesion = usuario;
+  if (!o.servidor.isEmpty()) almacen::FijarDestino(o.servidor, o.base);
 
   struct Cuentas {
     int operaciones = 0, grabados = 0, guardados = 0, rechazados = 0, fallidos = 0, sinEfecto = 0;
@@ -217,19 +225,32 @@ int Coordinar(const Opciones& o) {
   home = QDir(home).absolutePath();
   QDir().mkpath(home);
   const QString archivo = dbschema::DatabasePath(home, almacen::kServidor, almacen::kBase);
-  if (QFile::exists(archivo)) {
+  if (o.servidor.isEmpty() && QFile::exists(archivo)) {
     Linea(stderr, QStringLiteral("%1 already exists: give a folder without it").arg(archivo));
     return 2;
   }
+  QString admin;
+  if (!o.servidor.isEmpty()) {
+    admin = qEnvironmentVariable("TF_PG_CONNINFO");
+    if (admin.isEmpty()) {
+      const qsizetype dos = o.servidor.lastIndexOf(QLatin1Char(':'));
+      admin = dos < 0 ? QStringLiteral("host=%1 dbname=postgres").arg(o.servidor)
+                      : QStringLiteral("host=%1 port=%2 dbname=postgres")
+                            .arg(o.servidor.left(dos), o.servidor.mid(dos + 1));
+    }
+  }
+  // The database lives as long as the run (on a server it is dropped with the fixture).
+  dbschema::Fixture fx(home, almacen::kServidor, almacen::kBase, admin);
   {
-    dbschema::Fixture fx(home, almacen::kServidor, almacen::kBase);
     QStringList usuarios;
     for (int i = 1; i <= o.puestos; ++i) usuarios << Usuario(i);
     if (!fx.ok() || !almacen::Poblar(fx, usuarios, 10)) {
       Linea(stderr, QStringLiteral("cannot make the database: ") + fx.error());
       return 2;
     }
+    fx.Close();
   }
+  almacen::FijarDestino(fx.server(), fx.database());
   QFile::remove(Largada(home));
 
   // Every workstation's output goes to files: a full pipe must never stall a process that holds
@@ -240,9 +261,14 @@ int Coordinar(const Opciones& o) {
   for (int i = 1; i <= o.puestos; ++i) {
     auto p = std::make_unique<QProcess>();
     p->setProgram(QCoreApplication::applicationFilePath());
-    p->setArguments({QStringLiteral("--puesto"), QString::number(i), QStringLiteral("--home"), home,
-                     QStringLiteral("--documentos"), QString::number(o.documentos),
-                     QStringLiteral("--semilla"), QString::number(o.semilla)});
+    QStringList argumentos{QStringLiteral("--puesto"),     QString::number(i),
+                           QStringLiteral("--home"),       home,
+                           QStringLiteral("--documentos"), QString::number(o.documentos),
+                           QStringLiteral("--semilla"),    QString::number(o.semilla)};
+    if (fx.onServer())
+      argumentos << QStringLiteral("--servidor") << fx.server() << QStringLiteral("--base")
+                 << fx.database();
+    p->setArguments(argumentos);
     p->setProcessEnvironment(entorno);
     p->setStandardOutputFile(QDir(home).filePath(Usuario(i) + QStringLiteral(".out")));
     p->setStandardErrorFile(QDir(home).filePath(Usuario(i) + QStringLiteral(".err")));
@@ -301,16 +327,16 @@ int Coordinar(const Opciones& o) {
   }
 
   // The ledger as the workstations left it.
-  sqlite3* db = nullptr;
   dbschema::LedgerReport libro;
-  if (sqlite3_open_v2(archivo.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-      SQLITE_OK) {
-    ado::RegisterSqlServerFunctions(db);
-    libro = dbschema::CheckLedger(db);
-  } else {
-    libro.faults << QStringLiteral("cannot open %1").arg(archivo);
+  ado::SetDataRoot(home);
+  try {
+    auto cnn = std::make_shared<ado::Connection>();
+    cnn->Open(almacen::Cadena());
+    libro = dbschema::CheckLedger(*cnn);
+  } catch (const std::exception& e) {
+    libro.faults << QStringLiteral("cannot open the database: ") + rt::ToError(e).Description();
   }
-  sqlite3_close(db);
+  ado::SetDataRoot({});
 
   const long documentos = static_cast<long>(o.puestos) * o.documentos;
   Linea(stdout, QStringLiteral("workstations x documents : %1 x %2 (seed %3)")
@@ -346,7 +372,7 @@ int main(int argc, char** argv) {
   Opciones o;
   if (!LeerOpciones(app.arguments(), o)) {
     Linea(stderr, QStringLiteral("usage: transferencias-estres [--puestos N] [--documentos M] "
-                                 "[--home DIR] [--semilla S]"));
+                                 "[--home DIR] [--semilla S] [--servidor HOST:PORT]"));
     return 2;
   }
   return o.puesto > 0 ? Puesto(o) : Coordinar(o);

@@ -104,7 +104,7 @@ Operador::Operador(frmQUARNEL_TRANSFERENCIAS& ventana, ui::ScriptedHost& host, s
       solo_(solo),
       usuario_(gUsuarioSesion) {
   modales_ = host_.ModalShows().size();
-  lectura_.Open(almacen::kCadena);
+  lectura_.Open(almacen::Cadena());
   InstalarFabricaPropuestaPosiciones([this] { return std::make_unique<PropuestaAzar>(*this); });
 }
 
@@ -187,14 +187,14 @@ QStringList Operador::Filas(const QString& sql) {
 }
 
 long long Operador::UltimoId() {
-  const QStringList f = Filas(QStringLiteral("SELECT IFNULL(MAX(id), 0) FROM V_MV_STOCK_QUARNEL"));
+  const QStringList f = Filas(QStringLiteral("SELECT ISNULL(MAX(id), 0) FROM V_MV_STOCK_QUARNEL"));
   return f.isEmpty() ? 0 : f.first().toLongLong();
 }
 
 QStringList Operador::FilasNuevas(long long desde) {
   QStringList filas =
       Filas(QStringLiteral("SELECT SUCURSAL, NUMERO, LETRA, TRIM(IDARTICULO), "
-                           "IFNULL(NROLOTE, ''), TRIM(IDUNIDADBASE), IDPOSICION, "
+                           "ISNULL(NROLOTE, ''), TRIM(IDUNIDADBASE), IDPOSICION, "
                            "CAST(ROUND(CANTIDAD * 10000, 0) AS INTEGER) FROM "
                            "V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND id > %1 AND USUARIO = %2 "
                            "ORDER BY id")
@@ -383,7 +383,7 @@ Resultado Operador::TransferirPosicion() {
     const QStringList escritas = FilasNuevas(desde);
     // What is left under the origin, the destination apart.
     auto quedan = [&] {
-      return Filas(QStringLiteral("SELECT IdPosicion, TRIM(IdArticulo), IFNULL(NroLote, ''), "
+      return Filas(QStringLiteral("SELECT IdPosicion, TRIM(IdArticulo), ISNULL(NroLote, ''), "
                                   "saldoPOSICION FROM ac_saldoslayout WHERE IdDeposito = %1 "
                                   "AND IdPosicion LIKE %2 AND IdPosicion <> %3 AND "
                                   "saldoPOSICION <> 0")

@@ -3,7 +3,9 @@
 // provider finds databases), a scripted host, a throwing terminator, a pinned clock and locale,
 // and the session's whole reset before and after each test, so that tests do not depend on
 // running in a process of their own. Asked for, it creates the database EMP of server folder
-// SRV with the reference schema and opens a DB_Dll on it.
+// SRV with the reference schema and opens a DB_Dll on it. A test program built with
+// TF_MOTOR_PG makes that database on the test run's PostgreSQL server instead (a name of its
+// own, dropped after the test; see dbschema::Fixture), and the same calls reach it there.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "platform/runtime/err.h"
 #include "platform/runtime/locale.h"
 #include "platform/ui/scripted_host.h"
+#include "support/pg_servidor.h"
 #include "support/testutil.h"
 
 class SesionBase : public ::testing::Test {
@@ -69,16 +72,30 @@ class SesionBase : public ::testing::Test {
     ReiniciarSesion();
   }
 
-  // Creates the database EMP of server folder SRV, with no rows, as `db`.
+  // Creates the database EMP of server folder SRV (or its namesake on the server), with no
+  // rows, as `db`.
   void CrearBase() {
-    db = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP");
+#ifdef TF_MOTOR_PG
+    const QString admin = tf_test::PgConninfo();
+    ASSERT_FALSE(admin.isEmpty()) << "no PostgreSQL server: run the tests through ctest";
+#else
+    const QString admin;
+#endif
+    db = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP", admin);
     ASSERT_TRUE(db->ok()) << db->error();
+    servidor_ = db->server();
+    base_ = db->database();
   }
-  // Opens `b` on database `base` of SRV with the database name as login and password, as the
-  // start-up leaves it; returns whether it opened.
-  static bool AbrirBase(DB_Dll& b, const QString& base = QStringLiteral("EMP")) {
-    b.gServidor = QStringLiteral("SRV");
-    b.gDBName = b.gUsuario = b.gUserPassWord = base;
+  // The connection string of the test database, as a second workstation opens it.
+  static QString Cadena() {
+    return QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database=%2;UId=%2;Pwd=%2;")
+        .arg(servidor_, base_);
+  }
+  // Opens `b` on database `base` (the test database when not named) with the database name as
+  // login and password, as the start-up leaves it; returns whether it opened.
+  static bool AbrirBase(DB_Dll& b, const QString& base = {}) {
+    b.gServidor = base.isEmpty() ? servidor_ : QStringLiteral("SRV");
+    b.gDBName = b.gUsuario = b.gUserPassWord = base.isEmpty() ? base_ : base;
     b.OpenServerADODB(false, 3, {}, false, true);
     return b.gOpenFlag;
   }
@@ -96,6 +113,8 @@ class SesionBase : public ::testing::Test {
   std::unique_ptr<dbschema::Fixture> db;
 
  private:
+  inline static QString servidor_ = QStringLiteral("SRV");
+  inline static QString base_ = QStringLiteral("EMP");
   std::vector<Reinicio> propios_;
   bool preparada_ = false;
 };

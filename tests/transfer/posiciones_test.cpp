@@ -151,7 +151,10 @@ class Posiciones : public SesionVentana {
 
   static QString Art(const char* a) { return QString(25 - 4, ' ') + QString::fromLatin1(a); }
 
+  // A negative balance (a debt the window leaves where it is) cannot be on a server, whose
+  // ledger refuses it: there it is left out.
   void Saldo(const char* posicion, const char* articulo, QVariant lote, QVariant saldo) {
+    if (db->onServer() && saldo.isValid() && saldo.toDouble() < 0) return;
     ASSERT_TRUE(db->Insert("ac_saldoslayout", {{"IdDeposito", "   1"},
                                                {"IdPosicion", posicion},
                                                {"IdArticulo", Art(articulo)},
@@ -172,7 +175,7 @@ class Posiciones : public SesionVentana {
   // Rows straight from the database, one text per row with the columns joined by "|".
   QStringList Filas(const QString& sql) {
     ado::Connection cnn;
-    cnn.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+    cnn.Open(Cadena());
     auto rs = cnn.Execute(sql);
     QStringList r;
     while (!rs->EOF_()) {
@@ -379,7 +382,7 @@ TEST_F(Posiciones, ABalanceMovesInItsPositionsUnitAndEmptiesTheOrigin) {
   EXPECT_EQ(Filas("SELECT IdPosicion, TRIM(idunidadposicion), saldoPOSICION, SaldoArticulo "
                   "FROM ac_saldoslayout ORDER BY IdPosicion"),
             (QStringList{"A011|UN|0|0", "B011|CJ|0.5833|0.5833"}));
-  const auto r = dbschema::CheckLedger(gBaseDatos->gCnn->Handle());
+  const auto r = dbschema::CheckLedger(*gBaseDatos->gCnn);
   EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
   EXPECT_TRUE(host.MsgBoxes().empty());
 }
@@ -393,7 +396,7 @@ TEST_F(Posiciones, StockMovedElsewhereMeanwhileIsNotMovedTwice) {
   // The other workstation is in the middle of its save when the operator clicks: it has taken
   // the origin's stock but not committed yet.
   ado::Connection otra;
-  otra.Open(QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;"));
+  otra.Open(Cadena());
   otra.Execute(QStringLiteral("BEGIN TRANSACTION"));
   otra.Execute(QStringLiteral("INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, "
                               "LETRA, IDARTICULO, IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, "
@@ -419,8 +422,13 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   Saldo("A011", "1001", "L1", 4);
   // The view refuses the rows of A011: the whole batch is rolled back.
   ASSERT_TRUE(db->Exec(
-      "CREATE TRIGGER no_a011 BEFORE INSERT ON V_MV_STOCK_QUARNEL WHEN NEW.IDPOSICION='A011' "
-      "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+      db->onServer()
+          ? "CREATE FUNCTION no_a011() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+            "NEW.IDPOSICION = 'A011' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
+            "CREATE TRIGGER no_a011 BEFORE INSERT ON V_MV_STOCK_QUARNEL FOR EACH ROW EXECUTE "
+            "FUNCTION no_a011()"
+          : "CREATE TRIGGER no_a011 BEFORE INSERT ON V_MV_STOCK_QUARNEL WHEN "
+            "NEW.IDPOSICION='A011' BEGIN SELECT RAISE(ABORT, 'refused'); END"))
       << db->error();
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   host.QueueAnswer(ui::Mb::OK);  // the executor's message
@@ -437,6 +445,11 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
 // ---- Detail view -----------------------------------------------------------------------------
 
 TEST_F(Posiciones, TheDetailListsTheStoredRowsInRowOrder) {
+  // The rows go in as they stand: a server's ledger would refuse a document with no stock
+  // behind it.
+  if (db->onServer()) {
+    ASSERT_TRUE(db->Exec("SET session_replication_role = replica")) << db->error();
+  }
   auto mov = [&](const char* articulo, QVariant lote, double cantidad, QVariant posicion,
                  const char* numero = "00000042") {
     ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
@@ -557,7 +570,7 @@ TEST_F(Posiciones, TheReportSelectsTheDocumentAndCarriesTheCompanyFormulas) {
                                                 {"IDDEPOSITO", "   1"},
                                                 {"IDPOSICION", "A01"}}));
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
-  gCadenaODBC = QStringLiteral("PROVIDER=SQLOLEDB;Server=SRV;Database=EMP;");
+  gCadenaODBC = Cadena();
   maker::DatosReporte dibujado;
   maker::InstalarGeneradorPdf([&](const maker::DatosReporte& d, const QString&) { dibujado = d; });
   maker::gReporte().abrirDocumento = [](const QString&) {};
