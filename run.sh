@@ -6,11 +6,13 @@
 #   ./run.sh --server <host[:port]>   the same, on the demo databases of a PostgreSQL server. For
 #                                     localhost (or 127.0.0.1) the local Debian cluster of that
 #                                     port (5432 when none is given) is started when it is down,
-#                                     and the demo is built there when it has none.
+#                                     and the demo is built there when it has none; any other
+#                                     server must hold the demo already.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 SERVER=""
+VERSION=""
 if [ "${1:-}" = "--server" ]; then
   if [ $# -ne 2 ] || [ -z "$2" ]; then
     echo "usage: $0 [--server <host[:port]>]" >&2
@@ -58,9 +60,11 @@ if [ "$HOST" = localhost ] || [ "$HOST" = 127.0.0.1 ]; then
   read -r VERSION CLUSTER _ STATUS _ < <(pg_lsclusters -h | awk -v p="$PORT" '$3 == p' | head -n 1) ||
     true
   if [ -z "${VERSION:-}" ]; then
-    echo "$0: no local PostgreSQL cluster listens on port $PORT (pg_lsclusters)" >&2
-    exit 1
+    # A server of its own (not one of the machine's clusters): it must hold the demo already.
+    echo "No Debian cluster of port $PORT (pg_lsclusters): using the server there as it is."
   fi
+fi
+if [ -n "${VERSION:-}" ]; then
   if [ "$STATUS" != online ]; then
     as_root pg_ctlcluster "$VERSION" "$CLUSTER" start
   fi
