@@ -1,6 +1,8 @@
 #include "data/db_dll.h"
 
 #include "db/ledger.h"
+#include "db/pg_schema.h"
+#include "platform/ado/pg_session.h"
 #include "platform/maker/kverr.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -42,7 +44,8 @@ class DB_Dll::EnlaceAdo : public EnlaceConexion {
 
 namespace {
 
-// Every database the program opens is brought up to date with this build's ledger first.
+// Every database the program opens, a file or on a server, is brought up to date with this
+// build's schema first (the server's through dbschema::pg::UpgradeDatabase).
 int ActualizarEsquema(sqlite3* db, QString* error) {
   int code = 0;
   return dbschema::UpgradeDatabase(db, error, &code) ? 0 : code;
@@ -52,6 +55,7 @@ int ActualizarEsquema(sqlite3* db, QString* error) {
 
 DB_Dll::DB_Dll() : enlaceAdo_(std::make_unique<EnlaceAdo>(*this)) {
   ado::SetOpenHook(&ActualizarEsquema);
+  ado::SetPgOpenHook(&dbschema::pg::UpgradeDatabase);
 }
 DB_Dll::~DB_Dll() = default;
 

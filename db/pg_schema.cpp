@@ -200,6 +200,19 @@ bool DropDatabase(const QString& adminConninfo, const QString& database, QString
   return false;
 }
 
+bool UpgradeDatabase(PGconn* cnn, QString* error) {
+  // One round trip for a database that is up to date.
+  const Result r = Query(cnn,
+                         "SELECT 1 WHERE to_regclass('version_esquema') IS NOT NULL AND NOT EXISTS "
+                         "(SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
+                         "'text'::regtype AND oprright = 'text'::regtype)",
+                         {}, error);
+  if (!r) return false;
+  if (PQntuples(r.get()) == 0) return true;
+  return Exec(cnn, "CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat)",
+              error);
+}
+
 LedgerReport CheckLedger(PGconn* cnn) {
   return CheckLedgerWith([cnn](const char* sql, const std::function<void(const LedgerRow&)>& row,
                                QString* error) {

@@ -38,6 +38,12 @@ bool CreateDatabase(const QString& adminConninfo, const QString& database, QStri
 // server belongs to it. A database that does not exist is no error.
 bool DropDatabase(const QString& adminConninfo, const QString& database, QString* error);
 
+// Brings a database made by an earlier build up to date, as dbschema::UpgradeDatabase does a
+// file: the operator text + text, created when missing. A database that is up to date, or that
+// holds no schema of ours (no VERSION_ESQUEMA), is left as it is. The program runs it on every
+// session it opens. On failure nothing changes and `error` (when given) says why.
+bool UpgradeDatabase(PGconn* cnn, QString* error);
+
 // dbschema::CheckLedger's invariants, checked on a database of the server by the same queries.
 LedgerReport CheckLedger(PGconn* cnn);
 

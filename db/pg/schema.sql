@@ -26,6 +26,12 @@ CREATE TABLE VERSION_ESQUEMA (
   version INTEGER NOT NULL
 );
 
+-- text + text joins the two texts, as the suite's SQL writes it (a NULL operand gives NULL).
+-- The connection writes + between two operands that are not literals as it stands and leaves the
+-- server to choose by their types: numbers add, texts (BPCHAR columns among them, through their
+-- cast to TEXT) come here.
+CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat);
+
 -- ---------------------------------------------------------------------------------------------
 -- Settings and users
 -- ---------------------------------------------------------------------------------------------

@@ -52,11 +52,34 @@ void ReadSchema(const QString& text, ReferenceSchema& schema) {
   static const QSet<QString> kNotColumn = {"PRIMARY", "UNIQUE", "CONSTRAINT", "FOREIGN", "CHECK"};
   for (size_t i = 0; i + 3 < toks.size(); ++i) {
     if (!word(i, "CREATE")) continue;
-    if (word(i + 1, "VIEW") && word(i + 3, "AS") && word(i + 4, "SELECT") && i + 7 < toks.size() &&
-        toks[i + 5].text == QLatin1String("*") && word(i + 6, "FROM")) {
-      const QString base = NameOf(toks[i + 7]).toLower();
-      if (schema.tables.contains(base))
-        schema.tables.insert(NameOf(toks[i + 2]).toLower(), schema.tables.value(base));
+    if (word(i + 1, "VIEW") && word(i + 3, "AS") && word(i + 4, "SELECT")) {
+      // SELECT * or a list of plain column names FROM one table: the view's columns are that
+      // table's, as declared there.
+      size_t k = i + 5;
+      QStringList names;
+      if (k < toks.size() && toks[k].text == QLatin1String("*")) {
+        ++k;
+      } else {
+        while (k + 1 < toks.size() && toks[k].kind == SqlTokenKind::Word && !word(k, "FROM")) {
+          names << NameOf(toks[k]).toLower();
+          if (toks[k + 1].kind != SqlTokenKind::Comma) {
+            ++k;
+            break;
+          }
+          k += 2;
+        }
+        if (names.isEmpty()) continue;
+      }
+      if (!word(k, "FROM") || k + 1 >= toks.size()) continue;
+      const bool oneTable = k + 2 >= toks.size() || toks[k + 2].kind == SqlTokenKind::Semicolon ||
+                            word(k + 2, "WHERE");
+      const auto base = schema.tables.constFind(NameOf(toks[k + 1]).toLower());
+      if (!oneTable || base == schema.tables.constEnd()) continue;
+      QHash<QString, SchemaColumn> columns = *base;
+      if (!names.isEmpty()) {
+        columns.removeIf([&](const auto& c) { return !names.contains(c.key()); });
+      }
+      schema.tables.insert(NameOf(toks[i + 2]).toLower(), std::move(columns));
       continue;
     }
     if (!word(i + 1, "TABLE") || toks[i + 3].kind != SqlTokenKind::Open) continue;

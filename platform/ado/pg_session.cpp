@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <mutex>
 
 #include "platform/ado/pg_rows.h"
 #include "platform/ado/sqltokenizer.h"
@@ -125,7 +126,33 @@ void IgnoreNotice(void*, const char*) {}
 // The advisory lock that write transactions take (one key for the whole database).
 constexpr char kTakeWriteLock[] = "SELECT pg_advisory_xact_lock(7316752)";
 
+PgOpenHook& TheOpenHook() {
+  static PgOpenHook hook;
+  return hook;
+}
+
+struct OpenedDatabases {
+  std::mutex lock;
+  std::map<QString, QString> servers;  // by database name in lower case
+};
+OpenedDatabases& Opened() {
+  static OpenedDatabases opened;
+  return opened;
+}
+
 }  // namespace
+
+void SetPgOpenHook(PgOpenHook hook) {
+  TheOpenHook() = std::move(hook);
+}
+
+std::optional<QString> LastPgServer(const QString& database) {
+  OpenedDatabases& o = Opened();
+  const std::lock_guard<std::mutex> guard(o.lock);
+  const auto it = o.servers.find(database.trimmed().toLower());
+  if (it == o.servers.end()) return std::nullopt;
+  return it->second;
+}
 
 // ---- Addresses and errors -------------------------------------------------------------------
 
@@ -199,10 +226,10 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   const long ms = std::min(commandTimeout, 2000000L) * 1000;
   const QByteArray host = address.host.toUtf8();
   const QByteArray port = QByteArray::number(address.port);
-  // Databases and logins are the suite's names, which ignore case; on the server they are the
-  // same names in lower case (unquoted names fold so), and libpq compares them exactly.
+  // The suite names databases and logins in any case; the server keeps them as its unquoted
+  // names, in lower case (dbschema::pg::ServerName).
   const QByteArray db = database.trimmed().toLower().toUtf8();
-  const QByteArray u = user.toLower().toUtf8();
+  const QByteArray u = user.trimmed().toLower().toUtf8();
   const QByteArray pw = password.toUtf8();
   // Dates as ISO text and day-first text read day first, as the system writes them.
   const QByteArray options = "-c DateStyle=ISO,DMY -c lock_timeout=" + QByteArray::number(ms) +
@@ -228,6 +255,19 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
   if (PQstatus(conn_) == CONNECTION_OK) {
     PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
+    QString why;
+    if (const PgOpenHook& hook = TheOpenHook(); hook && !hook(conn_, &why)) {
+      PQfinish(conn_);
+      conn_ = nullptr;
+      Error e = MakeProviderError(
+          kNativeCannotOpenDatabase,
+          QStringLiteral("Cannot open database \"%1\" requested by the login.").arg(database));
+      e.Description += QStringLiteral(" (") + why + QStringLiteral(")");
+      throw ProviderFailure{{e}};
+    }
+    OpenedDatabases& o = Opened();
+    const std::lock_guard<std::mutex> guard(o.lock);
+    o.servers[QString::fromUtf8(db)] = address.host + u',' + QString::number(address.port);
     return;
   }
   const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();

@@ -19,6 +19,7 @@
 // slot reused by a new row does not match.
 
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +38,15 @@ struct PgAddress {
   int port = 5432;
 };
 std::optional<PgAddress> ParsePgServer(const QString& server);
+
+// Run on every new session before its first statement, as SetOpenHook's hook on a database file:
+// false fails the open with `error` (native 4060).
+using PgOpenHook = std::function<bool(PGconn* cnn, QString* error)>;
+void SetPgOpenHook(PgOpenHook hook);
+
+// The server ("host,port") of the last session this process opened on `database` (any case),
+// as a data source that names only its database is found there.
+std::optional<QString> LastPgServer(const QString& database);
 
 // The error of a SQLSTATE with the server's message, as MapSqliteError maps SQLite's codes.
 Error MapPgError(const QString& sqlState, const QString& message);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include "platform/ado/pg_session.h"
 #include "platform/ado/provider.h"
 #include "platform/maker/funciones.h"
 #include "platform/maker/globales.h"
@@ -85,10 +86,16 @@ QString ConexionDeOdbc(const QString& odbc) {
   if (database.isEmpty())
     Fail(QStringLiteral("El texto de conexión del reporte no nombra una base de datos: %1")
              .arg(odbc));
-  const QDir datos(ado::DataRoot() + QStringLiteral("/datos"));
   QStringList servers;
-  for (const QString& server : datos.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-    if (ado::FindDatabaseFile(server, database)) servers << server;
+  // A database this program works on through a PostgreSQL server is read there, whatever files
+  // the program folder also holds.
+  if (const std::optional<QString> server = ado::LastPgServer(database)) {
+    servers << *server;
+  } else {
+    const QDir datos(ado::DataRoot() + QStringLiteral("/datos"));
+    for (const QString& folder : datos.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+      if (ado::FindDatabaseFile(folder, database)) servers << folder;
+    }
   }
   if (servers.isEmpty())
     Fail(QStringLiteral("No se encuentra la base de datos %1 del reporte").arg(database));

@@ -1,0 +1,173 @@
+// What the program itself meets on a database of a PostgreSQL server: its login (the database's
+// name as the suite spells it), the SQL it writes, the upgrade it runs when it opens a database,
+// the columns its lookups describe, and the report's connection.
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include "base_pg.h"
+#include "data/db_dll.h"
+#include "db/fixture.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/pg_session.h"
+#include "platform/ado/recordset.h"
+#include "platform/maker/reporte.h"
+#include "support/raises.h"
+#include "testutil.h"
+
+namespace {
+
+struct ProgramaPg : pgtest::BasePg {
+  testutil::TempHome home;
+
+  void SetUp() override {
+    ado::SetDataRoot(home.path());
+    ado::SetPgOpenHook({});
+    BasePg::SetUp();
+  }
+  void TearDown() override {
+    ado::SetPgOpenHook({});
+    ado::SetDataRoot({});
+    BasePg::TearDown();
+  }
+
+  // "host,port" of the test server, as the program's session parameters name it.
+  QString Servidor() const {
+    const QString host = QRegularExpression("host=(\\S+)").match(admin).captured(1);
+    const QString port = QRegularExpression("port=(\\d+)").match(admin).captured(1);
+    return host + u',' + port;
+  }
+  // The program's connection: database, login and password all the name as the suite spells it.
+  std::shared_ptr<ado::Connection> Abrir() {
+    auto c = std::make_shared<ado::Connection>();
+    c->Open("Provider=SQLOLEDB;Server=" + Servidor() + ";Database=" + nombre + ";", nombre, nombre);
+    return c;
+  }
+  static QString Valor(const std::shared_ptr<ado::Connection>& cnn, const QString& sql) {
+    ado::Recordset rs;
+    rs.Open(sql, cnn);
+    const rt::Variant v = rs.Fields(0L).Value();
+    if (v.IsNull()) return "NULL";
+    if (const QString* s = v.As<QString>()) return *s;
+    return QString::number(v.ToDouble(), 'g', 15);
+  }
+};
+
+TEST_F(ProgramaPg, TheSuiteLogsInWithTheDatabaseNameInItsOwnCase) {
+  ASSERT_NE(nombre, nombre.toLower());
+  std::shared_ptr<ado::Connection> cnn;
+  ASSERT_EQ(testutil::ErrorOf([&] { cnn = Abrir(); }), 0);
+  EXPECT_EQ(Valor(cnn, "SELECT COUNT(*) FROM VERSION_ESQUEMA"), "1");
+}
+
+TEST_F(ProgramaPg, TextPlusTextJoinsTheTextsAndNumbersStillAdd) {
+  ASSERT_TRUE(
+      Exec("INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, OrdenIngreso, "
+           "CAPACIDAD) VALUES ('0001', 'A011', 'Nivel 1', 4, 12.5), "
+           "('0001', 'A012', NULL, 5, 2)"))
+      << error();
+  const auto cnn = Abrir();
+  const struct {
+    const char* expresion;
+    const char* valor;
+  } casos[] = {
+      {"IdDeposito + IdPosicion", "0001A011"},
+      {"IdPosicion + Descripcion", "A011Nivel 1"},
+      {"IdPosicion + '-' + Descripcion", "A011-Nivel 1"},
+      {"IdPosicion + CAST(OrdenIngreso AS VARCHAR(10))", "A0114"},
+      {"UPPER(Descripcion) + LOWER(IdPosicion)", "NIVEL 1a011"},
+      {"OrdenIngreso + CAPACIDAD", "16.5"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.expresion);
+    EXPECT_EQ(
+        Valor(cnn,
+              QString("SELECT %1 FROM MA_POSICIONES WHERE IdPosicion = 'A011'").arg(c.expresion)),
+        c.valor);
+  }
+  // A NULL operand gives NULL, as on the suite's server.
+  EXPECT_EQ(Valor(cnn,
+                  "SELECT IdPosicion + Descripcion FROM MA_POSICIONES WHERE IdPosicion = "
+                  "'A012'"),
+            "NULL");
+}
+
+TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
+  ASSERT_EQ(
+      pgtest::Ejecutar(pgtest::Conectar(dbschema::pg::Conninfo(admin, nombre.toLower())).get(),
+                       "DROP OPERATOR + (text, text)")
+          .mensaje,
+      "");
+  const QString sql = "SELECT COUNT(IdDeposito + IdPosicion) FROM MA_POSICIONES";
+  // Without the program's hook the server refuses the SQL...
+  EXPECT_NE(testutil::ErrorOf([&] { Valor(Abrir(), sql); }), 0);
+  // ... and the program's data layer upgrades the database when it opens it.
+  DB_Dll programa;
+  EXPECT_EQ(testutil::ErrorOf([&] { Valor(Abrir(), sql); }), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_operator WHERE oprname = '+' AND oprleft = "
+                   "'text'::regtype AND oprright = 'text'::regtype"),
+            "1");
+  // A database that holds no schema of ours is left as it is.
+  QString error;
+  pgtest::Conexion otra = pgtest::Conectar(admin);
+  EXPECT_TRUE(dbschema::pg::UpgradeDatabase(otra.get(), &error)) << error;
+  EXPECT_EQ(pgtest::Ejecutar(otra.get(),
+                             "SELECT COUNT(*) FROM pg_operator WHERE oprname = '+' AND oprleft = "
+                             "'text'::regtype")
+                .valor,
+            "0");
+}
+
+TEST_F(ProgramaPg, AnOpenHookThatFailsRefusesTheConnectionAndSaysWhy) {
+  ado::SetPgOpenHook([](PGconn*, QString* why) {
+    *why = "schema too new";
+    return false;
+  });
+  auto cnn = std::make_shared<ado::Connection>();
+  EXPECT_NE(testutil::ErrorOf([&] {
+              cnn->Open("Provider=SQLOLEDB;Server=" + Servidor() + ";Database=" + nombre + ";",
+                        nombre, nombre);
+            }),
+            0);
+  ASSERT_GT(cnn->Errors().Count(), 0);
+  EXPECT_EQ(cnn->Errors().Item(0).NativeError, ado::kNativeCannotOpenDatabase);
+  EXPECT_TRUE(cnn->Errors().Item(0).Description.contains("schema too new"));
+  EXPECT_EQ(cnn->State(), ado::adStateClosed);
+}
+
+TEST_F(ProgramaPg, AViewOfOneTableDescribesItsColumnsAsTheTableDeclaresThem) {
+  // The article lookup reads VT_MA_ARTICULOS and sizes its columns by what the fields declare.
+  const auto cnn = Abrir();
+  ado::Recordset vista, tabla;
+  vista.Open("SELECT DESCRIPCION, IDARTICULO, SUSPENDIDO FROM VT_MA_ARTICULOS", cnn);
+  tabla.Open("SELECT Descripcion, IdArticulo, SUSPENDIDO FROM V_MA_ARTICULOS", cnn);
+  ASSERT_EQ(vista.Fields().Count(), 3);
+  for (long i = 0; i < 3; ++i) {
+    ado::Field& v = vista.Fields(i);
+    ado::Field& t = tabla.Fields(i);
+    SCOPED_TRACE(t.Name().toStdString());
+    EXPECT_EQ(v.Name(), t.Name());
+    EXPECT_EQ(v.Type(), t.Type());
+    EXPECT_EQ(v.DefinedSize(), t.DefinedSize());
+  }
+  EXPECT_GT(vista.Fields(0L).DefinedSize(), 1);
+}
+
+TEST_F(ProgramaPg, TheReportReadsTheDatabaseWhereTheSessionWorks) {
+  // A file of the same name in the program folder, as the embedded demo leaves one.
+  dbschema::Fixture local(home.path(), "local", nombre);
+  ASSERT_TRUE(local.ok()) << local.error();
+  const QString odbc = "DSN=" + nombre + "; UID=" + nombre + "; PWD=" + nombre;
+  EXPECT_EQ(maker::ConexionDeOdbc(odbc), "Provider=SQLOLEDB;Server=local;Database=" + nombre +
+                                             ";UId=" + nombre + ";Pwd=" + nombre + ";");
+  const auto sesion = Abrir();
+  const QString conexion = maker::ConexionDeOdbc(odbc);
+  EXPECT_EQ(conexion, "Provider=SQLOLEDB;Server=" + Servidor() + ";Database=" + nombre +
+                          ";UId=" + nombre + ";Pwd=" + nombre + ";");
+  auto reporte = std::make_shared<ado::Connection>();
+  EXPECT_EQ(testutil::ErrorOf([&] { reporte->Open(conexion); }), 0);
+  EXPECT_EQ(Valor(reporte, "SELECT COUNT(*) FROM VERSION_ESQUEMA"), "1");
+}
+
+}  // namespace
