@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "app/shell.h"
+#include "platform/ado/connection.h"
+#include "platform/runtime/err.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
 
@@ -109,9 +111,17 @@ bool Documento::Borrar(long& borradas) {
     for (; !rs->EOF_(); rs->MoveNext())
       saldos.push_back({rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value(),
                         rs->Fields(3).Value(), rs->Fields(4).Value().ToDouble()});
-    cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
-                    QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
-                &borradas);
+    try {
+      cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
+                      QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
+                  &borradas);
+    } catch (const rt::Error&) {
+      // A database that guards its balances itself refuses the delete at once (a check, 547):
+      // the same refusal as the check below. Any other failure stays what it is.
+      if (cnn.Errors().Count() > 0 && cnn.Errors().Item(0).NativeError == ado::kNativeConstraint)
+        throw RechazoTransaccion{TextoBorradoSinStock()};
+      throw;
+    }
     for (const Saldo& s : saldos) {
       auto r = cnn.Execute(
           QStringLiteral(

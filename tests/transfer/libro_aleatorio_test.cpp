@@ -31,9 +31,6 @@ class LibroAleatorio : public SesionVentana, public ::testing::WithParamInterfac
 constexpr int kPasos = 200;
 
 TEST_P(LibroAleatorio, EveryOperationKeepsTheLedger) {
-  if (db->onServer())
-    GTEST_SKIP() << "known fault on a server: the delete of a document whose stock moved on is "
-                    "refused by the server's ledger before the window's own check (error 547)";
   const unsigned semilla = GetParam();
   frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
   ASSERT_TRUE(host.Calls().empty()) << host.Calls().front().prompt;

@@ -295,9 +295,6 @@ TEST_F(PorArticulo, StockMovedElsewhereMeanwhileRefusesTheSave) {
 // A document whose stock has moved on from its destination cannot be taken back: the delete
 // would leave the destination below zero. Nothing is deleted.
 TEST_F(PorArticulo, ADeleteThatWouldOverdrawADestinationIsRefused) {
-  if (db->onServer())
-    GTEST_SKIP() << "known fault on a server: the window checks the balances after its delete, "
-                    "which the server's ledger refuses first (error 547 instead of the refusal)";
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   ElegirArticuloYLote();
   AceptarPropuesta();
