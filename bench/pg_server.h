@@ -52,21 +52,32 @@ class Server {
     QString error;
     dbschema::pg::DropDatabase(admin_, name, nullptr);
     if (!dbschema::pg::CreateDatabase(admin_, name, &error)) Die("creating " + name, error);
-    made_.push_back(name);
-    const QString role = dbschema::pg::ServerName(name);
-    Database db{name,
-                QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=%2;Pwd=%3;")
-                    .arg(address_, role, name),
-                dbschema::pg::Conninfo(admin_, role) + QStringLiteral(" user='%1'").arg(role)};
-    if (setup) {
-      PGconn* c = Connect(db.conninfo);
-      PGresult* r = PQexec(c, setup);
-      if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
-        Die("setting up " + name, QString::fromUtf8(PQresultErrorMessage(r)));
-      PQclear(r);
-      PQfinish(c);
-    }
+    Adopt(name);
+    const Database db = Of(name);
+    if (setup) Run(db, setup);
     return db;
+  }
+
+  // A database of the server made otherwise, dropped at the end of the run as those made here.
+  void Adopt(const QString& name) { made_.push_back(name); }
+
+  // The database `name` of the server, reached as its login (the name in lower case).
+  Database Of(const QString& name) const {
+    const QString role = dbschema::pg::ServerName(name);
+    return {name,
+            QStringLiteral("PROVIDER=SQLOLEDB;Server=%1;Database =%2;UId=%2;Pwd=%3;")
+                .arg(address_, role, name),
+            dbschema::pg::Conninfo(admin_, role) + QStringLiteral(" user='%1'").arg(role)};
+  }
+
+  // Runs `sql` on `db` as its login; the run stops when it fails.
+  void Run(const Database& db, const QString& sql) {
+    PGconn* c = Connect(db.conninfo);
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK)
+      Die("running SQL on " + db.name, QString::fromUtf8(PQresultErrorMessage(r)));
+    PQclear(r);
+    PQfinish(c);
   }
 
   const QString& Admin() const { return admin_; }
