@@ -465,7 +465,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   // A mistyped flag would otherwise run everything with the defaults, unnoticed.
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
+  bench_pg::RunBenchmarks();
   benchmark::Shutdown();
   bench_pg::Shutdown();
   return 0;

@@ -988,7 +988,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Home();
-  benchmark::RunSpecifiedBenchmarks();
+  bench_pg::RunBenchmarks();
   Resumen();
   benchmark::Shutdown();
   bench_pg::Shutdown();

@@ -4,6 +4,7 @@
 // scripts/pg-instance.sh in a temporary folder and stopped at the end of the run. Its databases
 // are made with dbschema::pg::CreateDatabase and dropped at the end.
 
+#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
 #include <QString>
@@ -157,6 +158,16 @@ class Server {
 // Ends the run's use of the server, when the run used one.
 inline void Shutdown() {
   if (Server::Started()) Server::Get().Shutdown();
+}
+
+// Runs the benchmarks; a failure that escapes them does not leave the private server running.
+inline void RunBenchmarks() {
+  try {
+    benchmark::RunSpecifiedBenchmarks();
+  } catch (...) {
+    Shutdown();
+    throw;
+  }
 }
 
 }  // namespace bench_pg
