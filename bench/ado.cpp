@@ -1,26 +1,38 @@
-// The ADO layer beside raw SQLite doing the same work, side by side in one run:
+// The ADO layer beside the raw engine doing the same work, side by side in one run, on both
+// engines: an embedded SQLite file against raw SQLite, a PostgreSQL database against raw libpq.
 // - Snapshot: a 100,000-row recordset opened and every field of every row read once, against
-//   raw SQLite stepping the same query and keeping every cell as an equivalent value (int64,
-//   double, QString), and against raw stepping that keeps nothing;
+//   the raw engine reading the same query and keeping every cell as an equivalent value (int64,
+//   double, QString), and against raw reading that keeps nothing (SQLite: stepping; PostgreSQL:
+//   PQexec of the same SELECT, every cell's bytes touched);
 // - Batch: 10,000 INSERTs of one shape sent as one Execute in one transaction, as the save path
-//   sends them, against raw sqlite3_exec of the same statements and against one raw INSERT
-//   prepared once and bound 10,000 times.
+//   sends them, against the raw engine running the same literal text at once (sqlite3_exec;
+//   PQexec, one round trip) and against one raw INSERT prepared once and bound 10,000 times
+//   (on PostgreSQL PQprepare + PQexecPrepared, one round trip each, and the same pipelined in
+//   blocks of 1,000, which is what a client that stops at the first failure can at best do).
 // Each iteration runs every case of a benchmark once, in turn, so that the machine's load weighs
 // on all alike. The counters give each case's median wall and CPU time and the median of the
 // per-iteration ratios of the ADO case to each raw case, and the page faults each case takes.
+// CPU time is this thread's: on PostgreSQL the server's own work is not in it.
+//
+// The PostgreSQL server is the one --pg_conninfo=<libpq string> or TF_PG_CONNINFO names, else a
+// private one started for the run (scripts/pg-instance.sh); the benchmarks Pg* use it.
 //
 // Each case is one function (AdoSnapshotOnce, RawValuesOnce, RawSteppingOnce, AdoBatchOnce,
-// RawExecOnce, RawPreparedOnce) so that an instruction count can be taken per case:
+// RawExecOnce, RawPreparedOnce and their Pg* counterparts) so that an instruction count can be
+// taken per case:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*AdoSnapshotOnce*'
 //     bench_ado --benchmark_filter=Snapshot
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -28,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pg_server.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 
@@ -89,9 +102,9 @@ BenchDb& Db() {
 
 // ---- Snapshot -------------------------------------------------------------------------------
 
-[[gnu::noinline]] void AdoSnapshotOnce(BenchDb& db) {
+[[gnu::noinline]] void AdoSnapshotOnce(const std::shared_ptr<ado::Connection>& cnn) {
   ado::Recordset rs;
-  rs.Open("SELECT * FROM t", db.cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+  rs.Open("SELECT * FROM t", cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
   ado::Fields& fields = rs.Fields();
   const long n = fields.Count();
   long rows = 0;
@@ -163,16 +176,16 @@ QString Batch() {
   return text;
 }
 
-// The same statements as SQLite text.
-std::string ExecText() {
-  std::string text = "BEGIN IMMEDIATE;\n";
+// The same statements as the engine's text, in a transaction that `begin` opens.
+std::string ExecText(const char* begin) {
+  std::string text = std::string(begin) + ";\n";
   for (int i = 0; i < kStatements; ++i) text += Insert(i).toStdString() + ";\n";
   return text + "COMMIT;";
 }
 
-[[gnu::noinline]] void AdoBatchOnce(BenchDb& db, const QString& batch) {
-  db.cnn->Execute(batch);
-  db.cnn->Execute("COMMIT TRANSACTION");
+[[gnu::noinline]] void AdoBatchOnce(ado::Connection& cnn, const QString& batch) {
+  cnn.Execute(batch);
+  cnn.Execute("COMMIT TRANSACTION");
 }
 
 [[gnu::noinline]] void RawExecOnce(BenchDb& db, const std::string& text) {
@@ -193,6 +206,153 @@ std::string ExecText() {
   }
   sqlite3_finalize(st);
   sqlite3_exec(db.raw, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// ---- PostgreSQL -----------------------------------------------------------------------------
+
+// The same tables on a database of the server, as the reference schema types its columns:
+// text in the case-insensitive collation, BIT as smallint.
+constexpr char kPgTables[] = R"SQL(
+CREATE TABLE t (id INTEGER PRIMARY KEY, code VARCHAR(25) COLLATE sqlserver, qty NUMERIC(18,4),
+  name VARCHAR(40) COLLATE sqlserver, flag SMALLINT);
+CREATE TABLE b (id INTEGER, code VARCHAR(25) COLLATE sqlserver, qty NUMERIC(18,4));
+INSERT INTO t SELECT i, 'ART' || i, i * 0.25, 'Articulo numero ' || i, i % 2
+  FROM generate_series(0, 99999) i;
+ANALYZE t;
+)SQL";
+
+struct PgBenchDb {
+  bench_pg::Database db;
+  std::shared_ptr<ado::Connection> cnn;
+  PGconn* raw = nullptr;
+
+  PgBenchDb() {
+    bench_pg::Server& server = bench_pg::Server::Get();
+    db = server.Create(QStringLiteral("BenchAdo"), kPgTables);
+    cnn = std::make_shared<ado::Connection>();
+    cnn->Open(db.adoConnection);
+    raw = server.Connect(db.conninfo);
+  }
+  ~PgBenchDb() { PQfinish(raw); }
+
+  // Runs `sql` on the raw connection; the run stops when it fails.
+  void Run(const char* sql) const {
+    PGresult* r = PQexec(raw, sql);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      std::fprintf(stderr, "%s: %s", sql, PQresultErrorMessage(r));
+      std::abort();
+    }
+    PQclear(r);
+  }
+};
+
+PgBenchDb& PgDb() {
+  static PgBenchDb db;
+  return db;
+}
+
+// Every cell kept as the value a program would hold, read from the server's text form.
+[[gnu::noinline]] void PgRawValuesOnce(PgBenchDb& db) {
+  std::vector<int64_t> ids, flags;
+  std::vector<QString> codes, names;
+  std::vector<double> qtys;
+  PGresult* r = PQexec(db.raw, "SELECT * FROM t");
+  const int rows = PQntuples(r);
+  auto text = [&](int row, int col) {
+    return QString::fromUtf8(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+  };
+  for (int i = 0; i < rows; ++i) {
+    ids.push_back(std::strtoll(PQgetvalue(r, i, 0), nullptr, 10));
+    codes.push_back(text(i, 1));
+    qtys.push_back(std::strtod(PQgetvalue(r, i, 2), nullptr));
+    names.push_back(text(i, 3));
+    flags.push_back(std::strtoll(PQgetvalue(r, i, 4), nullptr, 10));
+  }
+  PQclear(r);
+  if (ids.size() != size_t(kRows)) std::abort();
+  benchmark::DoNotOptimize(codes.data());
+  benchmark::DoNotOptimize(names.data());
+}
+
+// The same query read and every cell's bytes touched, nothing kept.
+[[gnu::noinline]] void PgRawReadingOnce(PgBenchDb& db) {
+  PGresult* r = PQexec(db.raw, "SELECT * FROM t");
+  const int rows = PQntuples(r);
+  const int cols = PQnfields(r);
+  size_t bytes = 0;
+  for (int i = 0; i < rows; ++i) {
+    for (int c = 0; c < cols; ++c) bytes += size_t(PQgetlength(r, i, c)) + *PQgetvalue(r, i, c);
+  }
+  PQclear(r);
+  if (rows != kRows) std::abort();
+  benchmark::DoNotOptimize(bytes);
+}
+
+[[gnu::noinline]] void PgRawExecOnce(PgBenchDb& db, const std::string& text) {
+  db.Run(text.c_str());
+}
+
+constexpr char kPgInsert[] = "INSERT INTO b (id, code, qty) VALUES ($1, $2, $3)";
+
+// The parameters of the i-th row, as text.
+struct PgRow {
+  std::string id, code, qty;
+  const char* values[3];
+  explicit PgRow(int i)
+      : id(std::to_string(i)),
+        code("ART" + id),
+        qty(id + ".5"),
+        values{id.c_str(), code.c_str(), qty.c_str()} {}
+};
+
+[[gnu::noinline]] void PgRawPreparedOnce(PgBenchDb& db) {
+  db.Run("BEGIN");
+  PGresult* p = PQprepare(db.raw, "", kPgInsert, 3, nullptr);
+  if (PQresultStatus(p) != PGRES_COMMAND_OK) std::abort();
+  PQclear(p);
+  for (int i = 0; i < kStatements; ++i) {
+    const PgRow row(i);
+    PGresult* r = PQexecPrepared(db.raw, "", 3, row.values, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+  }
+  db.Run("COMMIT");
+}
+
+// The prepared INSERT pipelined: blocks of 1,000 sent at once, each block's results read before
+// the next is sent (so that neither side's buffers fill up).
+[[gnu::noinline]] void PgRawPipelinedOnce(PgBenchDb& db) {
+  constexpr int kBlock = 1000;
+  auto results = [&](int queries) {
+    for (int q = 0; q < queries; ++q) {
+      PGresult* r = PQgetResult(db.raw);
+      if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+      PQclear(r);
+      if (PQgetResult(db.raw) != nullptr) std::abort();  // the end of that query's results
+    }
+    PGresult* sync = PQgetResult(db.raw);
+    if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::abort();
+    PQclear(sync);
+  };
+  if (PQenterPipelineMode(db.raw) != 1) std::abort();
+  PQsendQueryParams(db.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  PQsendPrepare(db.raw, "", kPgInsert, 3, nullptr);
+  PQpipelineSync(db.raw);
+  results(2);
+  for (int from = 0; from < kStatements; from += kBlock) {
+    const int to = std::min(kStatements, from + kBlock);
+    for (int i = from; i < to; ++i) {
+      const PgRow row(i);
+      PQsendQueryPrepared(db.raw, "", 3, row.values, nullptr, nullptr, 0);
+    }
+    PQpipelineSync(db.raw);
+    results(to - from);
+  }
+  PQsendQueryParams(db.raw, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  PQpipelineSync(db.raw);
+  results(1);
+  if (PQexitPipelineMode(db.raw) != 1) std::abort();
 }
 
 // ---- Side by side ---------------------------------------------------------------------------
@@ -260,7 +420,7 @@ void SideBySide(benchmark::State& state, std::vector<Case> cases) {
 
 void Snapshot(benchmark::State& state) {
   BenchDb& db = Db();
-  SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db); }, {}, {}, {}, {}},
+  SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db.cnn); }, {}, {}, {}, {}},
                      {"raw_values", [&] { RawValuesOnce(db); }, {}, {}, {}, {}},
                      {"raw_stepping", [&] { RawSteppingOnce(db); }, {}, {}, {}, {}}});
 }
@@ -268,23 +428,45 @@ void Snapshot(benchmark::State& state) {
 void Batch(benchmark::State& state) {
   BenchDb& db = Db();
   const QString batch = Batch();
-  const std::string exec = ExecText();
+  const std::string exec = ExecText("BEGIN IMMEDIATE");
   auto empty = [&] { sqlite3_exec(db.raw, "DELETE FROM b", nullptr, nullptr, nullptr); };
-  SideBySide(state, {{"ado", [&] { AdoBatchOnce(db, batch); }, empty, {}, {}, {}},
+  SideBySide(state, {{"ado", [&] { AdoBatchOnce(*db.cnn, batch); }, empty, {}, {}, {}},
                      {"raw_exec", [&] { RawExecOnce(db, exec); }, empty, {}, {}, {}},
                      {"raw_prepared", [&] { RawPreparedOnce(db); }, empty, {}, {}, {}}});
 }
 
+void PgSnapshot(benchmark::State& state) {
+  PgBenchDb& db = PgDb();
+  SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db.cnn); }, {}, {}, {}, {}},
+                     {"raw_values", [&] { PgRawValuesOnce(db); }, {}, {}, {}, {}},
+                     {"raw_reading", [&] { PgRawReadingOnce(db); }, {}, {}, {}, {}}});
+}
+
+void PgBatch(benchmark::State& state) {
+  PgBenchDb& db = PgDb();
+  const QString batch = Batch();
+  const std::string exec = ExecText("BEGIN");
+  auto empty = [&] { db.Run("TRUNCATE b"); };
+  SideBySide(state, {{"ado", [&] { AdoBatchOnce(*db.cnn, batch); }, empty, {}, {}, {}},
+                     {"raw_exec", [&] { PgRawExecOnce(db, exec); }, empty, {}, {}, {}},
+                     {"raw_prepared", [&] { PgRawPreparedOnce(db); }, empty, {}, {}, {}},
+                     {"raw_pipelined", [&] { PgRawPipelinedOnce(db); }, empty, {}, {}, {}}});
+}
+
 BENCHMARK(Snapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Batch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PgSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PgBatch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_pg::Server::TakeFlag(argc, argv);
   benchmark::Initialize(&argc, argv);
   // A mistyped flag would otherwise run everything with the defaults, unnoticed.
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
+  bench_pg::RunBenchmarks();
   benchmark::Shutdown();
+  bench_pg::Shutdown();
   return 0;
 }

@@ -5,6 +5,10 @@
 //   demo holding ten times its balances;
 // - the read of a whole position's balances, as the transfer makes it, on a warehouse of 14,000
 //   and of 1,400,000 balances.
+// The same on a PostgreSQL server (the one --pg_conninfo=<libpq string> or TF_PG_CONNINFO names,
+// else a private one started for the run): the whole-position transfer on the large demo built
+// by dbschema::CreateServerDemo, and the read of the warehouse of 14,000 balances through the
+// session and as one raw libpq query; the summary puts them against SQLite and against raw.
 // The databases are built once per run, in child processes, in a temporary program folder. The
 // two cases of a pair take turns in blocks within one benchmark, so that the machine's load
 // weighs on both alike; only the operation itself is timed (manual time). The counters give each
@@ -12,6 +16,7 @@
 // them against their goals.
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/pg_server.h"
 #include "data/db_dll.h"
 #include "data/sesion.h"
 #include "db/fixture.h"
@@ -173,11 +179,14 @@ void CerrarSesion() {
   maker::LiberarGlobales();
 }
 
-// Opens the session on a database of the program folder, as the start-up does.
+// Opens the session on a database of the program folder, or of the PostgreSQL server when
+// `servidor` is its "host:port" (the database and its login named in lower case, the password
+// spelled as `base`), as the start-up does.
 void AbrirSesion(const QString& servidor, const QString& base) {
   DB_Dll& b = *gBaseDatos;
   b.gServidor = servidor;
   b.gDBName = b.gUsuario = b.gUserPassWord = base;
+  if (servidor.contains(QLatin1Char(':'))) b.gDBName = b.gUsuario = dbschema::pg::ServerName(base);
   b.OpenServerADODB(false, 3, {}, false, true);
   if (!b.gOpenFlag) rt::Raise(3709);
 }
@@ -621,6 +630,34 @@ const Demos& LaDemoX10() {
   return d;
 }
 
+// One whole-position transfer of the demo `d` through the window `v`, from the origin to the
+// destination (`ida`) or back, timed into `caso`; `filas` gets the rows it wrote. False, with
+// the run told why, when it fails.
+bool TransferirUna(benchmark::State& state, frmQUARNEL_TRANSFERENCIAS& v, const Demos& d, bool ida,
+                   Caso& caso, long long& filas) {
+  v.Barkon1()->OperatorPress(QStringLiteral("NUEVO"));
+  v.Campo(QStringLiteral("IdDeposito")).SetText(kDeposito);
+  v.Campo(QStringLiteral("IdMotivoStock")).SetText(QStringLiteral("1"));
+  v.Campo(QStringLiteral("IdposicionOrigen")).SetText(ida ? d.origen : d.destino);
+  v.Campo(QStringLiteral("IdposicionDestino")).SetText(ida ? d.destino : d.origen);
+  Avisos();
+  state.SetIterationTime(Medir(caso, [&] { v.cmdAceptarTree_Click(); }));
+  const QString avisos = Avisos();
+  if (v.HayError || !v.NumeroAsignado() || !avisos.isEmpty()) {
+    state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + avisos));
+    return false;
+  }
+  filas = Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND "
+                                "SUCURSAL = '0001' AND LETRA = 'X' AND NUMERO = '%1'")
+                     .arg(v.Campo(QStringLiteral("NUMERO")).Text()));
+  if (filas != 2 * d.articulos) {
+    state.SkipWithError(qPrintable(QStringLiteral("%1 rows written").arg(filas)));
+    return false;
+  }
+  caso.filas = double(filas);
+  return true;
+}
+
 void BM_TransferirPosicion(benchmark::State& state) {
   const Demos& d = LaDemoX10();
   const QString bases[2] = {d.base1, d.base10};
@@ -640,27 +677,7 @@ void BM_TransferirPosicion(benchmark::State& state) {
       // The operator is on the "Por Posicion" tab (its trees are built here).
       v->SSTab1->OperatorClickTab(1);
     }
-    v->Barkon1()->OperatorPress(QStringLiteral("NUEVO"));
-    v->Campo(QStringLiteral("IdDeposito")).SetText(kDeposito);
-    v->Campo(QStringLiteral("IdMotivoStock")).SetText(QStringLiteral("1"));
-    v->Campo(QStringLiteral("IdposicionOrigen")).SetText(ida ? d.origen : d.destino);
-    v->Campo(QStringLiteral("IdposicionDestino")).SetText(ida ? d.destino : d.origen);
-    Avisos();
-    Caso& caso = Casos()[claves[i]];
-    state.SetIterationTime(Medir(caso, [&] { v->cmdAceptarTree_Click(); }));
-    const QString avisos = Avisos();
-    if (v->HayError || !v->NumeroAsignado() || !avisos.isEmpty()) {
-      state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + avisos));
-      break;
-    }
-    filas = Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND "
-                                  "SUCURSAL = '0001' AND LETRA = 'X' AND NUMERO = '%1'")
-                       .arg(v->Campo(QStringLiteral("NUMERO")).Text()));
-    if (filas != 2 * d.articulos) {
-      state.SkipWithError(qPrintable(QStringLiteral("%1 rows written").arg(filas)));
-      break;
-    }
-    caso.filas = double(filas);
+    if (!TransferirUna(state, *v, d, ida, Casos()[claves[i]], filas)) break;
     ++hechas;
   }
   v.reset();
@@ -672,6 +689,63 @@ void BM_TransferirPosicion(benchmark::State& state) {
 }
 BENCHMARK(BM_TransferirPosicion)->Iterations(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The large demo on the PostgreSQL server (dbschema::CreateServerDemo), its origin and
+// destination prepared as ConstruirDemo prepares them (the balances' quantities from a hash of
+// the article), built once per run.
+const Demos& LaDemoPg() {
+  static const Demos d = [] {
+    const auto desde = Reloj::now();
+    bench_pg::Server& server = bench_pg::Server::Get();
+    dbschema::DemoOptions opciones;
+    opciones.size = dbschema::DemoSize::Large;
+    opciones.force = true;
+    QString error;
+    if (!dbschema::CreateServerDemo(server.Admin(), opciones, nullptr, &error)) Detener(error);
+    server.Adopt(QString::fromLatin1(dbschema::kDemoDatabase));
+    server.Adopt(QString::fromLatin1(dbschema::kDemoStatisticsDatabase));
+    Demos d;
+    const bench_pg::Database db = server.Of(d.base1);
+    server.Run(db, QStringLiteral(
+                       "BEGIN; DELETE FROM ac_saldoslayout WHERE iddeposito = '%1' AND idposicion "
+                       "IN ('%2', '%3'); INSERT INTO ac_saldoslayout (iddeposito, idposicion, "
+                       "idarticulo, nrolote, idunidadposicion, saldoposicion, idunidadarticulo, "
+                       "saldoarticulo) SELECT '%1', p.idposicion, a.idarticulo, CASE WHEN "
+                       "a.usalote = 1 THEN 'L2603-' || right(rtrim(a.idarticulo), 3) END, "
+                       "p.idunidad, 1 + (hashtext(a.idarticulo) & 65535) % 40, a.idunidad, "
+                       "1 + (hashtext(a.idarticulo) & 65535) % 40 FROM ma_posiciones p JOIN "
+                       "v_ma_articulos a ON a.idunidad = p.idunidad WHERE p.iddeposito = '%1' AND "
+                       "p.idposicion = '%2' AND a.suspendido = 0 ORDER BY a.idarticulo LIMIT "
+                       "2000; COMMIT")
+                       .arg(kDeposito, d.origen, d.destino));
+    Informar("the large demo on PostgreSQL", desde);
+    return d;
+  }();
+  return d;
+}
+
+// The whole-position transfer on the large demo on PostgreSQL, there and back.
+void BM_TransferirPosicionPg(benchmark::State& state) {
+  Demos d = LaDemoPg();
+  d.articulos = 2000;
+  Casos()["posicion/pg"] = Caso{};
+  CerrarSesion();
+  auto v = AbrirVentana(bench_pg::Server::Get().Address(), d.base1,
+                        QString::fromLatin1(dbschema::kDemoOperator));
+  v->SSTab1->OperatorClickTab(1);
+  long long hechas = 0, filas = 0;
+  for (auto _ : state) {
+    if (!TransferirUna(state, *v, d, hechas % 2 == 0, Casos()["posicion/pg"], filas)) break;
+    ++hechas;
+  }
+  v.reset();
+  CerrarSesion();
+  const Caso& caso = Casos()["posicion/pg"];
+  state.counters["ms_pg"] = caso.MedianaPared() * 1e3;
+  state.counters["cpu_ms_pg"] = caso.MedianaCpu() * 1e3;
+  state.counters["filas"] = double(filas);
+}
+BENCHMARK(BM_TransferirPosicionPg)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // ---- Whole-position read ----------------------------------------------------------------------
 
 // The position whose read is measured: 16 levels of 125 balances each in both warehouses.
@@ -680,6 +754,28 @@ constexpr int kCalles = 25, kPosiciones = 100, kNiveles = 16, kPorNivelOrigen = 
 
 // A database of the reference schema whose warehouse 1 holds `saldos` balances: 2,000 under
 // kPrefijo, the rest spread over the other levels of 25 streets of 100 positions of 16 levels.
+// The balances of such a warehouse, in order: (level, article, quantity) of each.
+void CadaSaldo(long saldos,
+               const std::function<void(const QString&, const QString&, double)>& poner) {
+  std::vector<QString> niveles;
+  for (int c = 0; c < kCalles; ++c)
+    for (int p = 1; p <= kPosiciones; ++p)
+      for (int l = 1; l <= kNiveles; ++l)
+        niveles.push_back(Calle(c) + Digitos(p, 3) + Digitos(l, 2));
+  const long long enOrigen = kNiveles * kPorNivelOrigen;
+  const long long otros = saldos - enOrigen, n = (long long)niveles.size() - kNiveles;
+  long long k = 0;  // index among the levels outside the prefix
+  for (long long i = 0; i < (long long)niveles.size(); ++i) {
+    const QString& p = niveles[size_t(i)];
+    const bool origen = p.startsWith(kPrefijo);
+    const long long cuantos = origen ? kPorNivelOrigen : otros / n + (k < otros % n ? 1 : 0);
+    if (!origen) ++k;
+    for (long long j = 0; j < cuantos; ++j)
+      poner(p, QString::number(100001 + (i * 37 + j * 101) % 20000).rightJustified(25),
+            double(1 + (i + j) % 90));
+  }
+}
+
 void ConstruirSaldos(const QString& base, long saldos) {
   const auto desde = Reloj::now();
   {
@@ -688,30 +784,14 @@ void ConstruirSaldos(const QString& base, long saldos) {
     db.Close();
   }
   Directa db(dbschema::DatabasePath(Home().path(), kServidor, base));
-  std::vector<QString> niveles;
-  for (int c = 0; c < kCalles; ++c)
-    for (int p = 1; p <= kPosiciones; ++p)
-      for (int l = 1; l <= kNiveles; ++l)
-        niveles.push_back(Calle(c) + Digitos(p, 3) + Digitos(l, 2));
-  const long long enOrigen = kNiveles * kPorNivelOrigen;
-  const long long otros = saldos - enOrigen, n = (long long)niveles.size() - kNiveles;
   db.Exec("BEGIN");
   Sentencia st(db.handle(),
                "INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, "
                "idunidadposicion, saldoPOSICION, idunidadArticulo, SaldoArticulo) VALUES "
                "('   1', ?1, ?2, NULL, 'UN  ', ?3, 'UN  ', ?3)");
-  long long k = 0;  // index among the levels outside the prefix
-  for (long long i = 0; i < (long long)niveles.size(); ++i) {
-    const QString& p = niveles[size_t(i)];
-    const bool origen = p.startsWith(kPrefijo);
-    const long long cuantos = origen ? kPorNivelOrigen : otros / n + (k < otros % n ? 1 : 0);
-    if (!origen) ++k;
-    for (long long j = 0; j < cuantos; ++j)
-      st.Texto(1, p)
-          .Texto(2, QString::number(100001 + (i * 37 + j * 101) % 20000).rightJustified(25))
-          .Real(3, double(1 + (i + j) % 90))
-          .Correr();
-  }
+  CadaSaldo(saldos, [&](const QString& p, const QString& a, double q) {
+    st.Texto(1, p).Texto(2, a).Real(3, q).Correr();
+  });
   db.Exec("COMMIT");
   const long long hay = db.Escalar(QStringLiteral("SELECT COUNT(*) FROM ac_saldoslayout"));
   if (hay != saldos) Detener(QStringLiteral("%1 holds %2 balances").arg(base).arg(hay));
@@ -726,45 +806,51 @@ QString BaseSaldos(long saldos) {
 
 constexpr int kTandaLectura = 25;  // reads per block of one database
 
+// The statement of the whole-position transfer, on the open session.
+QString SqlPosicion() {
+  return QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
+         gBaseDatos->SQLValue(rt::Variant(kDeposito), QStringLiteral("'")).ToString() +
+         transfer::CondicionPrefijo(QStringLiteral("idposicion"), kPrefijo) +
+         QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
+}
+
+// Reads the position as the transfer does, through the session: every row's balance and level.
+long long LeerPosicion(const QString& sql) {
+  QString s = sql;
+  ado::Recordset rs;
+  gBaseDatos->AbrirRecordset(s, rs, nullptr, 0, 1, -1, true);
+  long long filas = 0;
+  double suma = 0;
+  if (rs.State() == ado::adStateOpen && !rs.BOF()) {
+    rs.MoveFirst();
+    for (; !rs.EOF_(); rs.MoveNext()) {
+      suma += rs.Fields(QStringLiteral("saldoPOSICION")).Value().ToDouble();
+      rt::Variant posicion = rs.Fields(QStringLiteral("IdPosicion")).Value();
+      benchmark::DoNotOptimize(posicion);
+      ++filas;
+    }
+  }
+  gBaseDatos->CierraRecordset(rs);
+  benchmark::DoNotOptimize(suma);
+  return filas;
+}
+
 void BM_LeerPosicion(benchmark::State& state) {
   static const QString bases[2] = {BaseSaldos(14000), BaseSaldos(1400000)};
   const std::string claves[2] = {"lectura/14000", "lectura/1400000"};
   for (const std::string& c : claves) Casos()[c] = Caso{};
   QString sql;
-  auto leer = [&] {
-    QString s = sql;
-    ado::Recordset rs;
-    gBaseDatos->AbrirRecordset(s, rs, nullptr, 0, 1, -1, true);
-    long long filas = 0;
-    double suma = 0;
-    if (rs.State() == ado::adStateOpen && !rs.BOF()) {
-      rs.MoveFirst();
-      for (; !rs.EOF_(); rs.MoveNext()) {
-        suma += rs.Fields(QStringLiteral("saldoPOSICION")).Value().ToDouble();
-        rt::Variant posicion = rs.Fields(QStringLiteral("IdPosicion")).Value();
-        benchmark::DoNotOptimize(posicion);
-        ++filas;
-      }
-    }
-    gBaseDatos->CierraRecordset(rs);
-    benchmark::DoNotOptimize(suma);
-    return filas;
-  };
   long long hechas = 0, filas = 0;
   for (auto _ : state) {
     const int i = Turno(hechas / kTandaLectura);
     if (hechas % kTandaLectura == 0) {
       CerrarSesion();
       AbrirSesion(kServidor, bases[i]);
-      // The statement of the whole-position transfer.
-      sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
-            gBaseDatos->SQLValue(rt::Variant(kDeposito), QStringLiteral("'")).ToString() +
-            transfer::CondicionPrefijo(QStringLiteral("idposicion"), kPrefijo) +
-            QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
-      leer();
+      sql = SqlPosicion();
+      LeerPosicion(sql);
     }
     Caso& caso = Casos()[claves[i]];
-    state.SetIterationTime(Medir(caso, [&] { filas = leer(); }));
+    state.SetIterationTime(Medir(caso, [&] { filas = LeerPosicion(sql); }));
     if (filas != kNiveles * kPorNivelOrigen) {
       state.SkipWithError(qPrintable(QStringLiteral("%1 rows read").arg(filas)));
       break;
@@ -779,6 +865,68 @@ BENCHMARK(BM_LeerPosicion)
     ->Iterations(2 * 4 * kTandaLectura)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The warehouse of 14,000 balances on the PostgreSQL server, read through the session and as
+// one raw query (the statement as the session translates it, run with PQexec on a connection
+// of the same login, every row's balance and level kept as a double and a QString), in turns.
+void BM_LeerPosicionPg(benchmark::State& state) {
+  static const bench_pg::Database db = [] {
+    const auto desde = Reloj::now();
+    QString insert;
+    CadaSaldo(14000, [&](const QString& p, const QString& a, double q) {
+      insert += (insert.isEmpty()
+                     ? QStringLiteral("INSERT INTO ac_saldoslayout (iddeposito, idposicion, "
+                                      "idarticulo, nrolote, idunidadposicion, saldoposicion, "
+                                      "idunidadarticulo, saldoarticulo) VALUES ")
+                     : QStringLiteral(", ")) +
+                QStringLiteral("('   1', '%1', '%2', NULL, 'UN  ', %3, 'UN  ', %3)")
+                    .arg(p, a, QString::number(q));
+    });
+    bench_pg::Server& server = bench_pg::Server::Get();
+    const bench_pg::Database d = server.Create(QStringLiteral("SALDOS14000"), nullptr);
+    server.Run(d, insert + QStringLiteral("; ANALYZE ac_saldoslayout"));
+    Informar("SALDOS14000 on PostgreSQL", desde);
+    return d;
+  }();
+  const std::string claves[2] = {"lectura/pg", "lectura/pg_raw"};
+  for (const std::string& c : claves) Casos()[c] = Caso{};
+  CerrarSesion();
+  AbrirSesion(bench_pg::Server::Get().Address(), db.name);
+  const QString sql = SqlPosicion();
+  const QByteArray raw = ado::TranslateBatch(sql, ado::SqlTarget::Postgres).at(0).toUtf8();
+  PGconn* cnn = bench_pg::Server::Get().Connect(db.conninfo);
+  auto leerRaw = [&] {
+    PGresult* r = PQexec(cnn, raw.constData());
+    const int saldo = PQfnumber(r, "saldoposicion"), posicion = PQfnumber(r, "idposicion");
+    std::vector<double> saldos;
+    std::vector<QString> posiciones;
+    for (int i = 0; i < PQntuples(r); ++i) {
+      saldos.push_back(std::strtod(PQgetvalue(r, i, saldo), nullptr));
+      posiciones.push_back(
+          QString::fromUtf8(PQgetvalue(r, i, posicion), PQgetlength(r, i, posicion)));
+    }
+    PQclear(r);
+    benchmark::DoNotOptimize(posiciones.data());
+    return (long long)saldos.size();
+  };
+  LeerPosicion(sql);
+  leerRaw();
+  long long filas[2] = {0, 0};
+  for (auto _ : state) {
+    state.SetIterationTime(Medir(Casos()[claves[0]], [&] { filas[0] = LeerPosicion(sql); }));
+    Medir(Casos()[claves[1]], [&] { filas[1] = leerRaw(); });
+    if (filas[0] != kNiveles * kPorNivelOrigen || filas[1] != filas[0]) {
+      state.SkipWithError(
+          qPrintable(QStringLiteral("%1 and %2 rows read").arg(filas[0]).arg(filas[1])));
+      break;
+    }
+  }
+  PQfinish(cnn);
+  CerrarSesion();
+  PublicarPar(state, claves[1], claves[0], "raw", "pg");
+  state.counters["filas"] = double(filas[0]);
+}
+BENCHMARK(BM_LeerPosicionPg)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Summary ------------------------------------------------------------------------------------
 
@@ -818,16 +966,31 @@ void Resumen() {
   caso("whole-position read, 14,000 balances", "lectura/14000");
   caso("whole-position read, 1,400,000 balances", "lectura/1400000");
   razon("t(1.4M) / t(14k)", "lectura/1400000", "lectura/14000", 2);
+  // The same on the PostgreSQL server, against SQLite and against raw libpq.
+  auto comparar = [&](const char* que, const std::string& g, const std::string& c) {
+    if (const auto r = Razon(g, c))
+      std::printf("  %-48s %11.3f x (CPU only: %.3f x)\n", que, r->first, r->second);
+    else
+      std::printf("  %-48s %11s\n", que, "not run");
+  };
+  caso("whole position of 2,000 articles, demo on PostgreSQL", "posicion/pg");
+  comparar("PostgreSQL / SQLite (large demo)", "posicion/pg", "posicion/1");
+  caso("whole-position read, 14,000 balances, PostgreSQL", "lectura/pg");
+  caso("the same read as one raw libpq query", "lectura/pg_raw");
+  comparar("PostgreSQL / SQLite (14,000 balances)", "lectura/pg", "lectura/14000");
+  comparar("PostgreSQL ADO / raw libpq", "lectura/pg", "lectura/pg_raw");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_pg::Server::TakeFlag(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Home();
-  benchmark::RunSpecifiedBenchmarks();
+  bench_pg::RunBenchmarks();
   Resumen();
   benchmark::Shutdown();
+  bench_pg::Shutdown();
   return 0;
 }

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "db/schema_sql.h"
 #include "platform/ado/sqltokenizer.h"
@@ -340,19 +342,95 @@ rt::Variant PgValue(const char* text, int length, const ColumnInfo& info) {
   return rt::Variant(s);
 }
 
+namespace {
+
+// How a column's cells go into a snapshot: in the form that holds them, read back by the
+// column's type exactly as PgValue converts the text (Snapshot::ValueFrom*), or through PgValue
+// when the text is not in the form expected.
+enum class CellForm { kInteger, kBoolean, kDouble, kText, kBytes, kValue };
+
+CellForm FormOf(const ColumnInfo& info) {
+  const int t = info.type;
+  if (info.inferred) return CellForm::kValue;
+  if (t == adBoolean) return CellForm::kBoolean;
+  if (IsIntegerType(t)) return CellForm::kInteger;
+  if (IsNumericType(t)) return CellForm::kDouble;  // MONEY too: read back as PgValue rounds it
+  if (t == adVarBinary || t == adLongVarBinary) return CellForm::kBytes;
+  return CellForm::kText;  // text, and dates as their ISO text
+}
+
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A whole number as the server writes it ("-12"); nothing when it is not one or is too large.
+std::optional<int64_t> WholeNumber(const char* text, int length) {
+  int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text, text + length, v);
+  if (ec != std::errc() || end != text + length) return std::nullopt;
+  return v;
+}
+
+// A plain decimal number ("-1.2500", "1e+20"); nothing for NaN, Infinity and anything else.
+std::optional<double> PlainNumber(const char* text, int length) {
+  const char* digits = length > 0 && text[0] == '-' ? text + 1 : text;
+  if (digits >= text + length || !Digit(*digits)) return std::nullopt;
+  double d = 0;
+  const auto [end, ec] = std::from_chars(text, text + length, d);
+  if (ec != std::errc() || end != text + length) return std::nullopt;
+  return d;
+}
+
+}  // namespace
+
 void AppendPgRows(PGresult* result, int first, Snapshot& out) {
   const int rows = PQntuples(result);
   const int cols = int(out.ColumnCount());
+  std::vector<CellForm> forms;
+  for (const ColumnInfo& info : out.Columns()) forms.push_back(FormOf(info));
   out.Reserve(size_t(rows));
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       const int col = c + first;
       if (PQgetisnull(result, r, col)) {
         out.AppendNull();
-      } else {
-        out.AppendValue(PgValue(PQgetvalue(result, r, col), PQgetlength(result, r, col),
-                                out.Columns()[size_t(c)]));
+        continue;
       }
+      const char* text = PQgetvalue(result, r, col);
+      const int length = PQgetlength(result, r, col);
+      switch (forms[size_t(c)]) {
+        case CellForm::kText:
+          out.AppendText(std::string_view(text, size_t(length)));
+          continue;
+        case CellForm::kBoolean:
+          if (length == 1 && (*text == 't' || *text == 'f')) {
+            out.AppendInteger(*text == 't');
+            continue;
+          }
+          [[fallthrough]];
+        case CellForm::kInteger:
+          if (const auto v = WholeNumber(text, length)) {
+            out.AppendInteger(*v);
+            continue;
+          }
+          break;
+        case CellForm::kDouble:
+          if (const auto d = PlainNumber(text, length)) {
+            out.AppendDouble(*d);
+            continue;
+          }
+          break;
+        case CellForm::kBytes: {
+          size_t n = 0;
+          unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &n);
+          out.AppendBlob(std::string_view(reinterpret_cast<const char*>(raw), n));
+          PQfreemem(raw);
+          continue;
+        }
+        case CellForm::kValue:
+          break;
+      }
+      out.AppendValue(PgValue(text, length, out.Columns()[size_t(c)]));
     }
   }
 }

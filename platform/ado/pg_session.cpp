@@ -333,19 +333,42 @@ PgSession::Result PgSession::Exec(const QString& sql,
                                   const std::vector<std::optional<QByteArray>>& params) {
   // Inside a transaction a failure rolls back to here, leaving the transaction usable.
   const bool guarded = PQtransactionStatus(conn_) == PQTRANS_INTRANS;
+  const QByteArray text = sql.toUtf8();
+  auto failed = [](const PGresult* r) {
+    const ExecStatusType st = PQresultStatus(r);
+    return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
+  };
+  auto rollBack = [&] {
+    if (PQstatus(conn_) == CONNECTION_OK)
+      ResultHandle(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement"));
+  };
+  if (guarded && params.empty()) {
+    // The savepoint, the statement and the release in one round trip: the server answers each
+    // in turn and skips the rest after a failure.
+    const QByteArray all = "SAVEPOINT ado_statement; " + text + "\n; RELEASE ado_statement";
+    std::vector<ResultHandle> results;
+    if (PQsendQuery(conn_, all.constData())) {
+      while (PGresult* r = PQgetResult(conn_)) results.emplace_back(r);
+    }
+    if (results.empty() || failed(results.front().get()))
+      Fail(results.empty() ? nullptr : results.front().get());
+    if (results.size() < 2) Fail(nullptr);
+    if (failed(results[1].get())) {
+      rollBack();
+      Fail(results[1].get());
+    }
+    return Result{std::move(results[1])};
+  }
   if (guarded) {
     ResultHandle s(PQexec(conn_, "SAVEPOINT ado_statement"));
     if (PQresultStatus(s.get()) != PGRES_COMMAND_OK) Fail(s.get());
   }
-  const QByteArray text = sql.toUtf8();
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p ? p->constData() : nullptr);
   Result res{ResultHandle(PQexecParams(conn_, text.constData(), int(values.size()), nullptr,
                                        values.data(), nullptr, nullptr, 0))};
-  const ExecStatusType st = PQresultStatus(res.get());
-  if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
-    if (guarded && PQstatus(conn_) == CONNECTION_OK)
-      ResultHandle(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement"));
+  if (failed(res.get())) {
+    if (guarded) rollBack();
     Fail(res.get());
   }
   if (guarded) ResultHandle(PQexec(conn_, "RELEASE ado_statement"));
