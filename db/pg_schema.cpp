@@ -115,7 +115,8 @@ bool ApplySchema(PGconn* cnn, QString* error) {
                        "deterministic = false)",
                        error) &&
                   Exec(cnn, kPgSchemaSql, error) && Exec(cnn, kPgLedgerSql, error) &&
-                  Exec(cnn, version, error) && Exec(cnn, "COMMIT", error);
+                  Exec(cnn, kPgNumeroSql, error) && Exec(cnn, version, error) &&
+                  Exec(cnn, "COMMIT", error);
   if (!ok) Exec(cnn, "ROLLBACK", nullptr);
   return ok;
 }
@@ -201,16 +202,33 @@ bool DropDatabase(const QString& adminConninfo, const QString& database, QString
 }
 
 bool UpgradeDatabase(PGconn* cnn, QString* error) {
-  // One round trip for a database that is up to date.
-  const Result r = Query(cnn,
-                         "SELECT 1 WHERE to_regclass('version_esquema') IS NOT NULL AND NOT EXISTS "
-                         "(SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
-                         "'text'::regtype AND oprright = 'text'::regtype)",
-                         {}, error);
+  // One round trip for a database that is up to date: which of the changes it lacks, the
+  // + operator on texts and the key guard run once per statement (it ran once per row).
+  const Result r = Query(
+      cnn,
+      "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
+      "'text'::regtype AND oprright = 'text'::regtype), EXISTS (SELECT 1 FROM pg_trigger WHERE "
+      "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1) "
+      "WHERE to_regclass('version_esquema') IS NOT NULL",
+      {}, error);
   if (!r) return false;
   if (PQntuples(r.get()) == 0) return true;
-  return Exec(cnn, "CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat)",
-              error);
+  const bool sinOperador = *PQgetvalue(r.get(), 0, 0) == 't';
+  const bool guardaPorFila = *PQgetvalue(r.get(), 0, 1) == 't';
+  if (!sinOperador && !guardaPorFila) return true;
+  if (!Exec(cnn, "BEGIN", error)) return false;
+  const bool ok =
+      (!sinOperador ||
+       Exec(cnn, "CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat)",
+            error)) &&
+      (!guardaPorFila || (Exec(cnn,
+                               "DROP TRIGGER TR_V_MV_STOCK_QUARNEL_numero ON V_MV_STOCK_QUARNEL; "
+                               "DROP FUNCTION TR_V_MV_STOCK_QUARNEL_numero()",
+                               error) &&
+                          Exec(cnn, kPgNumeroSql, error))) &&
+      Exec(cnn, "COMMIT", error);
+  if (!ok) Exec(cnn, "ROLLBACK", nullptr);
+  return ok;
 }
 
 LedgerReport CheckLedger(PGconn* cnn) {

@@ -132,30 +132,6 @@ BEGIN
 END;
 $$;
 
--- A TRP document's key is its workstation's. Writers of one key queue on a lock held until they
--- commit (the key folded to lower case and without trailing blanks, as SQLSERVER compares codes
--- of digits and letters); once a writer holds it, the rows another one committed are visible.
-CREATE FUNCTION TR_V_MV_STOCK_QUARNEL_numero() RETURNS TRIGGER
-LANGUAGE plpgsql AS $$
-BEGIN
-  PERFORM pg_advisory_xact_lock(hashtextextended(
-    LOWER(RTRIM(NEW.TC)) || '|' || LOWER(RTRIM(NEW.SUCURSAL)) || '|' ||
-    LOWER(RTRIM(NEW.NUMERO)) || '|' || LOWER(RTRIM(NEW.LETRA)), 0));
-  IF EXISTS (SELECT 1 FROM V_MV_STOCK_QUARNEL m
-             WHERE m.TC = NEW.TC AND m.SUCURSAL = NEW.SUCURSAL AND m.NUMERO = NEW.NUMERO
-               AND m.LETRA = NEW.LETRA AND m.USUARIO IS DISTINCT FROM NEW.USUARIO) THEN
-    RAISE EXCEPTION USING ERRCODE = 'unique_violation',
-      MESSAGE = format('The document %s %s%s%s belongs to another workstation.',
-                       TRIM(NEW.TC), NEW.SUCURSAL, NEW.NUMERO, NEW.LETRA);
-  END IF;
-  RETURN NEW;
-END;
-$$;
-
-CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_numero BEFORE INSERT ON V_MV_STOCK_QUARNEL
-FOR EACH ROW WHEN (NEW.TC = 'TRP')
-EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_numero();
-
 CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_alta AFTER INSERT ON V_MV_STOCK_QUARNEL
 FOR EACH ROW WHEN (NEW.ANULADO = 0 AND NEW.IDPOSICION IS NOT NULL)
 EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_alta();
@@ -164,3 +140,5 @@ EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_alta();
 CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_baja AFTER DELETE ON V_MV_STOCK_QUARNEL
 FOR EACH ROW WHEN (OLD.ANULADO = 0 AND OLD.IDPOSICION IS NOT NULL)
 EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_baja();
+
+-- The guard of TRP document keys is in numero.sql, applied after this file.

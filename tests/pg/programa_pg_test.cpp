@@ -94,9 +94,14 @@ TEST_F(ProgramaPg, TextPlusTextJoinsTheTextsAndNumbersStillAdd) {
 }
 
 TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
+  // An earlier build: no + on texts, and the document key guard run once per row.
   ASSERT_EQ(
       pgtest::Ejecutar(pgtest::Conectar(dbschema::pg::Conninfo(admin, nombre.toLower())).get(),
-                       "DROP OPERATOR + (text, text)")
+                       "DROP OPERATOR + (text, text); "
+                       "DROP TRIGGER TR_V_MV_STOCK_QUARNEL_numero ON V_MV_STOCK_QUARNEL; "
+                       "CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_numero AFTER INSERT ON "
+                       "V_MV_STOCK_QUARNEL REFERENCING NEW TABLE AS nuevas FOR EACH ROW "
+                       "EXECUTE FUNCTION TR_V_MV_STOCK_QUARNEL_numero()")
           .mensaje,
       "");
   const QString sql = "SELECT COUNT(IdDeposito + IdPosicion) FROM MA_POSICIONES";
@@ -108,6 +113,9 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_operator WHERE oprname = '+' AND oprleft = "
                    "'text'::regtype AND oprright = 'text'::regtype"),
             "1");
+  EXPECT_EQ(Scalar("SELECT tgtype & 1 FROM pg_trigger WHERE tgname = "
+                   "'tr_v_mv_stock_quarnel_numero'"),
+            "0");  // once per statement
   // A database that holds no schema of ours is left as it is.
   QString error;
   pgtest::Conexion otra = pgtest::Conectar(admin);
