@@ -205,20 +205,6 @@ bool IsNumericType(int t) {
          t == adDecimal;
 }
 
-[[noreturn]] void ConversionFailed(long native, const QString& value, const ColumnInfo& col) {
-  ProviderFailure f;
-  f.entries.push_back(MakeProviderError(
-      native, QStringLiteral("Conversion failed when converting the value '%1' for column '%2'.")
-                  .arg(value, col.origin.isEmpty() ? col.name : col.origin)));
-  f.entries.push_back(TerminatedNotice(f.entries[0].Number));
-  throw f;
-}
-
-QByteArray IsoText(const QDateTime& d, bool dateOnly) {
-  return d.toString(dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-      .toUtf8();
-}
-
 QByteArray NumberText(double d, const ColumnInfo& col) {
   if (IsIntegerType(col.type) && std::isfinite(d))
     return QByteArray::number(std::nearbyint(d), 'f', 0);

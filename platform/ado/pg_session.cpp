@@ -24,10 +24,7 @@ QString Captured(const QString& msg, const char* pattern) {
 }
 
 [[noreturn]] void ThrowNative(long native) {
-  ProviderFailure f;
-  f.entries.push_back(MakeProviderError(native));
-  if (native != kNativeNetwork) f.entries.push_back(TerminatedNotice(f.entries[0].Number));
-  throw f;
+  throw NativeFailure(native);
 }
 
 QString ErrorField(const PGresult* r, int code) {

@@ -334,10 +334,7 @@ void Exec(sqlite3* db, const char* sql) {
 }
 
 [[noreturn]] void ThrowNative(long native) {
-  ProviderFailure f;
-  f.entries.push_back(MakeProviderError(native));
-  f.entries.push_back(TerminatedNotice(f.entries[0].Number));
-  Throw(f);
+  Throw(NativeFailure(native));
 }
 
 // Runs a transaction statement with the server's nesting rules.
@@ -402,12 +399,7 @@ class Runner {
   bool Begin(const Text& text, Verb verb) {
     if (progress_) progress_(done_++, total_);
     if (faults::AnyStatementFailure()) {
-      if (auto native = faults::TakeStatementFailure(text())) {
-        ProviderFailure f;
-        f.entries.push_back(MakeProviderError(*native));
-        if (*native != kNativeNetwork) f.entries.push_back(TerminatedNotice(f.entries[0].Number));
-        Throw(f);
-      }
+      if (auto native = faults::TakeStatementFailure(text())) Throw(NativeFailure(*native));
     }
     const Tran kind = verb.transaction ? ClassifyTransaction(text()) : Tran::None;
     if (kind == Tran::None) return true;
@@ -514,22 +506,8 @@ BatchResult RunBatch(sqlite3* db, StatementCache& cache, const BatchPlan& plan, 
 
 namespace {
 
-QByteArray IsoText(const QDateTime& d, bool dateOnly) {
-  return d.toString(dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-      .toUtf8();
-}
-
 void BindText(sqlite3_stmt* st, int index, const QByteArray& text) {
   sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-[[noreturn]] void ConversionFailed(long native, const QString& value, const ColumnInfo& col) {
-  ProviderFailure f;
-  f.entries.push_back(MakeProviderError(
-      native, QStringLiteral("Conversion failed when converting the value '%1' for column '%2'.")
-                  .arg(value, col.origin.isEmpty() ? col.name : col.origin)));
-  f.entries.push_back(TerminatedNotice(f.entries[0].Number));
-  Throw(f);
 }
 
 // "12.5" for 125000 x 10^-4: exact, "." decimal, no trailing zeros.
@@ -563,6 +541,27 @@ void BindNumber(sqlite3_stmt* st, int index, double d, const ColumnInfo& col) {
 }
 
 }  // namespace
+
+ProviderFailure NativeFailure(long native) {
+  ProviderFailure f;
+  f.entries.push_back(MakeProviderError(native));
+  if (native != kNativeNetwork) f.entries.push_back(TerminatedNotice(f.entries[0].Number));
+  return f;
+}
+
+[[noreturn]] void ConversionFailed(long native, const QString& value, const ColumnInfo& col) {
+  ProviderFailure f;
+  f.entries.push_back(MakeProviderError(
+      native, QStringLiteral("Conversion failed when converting the value '%1' for column '%2'.")
+                  .arg(value, col.origin.isEmpty() ? col.name : col.origin)));
+  f.entries.push_back(TerminatedNotice(f.entries[0].Number));
+  throw f;
+}
+
+QByteArray IsoText(const QDateTime& d, bool dateOnly) {
+  return d.toString(dateOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+      .toUtf8();
+}
 
 void BindValue(sqlite3_stmt* st, int index, const rt::Variant& v, const ColumnInfo& col) {
   const int t = col.type;

@@ -96,6 +96,13 @@ BatchResult RunBatch(sqlite3* db, StatementCache& cache, const BatchPlan& plan, 
 // convert.
 void BindValue(struct sqlite3_stmt* stmt, int index, const rt::Variant& v, const ColumnInfo& col);
 
+// What both engines raise alike: a failure of one native error, with the 3621 notice unless it
+// is a lost connection; a value that does not convert to its column's type (native 241/245,
+// naming the column); a date as the ISO text both engines store ("yyyy-MM-dd[ HH:mm:ss]").
+ProviderFailure NativeFailure(long native);
+[[noreturn]] void ConversionFailed(long native, const QString& value, const ColumnInfo& col);
+QByteArray IsoText(const QDateTime& d, bool dateOnly);
+
 // A date stored as text: ISO ("yyyy-MM-dd[ HH:mm[:ss[.fff]]]") or day-first ("dd/mm/yy[yy]
 // [hh:mm[:ss]]").
 std::optional<QDateTime> ParseStoredDate(const QString& text);

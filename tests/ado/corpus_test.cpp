@@ -16,6 +16,7 @@
 #include "platform/ado/provider.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
+#include "support/celda.h"
 #include "support/pg_servidor.h"
 #include "support/testutil.h"
 
@@ -118,29 +119,7 @@ QString Admin() {
 }
 #endif
 
-// A value as the expected rows write it: NULL, True/False, numbers in the shortest form, dates
-// between # (so a date is told from text), text as it is.
-QString Cell(const rt::Variant& v) {
-  switch (v.Type()) {
-    case rt::VarType::Null:
-      return QStringLiteral("NULL");
-    case rt::VarType::Empty:
-      return QStringLiteral("EMPTY");
-    case rt::VarType::Boolean:
-      return v.ToBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case rt::VarType::String:
-      return *v.As<QString>();
-    case rt::VarType::Date: {
-      const QDateTime d = v.ToDate();
-      return u'#' +
-             d.toString(d.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
-                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-             u'#';
-    }
-    default:
-      return QString::number(v.ToDouble(), 'g', 15);
-  }
-}
+using tf_test::Cell;
 
 // Rows of an open recordset, fields joined by "|", rows by "\n". `fields` names the fields to
 // read (by name, in any case, as the system reads them); empty reads all in order.

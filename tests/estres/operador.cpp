@@ -25,6 +25,12 @@ namespace {
 const QString kConfirmarBorrado =
     QStringLiteral("Esta seguro que desea eliminar la Transferencia?");
 
+// The document key the window's header shows, as IDCOMPROBANTE holds it.
+QString ClaveEnPantalla(frmQUARNEL_TRANSFERENCIAS& v) {
+  return v.Campo(QStringLiteral("SUCURSAL")).Text() + v.Campo(QStringLiteral("NUMERO")).Text() +
+         v.Campo(QStringLiteral("LETRA")).Text();
+}
+
 long long DiezMilesimos(const QString& texto) {
   return std::llround(maker::gFunciones().ValorDoble(texto) * 10000.0);
 }
@@ -337,9 +343,7 @@ Resultado Operador::TransferirArticulo() {
     if (!r.rechazos.isEmpty())
       Falla(r, QStringLiteral("refused (%1) yet rows were written").arg(r.rechazos.join("; ")));
     // Exactly what was proposed, under the key the window shows.
-    const QString clave = v_.Campo(QStringLiteral("SUCURSAL")).Text() +
-                          v_.Campo(QStringLiteral("NUMERO")).Text() +
-                          v_.Campo(QStringLiteral("LETRA")).Text();
+    const QString clave = ClaveEnPantalla(v_);
     auto fila = [&](const QString& posicion, long long cantidad) {
       return QStringList{clave, articulo, lote, unidad, posicion, QString::number(cantidad)}.join(
           QLatin1Char('|'));
@@ -409,9 +413,7 @@ Resultado Operador::TransferirPosicion() {
     }
     if (!r.rechazos.isEmpty())
       Falla(r, QStringLiteral("refused (%1) yet rows were written").arg(r.rechazos.join("; ")));
-    const QString clave = v_.Campo(QStringLiteral("SUCURSAL")).Text() +
-                          v_.Campo(QStringLiteral("NUMERO")).Text() +
-                          v_.Campo(QStringLiteral("LETRA")).Text();
+    const QString clave = ClaveEnPantalla(v_);
     for (const QString& f : escritas) {
       const QStringList c = f.split(QLatin1Char('|'));
       const QString posicion = rt::Trim(c.value(4));

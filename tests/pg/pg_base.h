@@ -16,6 +16,7 @@
 
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
+#include "support/celda.h"
 #include "support/pg_servidor.h"
 #include "support/raises.h"
 #include "support/testutil.h"
@@ -105,27 +106,7 @@ inline QString ServerName() {
   return host + u':' + port;
 }
 
-// A value as the expected rows write it: NULL, True/False, numbers in the shortest form, dates
-// between #, text as it is.
-inline QString Cell(const rt::Variant& v) {
-  switch (v.Type()) {
-    case rt::VarType::Null:
-      return QStringLiteral("NULL");
-    case rt::VarType::Boolean:
-      return v.ToBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case rt::VarType::String:
-      return *v.As<QString>();
-    case rt::VarType::Date: {
-      const QDateTime d = v.ToDate();
-      return u'#' +
-             d.toString(d.time() == QTime(0, 0) ? QStringLiteral("yyyy-MM-dd")
-                                                : QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
-             u'#';
-    }
-    default:
-      return QString::number(v.ToDouble(), 'g', 15);
-  }
-}
+using tf_test::Cell;
 
 class PgTest : public ::testing::Test {
  protected:
