@@ -111,6 +111,23 @@ TEST_F(Dialogo, ConvertedFiguresShowFourDecimalsAndTheAvailabilityRoundsDown) {
   EXPECT_EQ(dlg.Cantidades, "|9.3333|0.6667|");
 }
 
+// On a comma-decimal workstation the same figures read with its comma, and so do the quantities
+// returned.
+TEST_F(Dialogo, ConvertedFiguresOnACommaDecimalWorkstation) {
+  rt::ScopedLocale coma(rt::Locale::Comma());
+  Reservada("A1", 1, 115, 3);
+  Reservada("A2", 2, 100, 0, "CJ");
+  dlg.eUnidadArticulo = QStringLiteral("CJ");
+  dlg.eCantidadPedida = 10;
+  Mostrar([&] {
+    EXPECT_EQ(Columna(F::kCapacidad), (QStringList{"9,5833", "100", ""}));
+    EXPECT_EQ(Columna(F::kDisponible), (QStringList{"9,3333", "100", ""}));
+    EXPECT_EQ(Columna(F::kCantidad), (QStringList{"9,3333", "0,6667", ""}));
+    F2();
+  });
+  EXPECT_EQ(dlg.Cantidades, "|9,3333|0,6667|");
+}
+
 TEST_F(Dialogo, GreedyDistribution) {
   struct Caso {
     std::vector<std::pair<double, double>> posiciones;  // capacity, balance
