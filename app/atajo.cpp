@@ -5,15 +5,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
-#include "platform/runtime/environment.h"
 #include "platform/runtime/err.h"
-#include "platform/runtime/strings.h"
 
 QString CarpetaEscritorio() {
-  const QString xdg = rt::Trim(rt::Environ(QStringLiteral("XDG_DESKTOP_DIR")));
-  if (!xdg.isEmpty()) return xdg;
-  return QDir(QDir::homePath()).filePath(QStringLiteral("Desktop"));
+  return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
 QString ProgramaEjecutable() {

@@ -5,7 +5,8 @@
 
 #include <QString>
 
-// The user's desktop folder: $XDG_DESKTOP_DIR, else ~/Desktop.
+// The user's desktop folder as the desktop names it (XDG_DESKTOP_DIR of the user's
+// user-dirs.dirs, ~/Escritorio on a Spanish desktop), else ~/Desktop.
 QString CarpetaEscritorio();
 
 // The running program's executable (its full path).

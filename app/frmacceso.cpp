@@ -462,6 +462,26 @@ void FrmAcceso::Registrar() {
   }
 }
 
+bool FrmAcceso::EjecutarCmdRegDB(const QString& CmdLine, QString& Error) {
+  auto fallo = [&Error] {
+    Error = QStringLiteral("Error al ejecutar el comando");
+    return false;
+  };
+  QStringList partes = QProcess::splitCommand(CmdLine);
+  if (partes.isEmpty()) return fallo();
+  QProcess proceso;
+  proceso.setProgram(partes.takeFirst());
+  proceso.setArguments(partes);
+  proceso.setStandardInputFile(QProcess::nullDevice());
+  proceso.setStandardOutputFile(QProcess::nullDevice());
+  proceso.setStandardErrorFile(QProcess::nullDevice());
+  proceso.start();
+  if (!proceso.waitForStarted(-1)) return fallo();
+  // Short waits with the events let through between them: the window keeps answering.
+  while (proceso.state() != QProcess::NotRunning && !proceso.waitForFinished(50)) ui::DoEvents();
+  return true;
+}
+
 void FrmAcceso::CmdLineaComando_Click() {
   try {
     QString nombre = rt::Trim(rt::App::Title());

@@ -40,6 +40,11 @@ class FrmAcceso : public ui::Form, public DialogoAcceso {
   // The hint of a box ("" for boxes without one).
   QString Hint(const ui::TextBox& box) const;
 
+  // Runs a command line (a program and its arguments, quoted as a shell would) and waits for it
+  // to end, letting the window's events through meanwhile. True when it ran, whatever its exit
+  // status; false and "Error al ejecutar el comando" in `Error` when it could not be started.
+  bool EjecutarCmdRegDB(const QString& CmdLine, QString& Error);
+
   // Starts the registration program without waiting; false when it could not start. Tests
   // replace it.
   std::function<bool(const QString& programa, const QStringList& argumentos)> Lanzar;

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/atajo.h"
 #include "app/bases.h"
@@ -320,28 +323,74 @@ TEST_F(Acceso, ConectarRegistersWhenTheFileIsMissing) {
       << "the session connection is not closed by the registration";
 }
 
+TEST_F(Acceso, RunAndWaitTellsWhetherTheCommandCouldBeStarted) {
+  FrmAcceso f;
+  struct Caso {
+    const char* linea;
+    bool corrio;
+  };
+  const Caso casos[] = {
+      {"true", true},
+      {"sh -c \"exit 3\"", true},  // it ran; its exit status is its own matter
+      {"/no/existe/programa --x", false},
+      {"", false},
+  };
+  for (const Caso& c : casos) {
+    QString error = QStringLiteral("antes");
+    EXPECT_EQ(f.EjecutarCmdRegDB(QString::fromLatin1(c.linea), error), c.corrio) << c.linea;
+    EXPECT_EQ(error, c.corrio ? "antes" : "Error al ejecutar el comando") << c.linea;
+  }
+
+  // A command of a second: the events go through while it runs, and it has ended on return.
+  const QString marca = home.file(QStringLiteral("hecho"));
+  int mientrasCorre = 0;
+  host.onDoEvents = [&] { mientrasCorre += QFile::exists(marca) ? 0 : 1; };
+  QString error;
+  EXPECT_TRUE(
+      f.EjecutarCmdRegDB(QStringLiteral("sh -c \"sleep 1; touch '%1'\"").arg(marca), error));
+  EXPECT_TRUE(QFile::exists(marca));
+  EXPECT_GE(mientrasCorre, 5);
+  EXPECT_TRUE(error.isEmpty());
+}
+
+// A desktop in Spanish: the user's user-dirs.dirs names ~/Escritorio, and nothing in the
+// environment names the desktop.
 class Atajo : public Acceso {
  protected:
   void SetUp() override {
     Acceso::SetUp();
-    antes_ = qgetenv("XDG_DESKTOP_DIR");
-    habia_ = qEnvironmentVariableIsSet("XDG_DESKTOP_DIR");
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DESKTOP_DIR"})
+      antes_.emplace_back(v,
+                          qEnvironmentVariableIsSet(v) ? std::optional(qgetenv(v)) : std::nullopt);
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.file(QStringLiteral(".config")).toUtf8());
+    qunsetenv("XDG_DESKTOP_DIR");
     QDir().mkpath(escritorio());
-    qputenv("XDG_DESKTOP_DIR", escritorio().toUtf8());
+    Escritorio("$HOME/Escritorio");
   }
   void TearDown() override {
-    if (habia_)
-      qputenv("XDG_DESKTOP_DIR", antes_);
-    else
-      qunsetenv("XDG_DESKTOP_DIR");
+    for (const auto& [nombre, valor] : antes_) {
+      if (valor)
+        qputenv(nombre, *valor);
+      else
+        qunsetenv(nombre);
+    }
     Acceso::TearDown();
   }
+  // Writes the user's user-dirs.dirs with that desktop.
+  void Escritorio(const QByteArray& carpeta) {
+    QDir().mkpath(home.file(QStringLiteral(".config")));
+    testutil::writeBytes(home.file(QStringLiteral(".config/user-dirs.dirs")),
+                         "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/Descargas\"\n"
+                         "XDG_DESKTOP_DIR=\"" +
+                             carpeta + "\"\n");
+  }
   QString escritorio() const { return home.file(QStringLiteral("Escritorio")); }
-  QByteArray antes_;
-  bool habia_ = false;
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> antes_;
 };
 
 TEST_F(Atajo, WritesAnExecutableLauncherOnceAndReportsFailures) {
+  EXPECT_EQ(CarpetaEscritorio(), escritorio());
   FrmAcceso f;
   f.Load();
   f.txtServidor.SetText(QStringLiteral("SRV"));
@@ -369,7 +418,7 @@ TEST_F(Atajo, WritesAnExecutableLauncherOnceAndReportsFailures) {
 
   // A desktop that cannot be written: the error only, never the success message.
   QFile::remove(ruta);
-  qputenv("XDG_DESKTOP_DIR", home.file(QStringLiteral("no/existe")).toUtf8());
+  Escritorio("$HOME/no/existe");
   host.QueueAnswer(ui::Mb::OK);
   host.ClearCalls();
   f.CmdLineaComando.OperatorClick();
