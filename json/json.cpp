@@ -166,6 +166,13 @@ bool NextEntry(const QString& text, int& pos, QChar close) {
   return true;
 }
 
+// The number conventions of JSON: the point separates the decimals. A comma is never part of
+// a number (it separates items).
+const rt::Locale& JsonLocale() {
+  static const rt::Locale l = rt::Locale::Point();
+  return l;
+}
+
 bool IsNumberChar(QChar c) {
   const char16_t u = c.unicode();
   return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E';
@@ -406,7 +413,8 @@ rt::Variant LeerNumeroJson(const QString& text, int& pos) {
     if (!IsNumberChar(text.at(pos - 1))) {
       // The characters read in place, without a copy.
       const QString digits = QString::fromRawData(text.constData() + start - 1, pos - start);
-      std::optional<rt::Decimal> d = rt::Decimal::FromText(digits, rt::Locale::Current());
+      // JSON's point is the decimal separator on every workstation.
+      std::optional<rt::Decimal> d = rt::Decimal::FromText(digits, JsonLocale());
       if (!d) rt::Raise(rt::kErrTypeMismatch);
       return *d;
     }

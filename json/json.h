@@ -25,8 +25,9 @@ rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos);
 rt::CollectionPtr LeerArrayJson(const QString& text, int& pos);
 rt::Variant LeerValorJson(const QString& text, int& pos);
 QString LeerCadenaJson(const QString& text, int& pos);
-// A Decimal under the workstation locale; raises 13 when the collected text is not a number,
-// gives Empty when the text ends while collecting.
+// A Decimal, read with the point as the decimal separator whatever the workstation's locale;
+// raises 13 when the collected text is not a number, gives Empty when the text ends while
+// collecting.
 rt::Variant LeerNumeroJson(const QString& text, int& pos);
 bool LeerBooleanoJson(const QString& text, int& pos);
 rt::Variant LeerNuloJson(const QString& text, int& pos);

@@ -147,10 +147,15 @@ TEST_F(JsonParser, DeepNestingStopsWithAnErrorInsteadOfCrashing) {
   EXPECT_EQ(JSON::LeerErroresJson(), QString());
 }
 
-TEST_F(JsonParser, NumbersFollowTheWorkstationLocale) {
-  rt::ScopedLocale comma(rt::Locale::Comma());
-  // The point is a group separator there, and the comma separates items.
-  Check({"[1.5, 1,5]", "[15,1,5]", ""});
+TEST_F(JsonParser, NumbersTakeThePointWhateverTheWorkstationLocale) {
+  for (const rt::Locale& l : {rt::Locale::Point(), rt::Locale::Comma()}) {
+    rt::ScopedLocale workstation(l);
+    SCOPED_TRACE(QString(l.decimal).toStdString());
+    // The comma separates items; a point is never a group separator.
+    Check({"[1.5, 1,5, -0.25e1, {\"a\":2.50}]", "[1.5,1,5,-2.5,{a:2.5}]", ""});
+    Check({"[1.000]", "[1]", ""});
+    Check({"[1.2.3, 4]", "[]", "Type mismatch: , 4]\r\n"});
+  }
 }
 
 TEST_F(JsonParser, SkipsCommentsAndParentheses) {
