@@ -3,6 +3,7 @@
 
 #include "transfer/arboles.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 
@@ -30,8 +31,10 @@ std::vector<NodoPlan> PlanArbolLayout(std::vector<PosicionLayout> posiciones,
 
   std::vector<NodoPlan> plan;
   plan.reserve(posiciones.size());
-  // The path from the root to the last node added: climbing pops it.
-  std::vector<QString> camino{kClaveRaiz};
+  // The keys placed, by their case-folded code (the database compares codes ignoring case), and
+  // the last child added under each key.
+  QHash<QString, QString> porCodigo;
+  QHash<QString, QString> ultimoHijo;
   QSet<QString> claves{kClaveRaiz};
   int imagen = 0;
   for (const PosicionLayout& p : posiciones) {
@@ -46,21 +49,33 @@ std::vector<NodoPlan> PlanArbolLayout(std::vector<PosicionLayout> posiciones,
         break;
       }
     }
-    // The root's key is one character and every other key at least two, so the climb stops
-    // at the root at the latest.
-    while (clave.size() < camino.back().size()) camino.pop_back();
+    // Under the longest code already placed that begins the new one; under the root when none
+    // does. Codes come in order, so a shorter code is placed before the codes it begins.
+    const QString plegado = p.codigo.toCaseFolded();
+    QString padre = kClaveRaiz;
+    for (int n = largo - 1; n > 0; --n) {
+      const auto it = porCodigo.constFind(plegado.left(n));
+      if (it != porCodigo.cend()) {
+        padre = it.value();
+        break;
+      }
+    }
+    porCodigo.insert(plegado, clave);
     NodoPlan n;
-    n.relativo = camino.back();
     n.clave = clave;
     n.texto = p.codigo + QStringLiteral(" - ") + p.descripcion;
     n.imagen = imagen;
-    if (clave.size() == camino.back().size()) {
+    // Beside the parent's last child when it is as long, as the codes of one level are; else
+    // under the parent. Either way the node ends as the parent's last child.
+    const QString hermano = ultimoHijo.value(padre);
+    if (!hermano.isEmpty() && hermano.size() == clave.size()) {
+      n.relativo = hermano;
       n.relacion = 2;  // next sibling
-      camino.back() = clave;
     } else {
+      n.relativo = padre;
       n.relacion = 4;  // child
-      camino.push_back(clave);
     }
+    ultimoHijo.insert(padre, clave);
     plan.push_back(std::move(n));
   }
   return plan;

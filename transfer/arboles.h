@@ -1,8 +1,9 @@
 #pragma once
 // The placement of the warehouse layout tree as a plan of node additions, kept apart from the
-// tree control so that it can be checked on its own. A position is nested by the length of its
-// code: climbing from the last node added towards the root, it goes beside the first node whose
-// key is as long, or under the first whose key is shorter.
+// tree control so that it can be checked on its own. A position goes under the longest code
+// that begins it (a level under its position, a position under its street, however many
+// characters lie between them), at the root when no code begins it; the codes under one node
+// follow in code order.
 
 #include <QString>
 #include <array>
@@ -34,7 +35,8 @@ inline const QString kTextoRaiz = QStringLiteral("Definición de LayOut");
 // `fines` are the cumulative level ends and `imagenes` the image of each level: a code as long as
 // the first end gets the first image, and so on, the first match winning; a code that matches no
 // end keeps the image of the code before it (0 before any match). Blank codes, and codes whose
-// key is already placed, are left out. Linear in the number of positions once they are sorted.
+// key is already placed, are left out. Linear in the number of positions once they are sorted
+// (codes have a bounded length).
 std::vector<NodoPlan> PlanArbolLayout(std::vector<PosicionLayout> posiciones,
                                       const std::array<int, 4>& fines,
                                       const std::array<int, 4>& imagenes);

@@ -44,7 +44,7 @@ QStringList Forma(const std::vector<NodoPlan>& plan) {
   return r;
 }
 
-TEST(ArbolLayout, NestsByCodeLengthClimbingFromTheLastNode) {
+TEST(ArbolLayout, NestsUnderTheLongestCodeThatBeginsIt) {
   const std::array<int, 4> fines{1, 2, 3, 3}, imagenes{1, 2, 3, 4};
   struct Caso {
     std::vector<PosicionLayout> posiciones;
@@ -60,6 +60,14 @@ TEST(ArbolLayout, NestsByCodeLengthClimbingFromTheLastNode) {
        {"A1<A", "A101<A1", "A10101<A101", "A102<A1", "A2<A"}},
       // Blank codes and repeated keys are left out.
       {Codigos({"1", " ", "1", "11"}), {"A1<A", "A11<A1"}},
+      // A street without its row: its positions hang at the root, never under another street.
+      {Codigos({"A", "A1", "B1"}), {"AA<A", "AA1<AA", "AB1<A"}},
+      {Codigos({"A", "A1", "A2", "B12", "B13", "C"}),
+       {"AA<A", "AA1<AA", "AA2<AA", "AB12<A", "AB13<A", "AC<A"}},
+      // The nearest code that begins it, whatever came just before.
+      {Codigos({"1", "12", "1301", "13011"}), {"A1<A", "A12<A1", "A1301<A1", "A13011<A1301"}},
+      // Codes compare ignoring case, as the database compares them.
+      {Codigos({"a", "A1"}), {"Aa<A", "AA1<Aa"}},
   };
   for (const Caso& c : casos)
     EXPECT_EQ(Forma(PlanArbolLayout(c.posiciones, fines, imagenes)), c.forma);
