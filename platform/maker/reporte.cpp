@@ -197,8 +197,11 @@ void Reporte::AbrirEnVisor(const QString& path) const {
     AvisarVisorNoDisponible(path);
     return;
   }
+  // The desktop's opener ends with 1 to 3 when it started no viewer (bad call, no such file,
+  // no viewer for PDF). A viewer it did start may end later in any way (4 when it failed, a
+  // signal when it was closed with the session or killed): the report was shown.
   auto fallo = [](const QProcess& p) {
-    return p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() >= 1 && p.exitCode() <= 3;
   };
   if (!QCoreApplication::instance()) {
     // No event loop to hear from it later: wait for the viewer here.

@@ -91,7 +91,7 @@ class Reporte {
   std::function<void(const QString& path)> abrirDocumento;
 
  private:
-  // Starts the viewer; tells the operator where the PDF is when it cannot be started or fails.
+  // Starts the viewer; tells the operator where the PDF is when no viewer could be started.
   void AbrirEnVisor(const QString& path) const;
 
   struct Definido {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <string>
 
 #include "db/fixture.h"
 #include "platform/ado/provider.h"
@@ -236,18 +237,30 @@ TEST(Reporte, FailuresAreClearErrorsAndDrawNothing) {
   EXPECT_EQ(ErrorOf([&] { m.Imprimir("RP_Prueba"); }), maker::kErrReporte);
 }
 
-TEST(Reporte, AViewerThatCannotShowTheReportTellsWhereItWasWritten) {
+TEST(Reporte, OnlyAViewerThatCouldNotBeStartedTellsWhereTheReportWasWritten) {
+  // Openers that end as the desktop's does: 3 when it finds no viewer, 4 when the viewer it
+  // started failed, a signal when the viewer shown was ended later.
+  testutil::TempHome scripts;
+  auto script = [&](const char* nombre, const QByteArray& cuerpo) {
+    const QString ruta = scripts.file(QString::fromLatin1(nombre));
+    testutil::writeBytes(ruta, "#!/bin/sh\n" + cuerpo + "\n");
+    QFile::setPermissions(ruta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return ruta.toStdString();
+  };
   struct Case {
-    const char* visor;
+    std::string visor;
     bool aviso;
   } cases[] = {
       {"/nonexistent/visor-de-pdf", true},  // cannot be started
-      {"false", true},                      // starts and fails, as the opener without a viewer
+      {"false", true},                      // starts and fails, as a bad call of the opener
+      {script("sin-visor", "exit 3"), true},
       {"true", false},
+      {script("visor-fallido", "exit 4"), false},
+      {script("visor-terminado", "kill -TERM $$"), false},
   };
   for (const auto& c : cases) {
     Motor m;
-    m.r.visor = c.visor;
+    m.r.visor = QString::fromStdString(c.visor);
     if (c.aviso) m.host.QueueAnswer(ui::Mb::OK);
     m.Imprimir("RP_Prueba");
     const QString pdf = m.home.path() + "/reportes/RP_Prueba.pdf";
