@@ -11,7 +11,7 @@
 
 namespace busqueda {
 
-// A search box is white, and cyan while it has the focus.
+// A search box is white; the list dialog's turns cyan while it has the focus.
 inline constexpr ui::Color kCyan = 0xFFFF00;
 inline constexpr ui::Color kBlanco = 0xFFFFFF;
 

@@ -237,8 +237,12 @@ void Lib_ClsCons3::ConsultaSearch(QString sql, rt::CollectionPtr& CmpsDevueltos,
           dlg->Valores = Valores;
           dlg->Cantidades = Cantidades;
         },
-        // The rows checked from ValoresDefault stay checked: they are what the caller asked
-        // to show pre-checked.
+        // A lookup with check boxes opens with no row checked.
+        [&] {
+          if (!Checks) return;
+          dlg->Load();
+          for (const auto& item : dlg->ListView1.Items()) item->SetChecked(false);
+        },
         [&] { dlg->Show(1); },
         [&] { Checks = false; },
         [&] { Valores = dlg->Valores; },

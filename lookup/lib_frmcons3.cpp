@@ -1,6 +1,7 @@
 #include "lookup/lib_frmcons3.h"
 
 #include <filesystem>
+#include <optional>
 
 #include "app/configuracion.h"
 #include "app/errores.h"
@@ -42,14 +43,15 @@ QString RutaAnchos(const QString& nombre) {
   return rt::ResolveFileName(F().AgregarBarra(rt::App::Path()) + nombre);
 }
 
-// A width of the widths file in twips, bounded to 0..maximo: a width no screen can show would
-// push the boxes after it out of reach and overflow the list's total width. A text that is not
-// a number raises 13.
-int AnchoLeido(const QString& texto, int maximo) {
+// A width of the widths file in twips, at most `maximo`: a width no screen can show would push
+// the boxes after it out of reach and overflow the list's total width. A width of 0 or less
+// hides nothing: it counts as missing (nullopt) and the column keeps its width. A text that is
+// not a number raises 13.
+std::optional<int> AnchoLeido(const QString& texto, int maximo) {
   const std::optional<double> n = rt::ParseNumber(texto);
   if (!n && !rt::Trim(texto).isEmpty()) rt::Raise(rt::kErrTypeMismatch);
   const double w = n.value_or(0);
-  if (!(w > 0)) return 0;
+  if (!(w > 0)) return std::nullopt;
   return w >= maximo ? maximo : int(std::lround(w));
 }
 
@@ -427,7 +429,8 @@ void Lib_FrmCons3::LeerAnchoColumnas() {
       for (int i = 1; i <= ListView1.ColumnHeaders().Count(); ++i) {
         const int p = rt::InStr(anchos, QStringLiteral("|"));
         ui::ColumnHeader& c = ListView1.ColumnHeaders().Item(i);
-        c.SetWidth(AnchoLeido(rt::Left(anchos, p - 1), maximo));
+        if (const std::optional<int> w = AnchoLeido(rt::Left(anchos, p - 1), maximo))
+          c.SetWidth(*w);
         if (ui::ComboBox* caja = CmbSearch.Find(i - 1)) {
           caja->SetLeft(c.Left());
           caja->SetWidth(c.Width());

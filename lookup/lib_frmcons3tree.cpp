@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "data/db_dll.h"
 #include "lookup/busqueda.h"
@@ -13,8 +15,6 @@
 namespace {
 
 using busqueda::Contiene;
-using busqueda::kBlanco;
-using busqueda::kCyan;
 using busqueda::Texto;
 
 const QString kFamilias = QStringLiteral(
@@ -58,8 +58,6 @@ Lib_FrmCons3Tree::Lib_FrmCons3Tree()
   caja.OnChange = [this] { CmbSearch_Change(0); };
   caja.OnClick = [this] { CmbSearch_Change(0); };
   caja.OnKeyDown = [this](int& k, int s) { CmbSearch_KeyDown(0, k, s); };
-  caja.OnGotFocus = [&caja] { caja.SetBackColor(kCyan); };
-  caja.OnLostFocus = [&caja] { caja.SetBackColor(kBlanco); };
 
   TreeV.Move(120, 540, 6240, 5400);
   TreeV.SetBackColor(ui::kSysWindowBack);
@@ -259,14 +257,19 @@ void Lib_FrmCons3Tree::AgregarNodos(const std::vector<QString>& claves,
 }
 
 void Lib_FrmCons3Tree::TreeV_NodeCheck(ui::Node& node) {
-  // Every node below takes the clicked node's state.
+  // The nodes down to six levels below take the clicked node's state; deeper ones keep theirs.
+  constexpr int kNiveles = 6;
   const bool marcado = node.Checked();
-  std::vector<ui::Node*> pila(node.ChildNodes().rbegin(), node.ChildNodes().rend());
+  std::vector<std::pair<ui::Node*, int>> pila;
+  for (auto it = node.ChildNodes().rbegin(); it != node.ChildNodes().rend(); ++it)
+    pila.emplace_back(*it, 1);
   while (!pila.empty()) {
-    ui::Node* n = pila.back();
+    const auto [n, nivel] = pila.back();
     pila.pop_back();
     n->SetChecked(marcado);
-    pila.insert(pila.end(), n->ChildNodes().rbegin(), n->ChildNodes().rend());
+    if (nivel == kNiveles) continue;
+    for (auto it = n->ChildNodes().rbegin(); it != n->ChildNodes().rend(); ++it)
+      pila.emplace_back(*it, nivel + 1);
   }
 }
 

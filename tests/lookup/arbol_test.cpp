@@ -124,6 +124,10 @@ TEST_F(Arbol, SearchAsYouTypeAndChecks) {
   d.CampoDevuelto = "CODIGO";
   d.sql = "SELECT CODIGO, DESCRIPCION FROM MA_CUENTAS ORDER BY CODIGO";
   d.Load();
+  // The search box keeps its colour when it takes the focus.
+  const ui::Color blanco = d.CmbSearch(0).BackColor();
+  d.OperatorFocus(&d.CmbSearch(0));
+  EXPECT_EQ(d.CmbSearch(0).BackColor(), blanco);
   const std::pair<const char*, const char*> casos[] = {
       {"ban", "A2"}, {"111", "A111"}, {"", "A"}, {"cons", "A"}, {"zz", "A"}};
   for (auto [texto, clave] : casos) {
@@ -131,12 +135,13 @@ TEST_F(Arbol, SearchAsYouTypeAndChecks) {
     ASSERT_TRUE(d.TreeV.SelectedItem());
     EXPECT_EQ(d.TreeV.SelectedItem()->Key(), clave) << texto;
   }
-  // Checking a node checks everything below it, however deep.
+  // Checking a node checks the six levels below it; the seventh keeps its state.
   d.TreeV.OperatorCheckNode(*d.TreeV.Nodes().Find("A1"));
-  EXPECT_TRUE(d.TreeV.Nodes().Find("A11111111")->Checked());
+  EXPECT_TRUE(d.TreeV.Nodes().Find("A1111111")->Checked());
+  EXPECT_FALSE(d.TreeV.Nodes().Find("A11111111")->Checked());
   EXPECT_FALSE(d.TreeV.Nodes().Find("A2")->Checked());
   d.TreeV.OperatorCheckNode(*d.TreeV.Nodes().Find("A111"));
-  EXPECT_FALSE(d.TreeV.Nodes().Find("A11111111")->Checked());
+  EXPECT_FALSE(d.TreeV.Nodes().Find("A1111111")->Checked());
   d.CmdAceptar_Click();
   ASSERT_TRUE(d.Valores);
   QStringList valores;

@@ -224,6 +224,30 @@ TEST_F(Controlador, ListLookupReturnsTheChosenRowAndEmptiesTheCallersCollection)
   EXPECT_FALSE(gConsulta->Checks);
 }
 
+TEST_F(Controlador, ACheckLookupOpensWithNoRowChecked) {
+  Articulo("A1", "Tornillo");
+  Articulo("A2", "Arandela");
+  int filas = -1, marcadas = -1;
+  host.OnModal("Lib_FrmCons3", [&](ui::Form& f) {
+    auto& d = static_cast<Lib_FrmCons3&>(f);
+    filas = d.ListView1.ListItems().Count();
+    marcadas = 0;
+    for (const auto& it : d.ListView1.Items()) marcadas += it->Checked() ? 1 : 0;
+    d.CmdAceptar_Click();
+  });
+  gConsulta->CampoDevuelto = "IdArticulo";
+  gConsulta->Checks = true;
+  rt::CollectionPtr cmps;
+  QString clave, campo, where, opcional, defecto = "|A1|A2|";
+  bool arbol = false;
+  gConsulta->ConsultaSearch("V_MA_ARTICULOS", cmps, clave, campo, where, opcional, arbol, defecto);
+  EXPECT_EQ(filas, 2);
+  EXPECT_EQ(marcadas, 0);
+  ASSERT_TRUE(gConsulta->Valores);
+  EXPECT_EQ(gConsulta->Valores->Count(), 0);
+  EXPECT_FALSE(gConsulta->Checks);
+}
+
 TEST_F(Controlador, TreeLookupKeepsTheQuantitiesOfTheLastListLookup) {
   Familia("01", "Bebidas");
   Familia("0101", "Gaseosas");

@@ -341,7 +341,16 @@ TEST_F(Lista, ColumnWidthsFile) {
   EXPECT_EQ(stk.ListView1.ColumnHeaders().Item(2).Width(), 60 * 90);
 }
 
-TEST_F(Lista, WidthsFromTheFileStayWithinTheScreen) {
+TEST_F(Lista, WidthsFromTheFileStayWithinTheScreenAndNeverHideAColumn) {
+  // The widths the dialog gives without the file.
+  int propia = 0;
+  {
+    Lib_FrmCons3 f;
+    f.sql = "SELECT IdArticulo, Descripcion FROM V_MA_ARTICULOS";
+    f.Load();
+    propia = f.ListView1.ColumnHeaders().Item(1).Width();
+    ASSERT_GT(propia, 0);
+  }
   // The widest the dialog gets is the screen less its border.
   const int maximo = host.screenWidth - 480;
   struct Caso {
@@ -351,7 +360,10 @@ TEST_F(Lista, WidthsFromTheFileStayWithinTheScreen) {
   const Caso casos[] = {
       {"99999999999|1000|", maximo, 1000},
       {"1500000000|1500000000|", maximo, maximo},  // their sum overflowed
-      {"-500|1000|", 0, 1000},
+      // A width of 0 or less, or none, would hide the column: it keeps its own.
+      {"-500|1000|", propia, 1000},
+      {"0|1000|", propia, 1000},
+      {"|1000|", propia, 1000},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.anchos);
@@ -364,6 +376,7 @@ TEST_F(Lista, WidthsFromTheFileStayWithinTheScreen) {
     ASSERT_EQ(f.ListView1.ColumnHeaders().Count(), 2);
     EXPECT_EQ(f.ListView1.ColumnHeaders().Item(1).Width(), c.primera);
     EXPECT_EQ(f.ListView1.ColumnHeaders().Item(2).Width(), c.segunda);
+    EXPECT_EQ(f.CmbSearch(1).Left(), f.ListView1.ColumnHeaders().Item(2).Left());
     EXPECT_LE(f.Width(), host.screenWidth);
     // The scroll bar brings every box into the window.
     for (int i = 0; i < 2; ++i) EXPECT_LT(f.CmbSearch(i).Left() - f.HScroll1.Max(), f.Width());
