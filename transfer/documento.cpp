@@ -6,7 +6,10 @@
 
 #include "app/shell.h"
 #include "platform/ado/connection.h"
+#include "platform/maker/globales.h"
 #include "platform/runtime/err.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
 
@@ -39,6 +42,13 @@ bool EnTransaccion(const PasoEnTransaccion& paso) {
 }
 
 }  // namespace
+
+ClaveDocumento ClaveDeCajas(const QString& sucursal, const QString& numero, const QString& letra) {
+  maker::Funciones& f = maker::gFunciones();
+  return {rt::Format(static_cast<double>(f.ValorEntero(sucursal)), QStringLiteral("0000")),
+          rt::Format(static_cast<double>(f.ValorEntero(numero)), QStringLiteral("00000000")),
+          rt::Trim(letra)};
+}
 
 QString TextoSinNumero() {
   return QStringLiteral(
@@ -111,17 +121,9 @@ bool Documento::Borrar(long& borradas) {
     for (; !rs->EOF_(); rs->MoveNext())
       saldos.push_back({rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value(),
                         rs->Fields(3).Value(), rs->Fields(4).Value().ToDouble()});
-    try {
-      cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
-                      QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
-                  &borradas);
-    } catch (const rt::Error&) {
-      // A database that guards its balances itself refuses the delete at once (a check, 547):
-      // the same refusal as the check below. Any other failure stays what it is.
-      if (cnn.Errors().Count() > 0 && cnn.Errors().Item(0).NativeError == ado::kNativeConstraint)
-        throw RechazoTransaccion{TextoBorradoSinStock()};
-      throw;
-    }
+    cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
+                    QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
+                &borradas);
     for (const Saldo& s : saldos) {
       auto r = cnn.Execute(
           QStringLiteral(
