@@ -97,7 +97,8 @@ bool Poblar(dbschema::Fixture& db, const QStringList& usuarios, int escala) {
       {"ACE", "L7", "A02", "UN", 100},     {"ACE", "L7", "B01", "CJ", 4},
       {"ACE", "L8", "A01", "CJ", 0.3333},  {"ACE", "L8", "A011", "UN", 5},
       {"SAL", nullptr, "C01", "UN", 250},  {"SAL", nullptr, "A01", "CJ", 5},
-      {"SAL", nullptr, "B02", "PQ", 0.3},  {"TOM", "L2", "A02", "UN", -4},
+      {"SAL", nullptr, "B02", "PQ", 0.3},  {"TOM", "L3", "A01", "CJ", -0.25},
+      {"TOM", "L2", "B02", "PQ", -0.5},    {"TOM", "L2", "A02", "UN", -4},
       {"SAL", nullptr, "B01", "CJ", -0.5}, {"ACE", "L8", "C02", "UN", -1.5},
   };
   for (const Existencia& e : existencias)
