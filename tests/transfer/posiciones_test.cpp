@@ -15,6 +15,7 @@
 #include "app/inicio.h"
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
+#include "platform/maker/barkon.h"
 #include "sesion_ventana.h"
 #include "transfer/arboles.h"
 
@@ -441,6 +442,32 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   EXPECT_TRUE(Movimientos().isEmpty());
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+}
+
+// A document that moved a debt can be taken back: the debt returns where it was, and the stock
+// to where it came from.
+TEST_F(Posiciones, ADocumentThatMovedADebtCanBeDeleted) {
+  Saldo("A011", "1001", "L1", 4);
+  Saldo("A012", "1001", "L2", -2.5);
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();
+  ASSERT_EQ(Movimientos().size(), 4);
+  const QString saldos =
+      "SELECT IdPosicion, TRIM(IdArticulo), NroLote, saldoPOSICION FROM ac_saldoslayout WHERE "
+      "saldoPOSICION <> 0 ORDER BY IdPosicion, NroLote";
+  ASSERT_EQ(Filas(saldos), (QStringList{"B011|1001|L1|4", "B011|1001|L2|-2.5"}));
+  maker::Barkon& barra = *v.Barkon1();
+  barra.OperatorPress("NUEVO");
+  v.Campo("NUMERO").SetText("1");
+  v.Campo("LETRA").SetText("X");
+  v.CampoValida(v.Campo("LETRA"), true);
+  ASSERT_FALSE(v.EsNuevo);
+  host.QueueAnswer(ui::Mb::Yes);
+  barra.OperatorPress("BORRAR");
+  EXPECT_TRUE(Movimientos().isEmpty());
+  EXPECT_EQ(Filas(saldos), (QStringList{"A011|1001|L1|4", "A012|1001|L2|-2.5"}));
+  EXPECT_EQ(host.MsgBoxes().size(), 1u);  // the confirmation only
 }
 
 // ---- Detail view -----------------------------------------------------------------------------
