@@ -93,10 +93,15 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
         EsNuevo = false;
         EsBorrado = false;
         // The document shown is the one the later commands act on, and the header shows its key
-        // as stored, whatever was typed ("1" for "0001"): the detail, the report and the delete
-        // all read that one key.
-        Documento.Mostrar(clave);
-        MostrarClave(clave);
+        // as its rows store it, whatever was typed ("1" for "0001", "x" for "X"): the detail,
+        // the report and the delete all read that one key.
+        auto guardado = [&](const char* campo) {
+          return f.CampoATexto(RsDocumento->Fields(QString::fromLatin1(campo)).Value());
+        };
+        const transfer::ClaveDocumento mostrada{guardado("SUCURSAL"), guardado("NUMERO"),
+                                                guardado("LETRA")};
+        Documento.Mostrar(mostrada);
+        MostrarClave(mostrada);
         // A stored document on show is the one the toolbar may delete.
         barkon1_->SetBotonC(true);
         SSTab1->SetTabEnabled(0, false);

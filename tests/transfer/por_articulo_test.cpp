@@ -569,7 +569,7 @@ TEST_F(PorArticulo, AKeyTypedWithoutItsZerosShowsActsOnTheDocumentItNames) {
   barra.OperatorPress("NUEVO");
   v.Campo("SUCURSAL").SetText("1");
   v.Campo("NUMERO").SetText("1");
-  Enter("LETRA", "X");
+  Enter("LETRA", "x");
   ASSERT_FALSE(v.EsNuevo);
   EXPECT_EQ(v.Campo("SUCURSAL").Text(), "0001");
   EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
