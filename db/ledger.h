@@ -44,7 +44,8 @@ struct LedgerReport {
 // - every balance equals the replay of its movement rows converted into its units, to 4
 //   decimals; the article's column is the position's converted when the units convert;
 // - every movement with a position has its balance, and no balance is kept twice;
-// - no negative balance; every quantity and balance stored at 4 decimals;
+// - every quantity and balance stored at 4 decimals (a balance below zero is no fault: the
+//   replay says whether its movements explain it);
 // - every transfer document's rows sum to zero per article, lot and unit;
 // - no document key is shared by two workstations (users).
 // Balances must all come from movements (a fixture seeds its stock with movement rows).

@@ -10,8 +10,9 @@
 --   movement's unit instead: nothing is converted by a made-up factor;
 -- - saldoPOSICION adds up the movements; SaldoArticulo is saldoPOSICION in the article's unit
 --   whenever the two units convert, so a position emptied in its unit is empty in both.
--- The program checks, inside the transaction that writes a transfer, that no balance it takes
--- stock from goes below zero; other writers of the movements are not refused here.
+-- A balance may be below zero (a debt), on this database as on the server. The program checks,
+-- inside the transaction that writes a transfer, that no balance it takes stock from goes below
+-- zero; other writers of the movements are not refused here.
 
 DROP TRIGGER IF EXISTS TR_V_MV_STOCK_QUARNEL_alta;
 DROP TRIGGER IF EXISTS TR_V_MV_STOCK_QUARNEL_baja;

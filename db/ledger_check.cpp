@@ -103,12 +103,6 @@ LedgerReport CheckLedgerWith(const LedgerQuery& query) {
       [&](const LedgerRow& st) { fault(QStringLiteral("balance kept twice: ") + key(st)); });
 
   run("SELECT IdDeposito, IdPosicion, IdArticulo, COALESCE(NroLote, ''), saldoPOSICION, "
-      "SaldoArticulo FROM ac_saldoslayout WHERE saldoPOSICION < 0 OR SaldoArticulo < 0",
-      [&](const LedgerRow& st) {
-        fault(QStringLiteral("negative balance %1: %2 / %3").arg(key(st), st.Text(4), st.Text(5)));
-      });
-
-  run("SELECT IdDeposito, IdPosicion, IdArticulo, COALESCE(NroLote, ''), saldoPOSICION, "
       "SaldoArticulo FROM ac_saldoslayout WHERE saldoPOSICION <> ROUND(saldoPOSICION, 4) "
       "OR SaldoArticulo <> ROUND(SaldoArticulo, 4)",
       [&](const LedgerRow& st) {

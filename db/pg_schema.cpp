@@ -203,19 +203,23 @@ bool DropDatabase(const QString& adminConninfo, const QString& database, QString
 
 bool UpgradeDatabase(PGconn* cnn, QString* error) {
   // One round trip for a database that is up to date: which of the changes it lacks, the
-  // + operator on texts and the key guard run once per statement (it ran once per row).
+  // + operator on texts, the key guard run once per statement (it ran once per row), and
+  // balances that may be below zero (a check refused them).
   const Result r = Query(
       cnn,
       "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
       "'text'::regtype AND oprright = 'text'::regtype), EXISTS (SELECT 1 FROM pg_trigger WHERE "
-      "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1) "
+      "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1), EXISTS (SELECT 1 FROM "
+      "pg_constraint WHERE conname = 'ck_ac_saldoslayout_no_negativo' AND conrelid = "
+      "to_regclass('ac_saldoslayout')) "
       "WHERE to_regclass('version_esquema') IS NOT NULL",
       {}, error);
   if (!r) return false;
   if (PQntuples(r.get()) == 0) return true;
   const bool sinOperador = *PQgetvalue(r.get(), 0, 0) == 't';
   const bool guardaPorFila = *PQgetvalue(r.get(), 0, 1) == 't';
-  if (!sinOperador && !guardaPorFila) return true;
+  const bool sinNegativos = *PQgetvalue(r.get(), 0, 2) == 't';
+  if (!sinOperador && !guardaPorFila && !sinNegativos) return true;
   if (!Exec(cnn, "BEGIN", error)) return false;
   const bool ok =
       (!sinOperador ||
@@ -226,6 +230,10 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
                                "DROP FUNCTION TR_V_MV_STOCK_QUARNEL_numero()",
                                error) &&
                           Exec(cnn, kPgNumeroSql, error))) &&
+      (!sinNegativos ||
+       Exec(cnn,
+            "ALTER TABLE ac_saldoslayout DROP CONSTRAINT IF EXISTS CK_ac_saldoslayout_no_negativo",
+            error)) &&
       Exec(cnn, "COMMIT", error);
   if (!ok) Exec(cnn, "ROLLBACK", nullptr);
   return ok;

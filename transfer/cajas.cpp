@@ -128,8 +128,15 @@ void frmQUARNEL_TRANSFERENCIAS::ConectarCajasYArticulo() {
   for (const char* caja : {"IdArticulo", "IdDeposito", "Cantidad"})
     Campo(QLatin1String(caja)).OnChange = [this] { DescartarPropuesta(true); };
   GridPosicionOrigen->OnRowColChange = [this] {
-    if (Propuesta() && GridPosicionOrigen->Row() != Propuesta()->FilaOrigen)
+    const int fila = GridPosicionOrigen->Row();
+    const bool cambio = Propuesta() && fila != Propuesta()->FilaOrigen;
+    // The lots shown belong to the origin row they were read for: another row empties them, and
+    // the quantity with them, until its own lots are asked for.
+    if (filaLotes_ > 0 && fila != filaLotes_) ArmarGrillaLoteOrigen();
+    if (cambio) {
       DescartarPropuesta(true);
+      propuestaCambiada_ = true;
+    }
   };
   GridLoteOrigen->OnRowColChange = [this] {
     if (Propuesta() && GridLoteOrigen->Row() != Propuesta()->FilaLote) DescartarPropuesta(true);

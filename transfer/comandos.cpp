@@ -41,7 +41,6 @@ void frmQUARNEL_TRANSFERENCIAS::Form_KeyDown(int& KeyCode, int Shift) {
 }
 
 void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
-  maker::Funciones& f = maker::gFunciones();
   // An invalid call (a box that cannot take the focus) is passed over in silence; any other
   // error goes to the operator.
   const rt::ErrorHandler regimen = RegimenPasaError5(QStringLiteral("Barkon1_click"));
@@ -115,13 +114,18 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
             },
             [&] { arreglo2[0] = QString(); },
             [&] {
+              // The document the header names, in the form its rows store the key: a branch or
+              // number typed without its zeros names the same document.
+              const transfer::ClaveDocumento k =
+                  clave ? *clave
+                        : transfer::ClaveDeCajas(caja("sucursal"), caja("numero"), caja("letra"));
               seleccion = QStringLiteral("{V_MV_Stock_QUARNEL.TC} ='TRP'") +
                           QStringLiteral(" and {V_MV_Stock_QUARNEL.sucursal} ='") +
-                          EnFormula(f.FormatearCodigo(caja("sucursal"), 4)) + QStringLiteral("'") +
+                          EnFormula(k.Sucursal) + QStringLiteral("'") +
                           QStringLiteral(" and {V_MV_Stock_QUARNEL.numero} ='") +
-                          EnFormula(f.FormatearCodigo(caja("numero"), 8)) + QStringLiteral("'") +
+                          EnFormula(k.Numero) + QStringLiteral("'") +
                           QStringLiteral(" and {V_MV_Stock_QUARNEL.letra} ='") +
-                          EnFormula(caja("letra")) + QStringLiteral("'") +
+                          EnFormula(k.Letra) + QStringLiteral("'") +
                           QStringLiteral(" and  not isnull({V_MV_Stock_QUARNEL.idposicion}) ");
             },
             [&] { maker::gReporte().Formulas(std::vector<QString>(6), 5); },

@@ -56,8 +56,7 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarPosiciones(bool reconstruirArboles) {
   ArmarGrillaArticulos();
 }
 
-void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
-  maker::Funciones& f = maker::gFunciones();
+void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaDetalle() {
   ui::FlexGrid& g = *GridDetalle;
   g.Clear();
   g.SetRows(2);
@@ -67,7 +66,17 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
     g.SetColWidth(
         c, kColumnasDetalle[c].blancos > 0 ? TextWidth(rt::Space(kColumnasDetalle[c].blancos)) : 0);
   }
-  // The key as the boxes show it: the header rules have already put it in its stored form.
+}
+
+void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
+  maker::Funciones& f = maker::gFunciones();
+  ui::FlexGrid& g = *GridDetalle;
+  ArmarGrillaDetalle();
+  // The key of the document the window numbered or showed; without one, the key as the boxes
+  // show it (the header rules have already put it in its stored form).
+  const transfer::ClaveDocumento clave = Documento.Clave().value_or(transfer::ClaveDocumento{
+      Campo(QStringLiteral("SUCURSAL")).Text(), Campo(QStringLiteral("NUMERO")).Text(),
+      Campo(QStringLiteral("LETRA")).Text()});
   QString sql =
       QStringLiteral(
           "SELECT V_MV_STOCK_QUARNEL.idarticulo,isnull(V_MV_STOCK_QUARNEL.nrolote,'') as nrolote, "
@@ -77,10 +86,9 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
           "isnull(v_ta_tipoarticulo.descripcion,'') as marca FROM V_MV_STOCK_QUARNEL inner join "
           "v_ma_articulos on V_MV_STOCK_QUARNEL.idarticulo=v_ma_articulos.idarticulo  left join "
           "v_ta_tipoarticulo on v_ma_articulos.idtipo =v_ta_tipoarticulo.idtipo ") +
-      QStringLiteral(" WHERE TC='TRP' AND SUCURSAL=") +
-      transfer::Texto(Campo(QStringLiteral("SUCURSAL")).Text()) + QStringLiteral(" AND NUMERO=") +
-      transfer::Texto(Campo(QStringLiteral("NUMERO")).Text()) + QStringLiteral(" AND LETRA=") +
-      transfer::Texto(Campo(QStringLiteral("LETRA")).Text()) +
+      QStringLiteral(" WHERE TC='TRP' AND SUCURSAL=") + transfer::Texto(clave.Sucursal) +
+      QStringLiteral(" AND NUMERO=") + transfer::Texto(clave.Numero) +
+      QStringLiteral(" AND LETRA=") + transfer::Texto(clave.Letra) +
       QStringLiteral(" order by V_MV_STOCK_QUARNEL.id ");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);

@@ -5,8 +5,12 @@
 #include <cmath>
 
 #include "app/shell.h"
+#include "db/ledger_check.h"
 #include "platform/ado/connection.h"
+#include "platform/maker/globales.h"
 #include "platform/runtime/err.h"
+#include "platform/runtime/format.h"
+#include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
 
@@ -28,6 +32,18 @@ QString SiguienteNumeroTRP() {
   return QString::number(ultimo + 1).rightJustified(8, QLatin1Char('0'));
 }
 
+// What the movements of balance `b` (correlated) moved it, in its position's unit, from the
+// first row of a document on; the document's key, quoted, and "))" follow.
+#define FACTOR_A_POSICION LEDGER_FACTOR("s.IDARTICULO", "s.IDUNIDADBASE", "b.idunidadposicion")
+constexpr char kMovidoDesde[] =
+    "(SELECT ISNULL(SUM(CASE WHEN s.IDUNIDADBASE = b.idunidadposicion THEN ROUND(s.CANTIDAD, 4) "
+    "ELSE ROUND(ROUND(s.CANTIDAD, 4) * ISNULL(" FACTOR_A_POSICION
+    ", 1), 4) END), 0) FROM V_MV_STOCK_QUARNEL s WHERE s.ANULADO=0 AND s.IDDEPOSITO=b.IdDeposito "
+    "AND s.IDPOSICION=b.IdPosicion AND s.IDARTICULO=b.IdArticulo AND (s.NROLOTE=b.NroLote OR "
+    "(ISNULL(s.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')) AND s.id >= (SELECT MIN(d.id) FROM "
+    "V_MV_STOCK_QUARNEL d WHERE d.TC='TRP' AND d.IDCOMPROBANTE=";
+#undef FACTOR_A_POSICION
+
 // Runs `paso` inside one write transaction of the session; false when it failed or was
 // refused (the operator was told).
 bool EnTransaccion(const PasoEnTransaccion& paso) {
@@ -39,6 +55,13 @@ bool EnTransaccion(const PasoEnTransaccion& paso) {
 }
 
 }  // namespace
+
+ClaveDocumento ClaveDeCajas(const QString& sucursal, const QString& numero, const QString& letra) {
+  maker::Funciones& f = maker::gFunciones();
+  return {rt::Format(static_cast<double>(f.ValorEntero(sucursal)), QStringLiteral("0000")),
+          rt::Format(static_cast<double>(f.ValorEntero(numero)), QStringLiteral("00000000")),
+          rt::Trim(letra)};
+}
 
 QString TextoSinNumero() {
   return QStringLiteral(
@@ -91,37 +114,38 @@ bool Documento::Borrar(long& borradas) {
   const QString comprobante = Texto(rt::Variant(clave_->Sucursal + clave_->Numero + clave_->Letra));
   return EnTransaccion([&] {
     ado::Connection& cnn = *gBaseDatos->gCnn;
-    // The balances the document brought stock into, as they stand before the delete: taking
-    // that stock back may not leave one below zero (it may have moved on since).
+    // The balances the document raised, as they stand before the delete, and as they stood
+    // before the document was written (what stands now less every movement since, the
+    // document's own included, each in the balance's unit). Taking the document back may not
+    // leave one below zero when the stock it brought has moved on since; a debt the document
+    // moved away (its origin row raised a balance below zero to nothing) may come back.
     struct Saldo {
       rt::Variant deposito, posicion, articulo, lote;
-      double antes = 0;
+      long long antes = 0, previo = 0;  // ten-thousandths
+    };
+    auto diezMil = [](const rt::Variant& v) {
+      return v.IsNull() ? 0LL : std::llround(v.ToDouble() * 10000.0);
     };
     std::vector<Saldo> saldos;
     auto rs = cnn.Execute(
-        QStringLiteral(
-            "SELECT b.IdDeposito, b.IdPosicion, b.IdArticulo, ISNULL(b.NroLote,''), "
-            "ISNULL(b.saldoPOSICION,0) FROM ac_saldoslayout b WHERE EXISTS (SELECT 1 FROM "
-            "V_MV_STOCK_QUARNEL m WHERE m.TC='TRP' AND m.IDCOMPROBANTE=") +
+        QStringLiteral("SELECT b.IdDeposito, b.IdPosicion, b.IdArticulo, ISNULL(b.NroLote,''), "
+                       "ISNULL(b.saldoPOSICION,0), ") +
+        QLatin1String(kMovidoDesde) + comprobante +
+        QStringLiteral(")) FROM ac_saldoslayout b WHERE EXISTS (SELECT 1 FROM "
+                       "V_MV_STOCK_QUARNEL m WHERE m.TC='TRP' AND m.IDCOMPROBANTE=") +
         comprobante +
         QStringLiteral(
             " AND m.ANULADO=0 AND m.CANTIDAD>0 AND m.IDDEPOSITO=b.IdDeposito "
             "AND m.IDPOSICION=b.IdPosicion AND m.IDARTICULO=b.IdArticulo "
             "AND (m.NROLOTE=b.NroLote OR (ISNULL(m.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')))"));
-    for (; !rs->EOF_(); rs->MoveNext())
+    for (; !rs->EOF_(); rs->MoveNext()) {
+      const long long antes = diezMil(rs->Fields(4).Value());
       saldos.push_back({rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value(),
-                        rs->Fields(3).Value(), rs->Fields(4).Value().ToDouble()});
-    try {
-      cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
-                      QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
-                  &borradas);
-    } catch (const rt::Error&) {
-      // A database that guards its balances itself refuses the delete at once (a check, 547):
-      // the same refusal as the check below. Any other failure stays what it is.
-      if (cnn.Errors().Count() > 0 && cnn.Errors().Item(0).NativeError == ado::kNativeConstraint)
-        throw RechazoTransaccion{TextoBorradoSinStock()};
-      throw;
+                        rs->Fields(3).Value(), antes, antes - diezMil(rs->Fields(5).Value())});
     }
+    cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
+                    QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
+                &borradas);
     for (const Saldo& s : saldos) {
       auto r = cnn.Execute(
           QStringLiteral(
@@ -129,9 +153,10 @@ bool Documento::Borrar(long& borradas) {
           Texto(s.deposito) + QStringLiteral(" AND IdPosicion=") + Texto(s.posicion) +
           QStringLiteral(" AND IdArticulo=") + Texto(s.articulo) +
           CondicionLote(s.lote.ToString()));
-      const double despues = r->Fields(0).Value().ToDouble();
-      // A balance that was already below zero is not this delete's doing.
-      if (std::llround(despues * 10000.0) < 0 && std::llround(s.antes * 10000.0) >= 0)
+      const long long despues = diezMil(r->Fields(0).Value());
+      // A balance that was already below zero is not this delete's doing, nor is one that
+      // comes back to the debt it held before the document.
+      if (despues < 0 && s.antes >= 0 && despues < s.previo)
         throw RechazoTransaccion{TextoBorradoSinStock()};
     }
     return QStringList();

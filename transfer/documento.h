@@ -20,6 +20,10 @@ struct ClaveDocumento {
   QString Sucursal, Numero, Letra;
 };
 
+// The key the header's texts name, in the form the rows store it: the branch in four digits and
+// the number in eight, with their zeros ("1" is "0001"), the letter trimmed.
+ClaveDocumento ClaveDeCajas(const QString& sucursal, const QString& numero, const QString& letra);
+
 // What the destinations of an article transfer were proposed for: the save writes exactly this.
 struct PropuestaArticulo {
   QString Articulo, Deposito, PosicionOrigen, Lote, Unidad;

@@ -267,6 +267,7 @@ void frmQUARNEL_TRANSFERENCIAS::Form_Load() {
       [&] { AbrirRecordset(TablaActiva); },
       [&] { f.PrepararFormulario(*this, 0); },
       [&] { Inicializa(); },
+      [&] { LimpiarPantalla(); },
   };
   // The default warehouse and reason, with their descriptions.
   for (rt::Step& paso : PasosValoresIniciales()) pasos.push_back(std::move(paso));
@@ -323,7 +324,22 @@ std::vector<rt::Step> frmQUARNEL_TRANSFERENCIAS::PasosValoresIniciales() {
 
 void frmQUARNEL_TRANSFERENCIAS::RestablecerValoresIniciales() {
   rt::PassOver(PasosValoresIniciales());
+  LimpiarPantalla();
   if (SSTab1->CurrentTab() == 1) rt::Try([&] { LimpiarPosiciones(true); });
+}
+
+void frmQUARNEL_TRANSFERENCIAS::LimpiarPantalla() {
+  rt::PassOver({
+      [&] {
+        if (!SSTab1->TabEnabled(SSTab1->CurrentTab())) SSTab1->SetCurrentTab(0);
+      },
+      [&] { lblDescArticulo->SetCaption(kSinDescripcion); },
+      [&] { LimpiarGrillas(); },
+      [&] { ArmarGrillaArticulos(); },
+      [&] { ArmarGrillaDetalle(); },
+      // The quantity box as the reset of the boxes leaves it.
+      [&] { Campo(QStringLiteral("Cantidad")).SetText(QString()); },
+  });
 }
 
 void frmQUARNEL_TRANSFERENCIAS::AbrirRecordset(const QString& lTablaActiva) {
@@ -339,6 +355,9 @@ void frmQUARNEL_TRANSFERENCIAS::AbrirRecordset(const QString& lTablaActiva) {
 
 void frmQUARNEL_TRANSFERENCIAS::Inicializa() {
   rt::PassOver({
+      // A proposal goes with the document: the reset of the boxes below is no change of the
+      // operator's, and "Aceptar >>" has nothing to say about it afterwards.
+      [&] { DescartarPropuesta(); },
       [&] {
         EsNuevo = true;
         EsBorrado = false;

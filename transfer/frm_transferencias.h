@@ -93,8 +93,13 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   // into the header (the labels say "..." when there is none).
   std::vector<rt::Step> PasosValoresIniciales();
   // After a reset by the operator (NUEVO, CANCELAR, a delete): the start-up's defaults again,
-  // and the position trees of that warehouse when their tab is showing.
+  // the body of the window as the start-up leaves it (LimpiarPantalla), and the position trees
+  // of that warehouse when their tab is showing.
   void RestablecerValoresIniciales();
+  // The body of the window as the start-up leaves it: no article description, every grid empty
+  // with its headings, no quantity, and a current tab that can be used (a disabled one gives way
+  // to "Por Articulo").
+  void LimpiarPantalla();
   // Proposes the next document number unless the number is fixed. When no number can be
   // proposed (the query fails, or the last number leaves no room in eight digits) the number
   // box is emptied and the operator is told once.
@@ -137,8 +142,11 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   void SSTab1_Click(int PreviousTab);
   // Resets the "Por Posicion" tab; with true the position trees are rebuilt too.
   void LimpiarPosiciones(bool reconstruirArboles);
-  // Fills GridDetalle with the stored rows of the document whose key the header shows.
+  // Fills GridDetalle with the stored rows of the document the window holds (numbered or shown),
+  // or else of the key the header shows.
   void CargarTransferencia();
+  // Rebuilds GridDetalle empty: its headings and one empty row.
+  void ArmarGrillaDetalle();
   // Moves every balance held in the origin position, or below it, into the destination.
   void cmdAceptarTree_Click();
   void Barkon1_Click(QString& word);
@@ -227,6 +235,7 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   std::shared_ptr<ado::Recordset> rsLocal_;
   bool avisoSinNumero_ = false;     // the operator was told; cleared by the next proposal
   bool propuestaCambiada_ = false;  // a change dropped the last proposal; none made since
+  int filaLotes_ = 0;               // the origin row the lot grid was read for; 0 when empty
   bool descargado_ = false;         // Form_Unload ran
 };
 

@@ -64,6 +64,7 @@ void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaPosicionOrigen() {
 
 void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaLoteOrigen() {
   Armar(*this, *GridLoteOrigen, {{"NroLote", 50}, {"U.M.", 11}, {"Cant", 12}}, false);
+  filaLotes_ = 0;
   Campo(QStringLiteral("cantidad")).SetText(QStringLiteral("0"));
   lblcantidad->SetCaption(QStringLiteral("0"));
   DescartarPropuesta();
@@ -181,6 +182,7 @@ void frmQUARNEL_TRANSFERENCIAS::CargarLotesOrigen() {
     g.SetTextMatrix(fila, 2, f.CampoATexto(rs->Fields(QStringLiteral("Cantidad")).Value()));
   });
   gBaseDatos->CierraRecordset(*rs);
+  filaLotes_ = o.Row();
 }
 
 void frmQUARNEL_TRANSFERENCIAS::CargarArticulosPosicion() {

@@ -1,6 +1,7 @@
 // The whole-position transfer of the "Por Posicion" tab: every balance held in the origin
 // position, or in a position below it, moves into the destination position, in one transaction.
 
+#include <QSet>
 #include <cmath>
 
 #include "app/shell.h"
@@ -20,50 +21,59 @@ struct SaldoPosicion {
   QString articulo;  // stored form
   rt::Variant unidad;
   rt::Variant lote;
-  QString posicion;  // trimmed
-  QString cantidad;  // SQL literal of the balance, positive
+  QString posicion;    // trimmed
+  long long cantidad;  // ten-thousandths; below zero for a debt
 };
 
 using transfer::Texto;
 
 // The balances held in the origin position or below it, each article once, in article order;
-// the destination, when it lies under the origin, keeps its own. Each balance moves whole in
-// its position's unit, which is what the grids show and what empties the origin exactly (its
-// article-unit figure is a rounded conversion). Only stock that is there moves: an empty or a
-// negative balance would put nothing, or a debt, into the destination.
+// the destination, when it lies under the origin, keeps its own. The articles moved are those the
+// origin lists (some stock under it); each of their balances moves whole in its position's unit,
+// which is what the grids show and what empties the origin exactly (its article-unit figure is
+// a rounded conversion). A debt moves as well: the origin row takes it back (a positive
+// quantity) and the destination row carries it (a negative one). An empty balance moves nothing.
 std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& origen,
                                       const QString& destino) {
   maker::Funciones& f = maker::gFunciones();
   QString sql = QStringLiteral("SELECT * from ac_saldoslayout where  iddeposito=") +
                 Texto(rt::Variant(deposito)) +
                 transfer::CondicionPrefijo(QStringLiteral("idposicion"), origen) +
-                QStringLiteral(" ORDER BY idarticulo, idposicion, nrolote");
+                QStringLiteral(" ORDER BY idarticulo, idposicion, ISNULL(nrolote,'')");
   auto rs = std::make_shared<ado::Recordset>();
   gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
   if (rs->State() != ado::adStateOpen) rt::Raise(rt::kErrObjectClosed);
   std::vector<SaldoPosicion> leidos;
+  QSet<QString> listados;  // the articles with stock under the origin, the destination's included
   if (!rs->BOF()) rs->MoveFirst();
   while (!rs->EOF_()) {
     const rt::Variant saldo = rs->Fields(QStringLiteral("saldoPOSICION")).Value();
     const QString posicion =
         rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
-    if (!saldo.IsNull() && !rt::TextEquals(posicion, destino)) {
-      const QString literal = gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString();
-      if (std::llround(literal.toDouble() * 10000.0) > 0) {
-        SaldoPosicion s;
-        s.articulo =
-            f.FormatearCodigo(f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
-        s.unidad = rs->Fields(QStringLiteral("idunidadposicion")).Value();
-        s.lote = rs->Fields(QStringLiteral("NroLote")).Value();
-        if (!s.lote.IsNull()) s.lote = rt::Variant(rt::Trim(s.lote.ToString()));
-        s.posicion = posicion;
-        s.cantidad = literal;
-        leidos.push_back(std::move(s));
-      }
+    const long long cantidad =
+        saldo.IsNull()
+            ? 0
+            : std::llround(gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString().toDouble() *
+                           10000.0);
+    const QString articulo =
+        f.FormatearCodigo(f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
+    if (cantidad > 0) listados.insert(rt::Trim(articulo).toUpper());
+    if (cantidad != 0 && !rt::TextEquals(posicion, destino)) {
+      SaldoPosicion s;
+      s.articulo = articulo;
+      s.unidad = rs->Fields(QStringLiteral("idunidadposicion")).Value();
+      s.lote = rs->Fields(QStringLiteral("NroLote")).Value();
+      if (!s.lote.IsNull()) s.lote = rt::Variant(rt::Trim(s.lote.ToString()));
+      s.posicion = posicion;
+      s.cantidad = cantidad;
+      leidos.push_back(std::move(s));
     }
     rs->MoveNext();
   }
   gBaseDatos->CierraRecordset(*rs);
+  std::erase_if(leidos, [&](const SaldoPosicion& s) {
+    return !listados.contains(rt::Trim(s.articulo).toUpper());
+  });
   return leidos;
 }
 
@@ -185,10 +195,10 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
                                       Texto(s.unidad) + QLatin1Char(',');
                 const QString medio = QLatin1Char(',') + Texto(s.lote) + QLatin1Char(',') +
                                       Texto(rt::Variant(deposito)) + QLatin1Char(',');
-                agregar(comun + QLatin1Char('-') + s.cantidad + medio +
+                agregar(comun + transfer::LiteralCantidad(-s.cantidad) + medio +
                         Texto(rt::Variant(s.posicion)) + QLatin1Char(',') + cola);
-                agregar(comun + s.cantidad + medio + Texto(rt::Variant(destino)) +
-                        QLatin1Char(',') + cola);
+                agregar(comun + transfer::LiteralCantidad(s.cantidad) + medio +
+                        Texto(rt::Variant(destino)) + QLatin1Char(',') + cola);
               }
               lista.append(QString());
               return lista;

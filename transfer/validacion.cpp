@@ -80,23 +80,28 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
     } else if (es(field, "LETRA")) {
       EsNuevo = true;
       EsBorrado = false;
-      const QString branch =
-          rt::Format(static_cast<double>(f.ValorEntero(Campo(QStringLiteral("SUCURSAL")).Text())),
-                     QStringLiteral("0000"));
-      const QString number =
-          rt::Format(static_cast<double>(f.ValorEntero(Campo(QStringLiteral("NUMERO")).Text())),
-                     QStringLiteral("00000000"));
-      const QString letter = rt::Trim(Campo(QStringLiteral("LETRA")).Text());
+      const transfer::ClaveDocumento clave = transfer::ClaveDeCajas(
+          Campo(QStringLiteral("SUCURSAL")).Text(), Campo(QStringLiteral("NUMERO")).Text(),
+          Campo(QStringLiteral("LETRA")).Text());
       QString sql = QStringLiteral("Select * from v_mv_stock_quarnel where sucursal=") +
-                    Texto(branch) + QStringLiteral(" and numero=") + Texto(number) +
-                    QStringLiteral(" and letra=") + Texto(letter) + QStringLiteral(" and tc='TRP'");
+                    Texto(clave.Sucursal) + QStringLiteral(" and numero=") + Texto(clave.Numero) +
+                    QStringLiteral(" and letra=") + Texto(clave.Letra) +
+                    QStringLiteral(" and tc='TRP'");
       gBaseDatos->AbrirRecordset(sql, *RsDocumento, gBaseDatos->gCnn.Get(), 2, 3, -1, true);
       const bool hay = RsDocumento->State() == ado::adStateOpen && !RsDocumento->BOF();
       if (hay && !EnProceso) {
         EsNuevo = false;
         EsBorrado = false;
-        // The document shown is the one the later commands act on.
-        Documento.Mostrar({branch, number, letter});
+        // The document shown is the one the later commands act on, and the header shows its key
+        // as its rows store it, whatever was typed ("1" for "0001", "x" for "X"): the detail,
+        // the report and the delete all read that one key.
+        auto guardado = [&](const char* campo) {
+          return f.CampoATexto(RsDocumento->Fields(QString::fromLatin1(campo)).Value());
+        };
+        const transfer::ClaveDocumento mostrada{guardado("SUCURSAL"), guardado("NUMERO"),
+                                                guardado("LETRA")};
+        Documento.Mostrar(mostrada);
+        MostrarClave(mostrada);
         // A stored document on show is the one the toolbar may delete.
         barkon1_->SetBotonC(true);
         SSTab1->SetTabEnabled(0, false);

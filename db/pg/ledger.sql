@@ -13,8 +13,10 @@
 -- - a balance has a unique key (warehouse, position, article, lot); a movement creates its
 --   balance with ON CONFLICT DO NOTHING and then updates it, and that update locks the row until
 --   the writer commits: a second writer waits and then adds to the balance the first one left;
--- - no balance goes below zero (a check on the table): of two workstations drawing the same
---   stock at once, the second is refused (SQLSTATE 23514) once the first has drawn it;
+-- - a balance may go below zero, as on the embedded database: a whole-position transfer moves a
+--   debt as it moves stock, and other programs of the suite may write one. The program checks
+--   what it takes, inside its write transaction, and writers take turns (the advisory lock of
+--   BEGIN TRANSACTION), so two workstations never both draw the same stock;
 -- - a TRP document's key belongs to the workstation (USUARIO) that wrote it: a movement of that
 --   key from another one is refused (SQLSTATE 23505), so two workstations that took the same
 --   number at once never share it. The writers run at READ COMMITTED, the server's default.
@@ -40,9 +42,6 @@ CREATE INDEX IX_V_MV_STOCK_QUARNEL_numero
 -- A movement row finds its balance by warehouse, position, article and lot; one balance each.
 CREATE UNIQUE INDEX UX_ac_saldoslayout_saldo
   ON ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, (COALESCE(NroLote, '')));
-
-ALTER TABLE ac_saldoslayout ADD CONSTRAINT CK_ac_saldoslayout_no_negativo
-  CHECK (saldoPOSICION >= 0 AND SaldoArticulo >= 0);
 
 -- The quantity `cantidad` of a movement into the balances of its key: created when missing, in
 -- the units the movement converts into; then each column moves by the converted quantity, and the

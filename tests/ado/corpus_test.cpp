@@ -88,18 +88,13 @@ COMMIT;
 
 #ifdef TF_CORPUS_PG
 // The same cases on the test run's PostgreSQL server. The fixture's balances are set by hand
-// and do not follow its movements (B01 holds none of the boxes brought into it), which the
-// server's ledger refuses: a movement, or the delete of one, that leaves a balance below zero
-// fails there (its own tests check that). The cases here are about the statements, so the
-// fixture goes in with the triggers off and without that guard, as the embedded database has
-// none; and Control_Acceso's identity continues after the ids written, as the embedded
-// database's does.
+// and do not follow its movements (B01 holds none of the boxes brought into it), as the
+// embedded database's fixture goes in, so it goes in with the ledger's triggers off; and
+// Control_Acceso's identity continues after the ids written, as the embedded database's does.
 QString FixtureText() {
   QString text = QString::fromUtf8(kFixture);
   text.replace(QStringLiteral("BEGIN;"),
-               QStringLiteral("BEGIN; SET LOCAL session_replication_role = replica; "
-                              "ALTER TABLE ac_saldoslayout DROP CONSTRAINT "
-                              "CK_ac_saldoslayout_no_negativo;"));
+               QStringLiteral("BEGIN; SET LOCAL session_replication_role = replica;"));
   text.replace(QStringLiteral("COMMIT;"),
                QStringLiteral("SELECT setval(pg_get_serial_sequence('control_acceso', 'id'), "
                               "(SELECT MAX(Id) FROM Control_Acceso)); COMMIT;"));

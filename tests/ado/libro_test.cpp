@@ -133,6 +133,10 @@ TEST_F(Libro, TheCheckerNamesEveryKindOfFault) {
       {"UPDATE V_MV_STOCK_QUARNEL SET CANTIDAD = 3 WHERE IDPOSICION = 'B01'",
        "does not sum to zero"},
       {"UPDATE V_MV_STOCK_QUARNEL SET USUARIO = 'otro' WHERE IDPOSICION = 'B01'", "2 workstations"},
+      // A balance below zero that its movements do not explain.
+      {"UPDATE ac_saldoslayout SET saldoPOSICION = -1, SaldoArticulo = -12 WHERE IdPosicion = "
+       "'A01'",
+       "movements give"},
   };
   for (const Caso& c : casos) {
     ASSERT_TRUE(fx.Exec("SAVEPOINT caso"));
@@ -141,10 +145,13 @@ TEST_F(Libro, TheCheckerNamesEveryKindOfFault) {
     EXPECT_TRUE(r.faults.join("\n").contains(c.falta)) << c.corrupcion << "\n" << r.Summary();
     ASSERT_TRUE(fx.Exec("ROLLBACK TO caso; RELEASE caso"));
   }
-  // Stock taken from where there is none.
+  // Stock taken from where there is none: a debt, which its movements explain.
   ASSERT_TRUE(Move("00000002", "B01", "UN", "-30"));
   ASSERT_TRUE(Move("00000002", "C01", "UN", "30"));
-  EXPECT_TRUE(Check().faults.join("\n").contains("negative balance"));
+  ASSERT_EQ(
+      fx.Scalar("SELECT saldoPOSICION FROM ac_saldoslayout WHERE IdPosicion = 'B01'").toDouble(),
+      -6);
+  EXPECT_TRUE(Check().Ok()) << Check().faults.join("\n");
 }
 
 // A file made by the build before schema versions: its triggers kept new balances in the

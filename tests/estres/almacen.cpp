@@ -80,7 +80,9 @@ bool Poblar(dbschema::Fixture& db, const QStringList& usuarios, int escala) {
               {"TITULO", p.titulo},
               {"IdArticulo", p.reservadaPara.isEmpty() ? QVariant() : QVariant(p.reservadaPara)}});
 
-  // Opening stock, some of it in another unit than its position's, some of it fractional.
+  // Opening stock, some of it in another unit than its position's, some of it fractional, and
+  // a few debts (balances below zero): one beside stock of its article under the same origin,
+  // which a whole-position transfer moves with it, and some alone, which no transfer lists.
   struct Existencia {
     const char* articulo;
     const char* lote;  // nullptr: an article without lots
@@ -89,13 +91,15 @@ bool Poblar(dbschema::Fixture& db, const QStringList& usuarios, int escala) {
     double cantidad;
   };
   const Existencia existencias[] = {
-      {"TOM", "L1", "A01", "CJ", 10},     {"TOM", "L1", "B02", "PQ", 7.5},
-      {"TOM", "L1", "C02", "UN", 40},     {"TOM", "L2", "A011", "PQ", 3.5},
-      {"TOM", "L2", "B01", "CJ", 2.5},    {"TOM", "L3", "B01", "UN", 30},
-      {"ACE", "L7", "A02", "UN", 100},    {"ACE", "L7", "B01", "CJ", 4},
-      {"ACE", "L8", "A01", "CJ", 0.3333}, {"ACE", "L8", "A011", "UN", 5},
-      {"SAL", nullptr, "C01", "UN", 250}, {"SAL", nullptr, "A01", "CJ", 5},
-      {"SAL", nullptr, "B02", "PQ", 0.3},
+      {"TOM", "L1", "A01", "CJ", 10},      {"TOM", "L1", "B02", "PQ", 7.5},
+      {"TOM", "L1", "C02", "UN", 40},      {"TOM", "L2", "A011", "PQ", 3.5},
+      {"TOM", "L2", "B01", "CJ", 2.5},     {"TOM", "L3", "B01", "UN", 30},
+      {"ACE", "L7", "A02", "UN", 100},     {"ACE", "L7", "B01", "CJ", 4},
+      {"ACE", "L8", "A01", "CJ", 0.3333},  {"ACE", "L8", "A011", "UN", 5},
+      {"SAL", nullptr, "C01", "UN", 250},  {"SAL", nullptr, "A01", "CJ", 5},
+      {"SAL", nullptr, "B02", "PQ", 0.3},  {"TOM", "L3", "A01", "CJ", -0.25},
+      {"TOM", "L2", "B02", "PQ", -0.5},    {"TOM", "L2", "A02", "UN", -4},
+      {"SAL", nullptr, "B01", "CJ", -0.5}, {"ACE", "L8", "C02", "UN", -1.5},
   };
   for (const Existencia& e : existencias)
     ok = ok && ins("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},

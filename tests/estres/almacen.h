@@ -2,7 +2,8 @@
 // A small warehouse for the randomised and the concurrent runs of the transfer window: one
 // warehouse whose positions keep boxes (CJ), packs (PQ) or units (UN), articles counted in units
 // (a box holds 12 units or 2 packs, a pack 6 units), lots, and opening stock brought in by the
-// movement rows of an 'INI' document, so that every balance follows from the movements.
+// movement rows of an 'INI' document, so that every balance follows from the movements; a few
+// of those balances are debts (below zero).
 
 #include <QString>
 #include <QStringList>

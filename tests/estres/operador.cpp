@@ -379,20 +379,32 @@ Resultado Operador::TransferirPosicion() {
 
     Preparar(1, r);
     if (!r.fallas.isEmpty()) return;
+    // The articles the origin lists: those with stock under it (the destination's included).
+    QStringList listados;
+    for (const QString& a :
+         Filas(QStringLiteral("SELECT DISTINCT TRIM(IdArticulo) FROM ac_saldoslayout WHERE "
+                              "IdDeposito = %1 AND IdPosicion LIKE %2 AND saldoPOSICION > 0")
+                   .arg(Literal(almacen::kDeposito), Literal(origen + QLatin1Char('%')))))
+      listados << Literal(a);
     const long long desde = UltimoId();
     v_.Campo(QStringLiteral("IdposicionOrigen")).SetText(origen);
     v_.Campo(QStringLiteral("IdposicionDestino")).SetText(destino);
     v_.cmdAceptarTree->OperatorClick();
     Clasificar(r);
     const QStringList escritas = FilasNuevas(desde);
-    // What is left under the origin, the destination apart.
+    // What is left under the origin, the destination apart: any stock, and any debt of an article
+    // the origin listed (a debt moves with its article's stock; a debt alone stays).
     auto quedan = [&] {
+      const QString debe =
+          listados.isEmpty() ? QString()
+                             : QStringLiteral(" OR (saldoPOSICION < 0 AND TRIM(IdArticulo) IN (") +
+                                   listados.join(QLatin1Char(',')) + QStringLiteral("))");
       return Filas(QStringLiteral("SELECT IdPosicion, TRIM(IdArticulo), ISNULL(NroLote, ''), "
                                   "saldoPOSICION FROM ac_saldoslayout WHERE IdDeposito = %1 "
                                   "AND IdPosicion LIKE %2 AND IdPosicion <> %3 AND "
-                                  "saldoPOSICION <> 0")
+                                  "(saldoPOSICION > 0%4)")
                        .arg(Literal(almacen::kDeposito), Literal(origen + QLatin1Char('%')),
-                            Literal(destino)));
+                            Literal(destino), debe));
     };
     const bool sinArticulos =
         r.rechazos == QStringList{frmQUARNEL_TRANSFERENCIAS::TextoSinArticulos()};

@@ -95,41 +95,41 @@ TEST_F(LibroPg, QuantitiesAndBalancesAreExactToFourDecimals) {
   EXPECT_TRUE(r.Ok()) << r.faults.join("\n").toStdString();
 }
 
-// Stock taken from where there is none is refused, by whatever writer: the movement, and the
-// whole statement, leave nothing behind.
-TEST_F(LibroPg, NoBalanceGoesBelowZero) {
+// Stock taken from where there is none is kept as a debt, as on the embedded database: whatever
+// writes the movement, the balance follows it below zero and the checker finds the ledger sound.
+TEST_F(LibroPg, ABalanceMayGoBelowZeroAsItsMovementsSay) {
   ASSERT_TRUE(Move("00000000", "A01", "CJ", "2", "L1", "INI")) << error();
   ASSERT_TRUE(Move("00000000", "B01", "UN", "5", "L1", "INI")) << error();
+  ASSERT_TRUE(Move("00000002", "B01", "UN", "-4"));
+  ASSERT_TRUE(Move("00000002", "C01", "UN", "4"));
   struct Caso {
     const char* sql;
     const char* que;
+    const char* saldos;
   };
   const Caso casos[] = {
       {"INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,"
        "CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,USUARIO) VALUES "
        "('2026-12-12','TRP','0001','00000001','X','1001','UN',-25,'L1','   1','A01','op'),"
        "('2026-12-12','TRP','0001','00000001','X','1001','UN',25,'L1','   1','B01','op')",
-       "more than the position holds, in another unit"},
+       "more than the position holds, in another unit", "A01 -0.0833, B01 26, C01 0.6667"},
       {"INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,"
        "CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,USUARIO) VALUES "
-       "('2026-12-12','TRP','0001','00000001','X','1001','UN',-1,'L9','   1','C01','op')",
-       "from a balance that does not exist"},
-      {"DELETE FROM V_MV_STOCK_QUARNEL WHERE IDPOSICION = 'B01'",
-       "taking back stock that has moved on"},
+       "('2026-12-12','TRP','0001','00000003','X','1001','UN',-1,'L1','   1','C01','op'),"
+       "('2026-12-12','TRP','0001','00000003','X','1001','UN',1,'L1','   1','B01','op')",
+       "from a pack position, in units", "A01 -0.0833, B01 27, C01 0.5"},
+      {"DELETE FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND NUMERO = '00000002'",
+       "taking back stock that has moved on", "A01 -0.0833, B01 31, C01 -0.1667"},
   };
-  ASSERT_TRUE(Move("00000002", "B01", "UN", "-4"));
-  ASSERT_TRUE(Move("00000002", "C01", "UN", "4"));
   for (const Caso& c : casos) {
-    EXPECT_FALSE(Exec(c.sql)) << c.que;
-    EXPECT_EQ(ultimo.estado, "23514") << c.que << ": " << error();
-    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL"), "4") << c.que;
+    EXPECT_TRUE(Exec(c.sql)) << c.que << ": " << error();
     EXPECT_EQ(Scalar("SELECT STRING_AGG(TRIM(IdPosicion) || ' ' || TRIM_SCALE(saldoPOSICION), "
                      "', ' ORDER BY IdPosicion) FROM ac_saldoslayout"),
-              "A01 2, B01 1, C01 0.6667")
+              c.saldos)
         << c.que;
+    const auto r = Check();
+    EXPECT_TRUE(r.Ok()) << c.que << "\n" << r.faults.join("\n").toStdString();
   }
-  const auto r = Check();
-  EXPECT_TRUE(r.Ok()) << r.faults.join("\n").toStdString();
 }
 
 TEST_F(LibroPg, TheCheckerNamesEveryKindOfFault) {
@@ -141,8 +141,8 @@ TEST_F(LibroPg, TheCheckerNamesEveryKindOfFault) {
     const char* corrupcion;
     const char* falta;
   };
-  // What the server refuses (a second balance of a key, more than 4 decimals, a negative
-  // balance) is let through by dropping its guard inside the case's savepoint.
+  // What the server refuses (a second balance of a key, more than 4 decimals) is let through by
+  // dropping its guard inside the case's savepoint.
   const Caso casos[] = {
       {"UPDATE ac_saldoslayout SET saldoPOSICION = 9 WHERE IdPosicion = 'A01'", "movements give"},
       {"UPDATE ac_saldoslayout SET SaldoArticulo = 1 WHERE IdPosicion = 'B01'", "SaldoArticulo"},
@@ -156,9 +156,10 @@ TEST_F(LibroPg, TheCheckerNamesEveryKindOfFault) {
       {"UPDATE V_MV_STOCK_QUARNEL SET CANTIDAD = 3 WHERE IDPOSICION = 'B01'",
        "does not sum to zero"},
       {"UPDATE V_MV_STOCK_QUARNEL SET USUARIO = 'otro' WHERE IDPOSICION = 'B01'", "2 workstations"},
-      {"ALTER TABLE ac_saldoslayout DROP CONSTRAINT CK_ac_saldoslayout_no_negativo; UPDATE "
-       "ac_saldoslayout SET saldoPOSICION = -1 WHERE IdPosicion = 'A01'",
-       "negative balance"},
+      // A balance below zero that its movements do not explain.
+      {"UPDATE ac_saldoslayout SET saldoPOSICION = -1, SaldoArticulo = -12 WHERE IdPosicion = "
+       "'A01'",
+       "movements give"},
   };
   ASSERT_TRUE(Exec("BEGIN"));
   for (const Caso& c : casos) {

@@ -94,10 +94,13 @@ TEST_F(ProgramaPg, TextPlusTextJoinsTheTextsAndNumbersStillAdd) {
 }
 
 TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
-  // An earlier build: no + on texts, and the document key guard run once per row.
+  // An earlier build: no + on texts, the document key guard run once per row, and a check that
+  // refused a balance below zero.
   ASSERT_EQ(
       pgtest::Ejecutar(pgtest::Conectar(dbschema::pg::Conninfo(admin, nombre.toLower())).get(),
                        "DROP OPERATOR + (text, text); "
+                       "ALTER TABLE ac_saldoslayout ADD CONSTRAINT CK_ac_saldoslayout_no_negativo "
+                       "CHECK (saldoPOSICION >= 0 AND SaldoArticulo >= 0); "
                        "DROP TRIGGER TR_V_MV_STOCK_QUARNEL_numero ON V_MV_STOCK_QUARNEL; "
                        "CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_numero AFTER INSERT ON "
                        "V_MV_STOCK_QUARNEL REFERENCING NEW TABLE AS nuevas FOR EACH ROW "
@@ -116,6 +119,9 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
   EXPECT_EQ(Scalar("SELECT tgtype & 1 FROM pg_trigger WHERE tgname = "
                    "'tr_v_mv_stock_quarnel_numero'"),
             "0");  // once per statement
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_constraint WHERE conname = "
+                   "'ck_ac_saldoslayout_no_negativo'"),
+            "0");
   // A database that holds no schema of ours is left as it is.
   QString error;
   pgtest::Conexion otra = pgtest::Conectar(admin);

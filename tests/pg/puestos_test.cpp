@@ -1,6 +1,6 @@
 // Two workstations writing the ledger at once, each on its own connection and thread: the one
-// that comes second waits for the first to commit and is then refused whatever would break the
-// ledger, so what both leave behind is what one of them wrote.
+// that comes second waits for the first to commit, and is then refused a document key the first
+// took, or adds to the balances the first left, so the ledger follows both.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ struct PuestosPg : pgtest::BasePg {
   }
 };
 
-TEST_F(PuestosPg, TheSecondOfTwoWorkstationsIsRefusedWhatTheFirstTook) {
+TEST_F(PuestosPg, TheSecondOfTwoWorkstationsWaitsAndBuildsOnWhatTheFirstLeft) {
   struct Caso {
     const char* que;
     QString primero, segundo;
@@ -44,12 +44,13 @@ TEST_F(PuestosPg, TheSecondOfTwoWorkstationsIsRefusedWhatTheFirstTook) {
     const char* saldos;
   };
   const Caso casos[] = {
+      // Writers that skip the program's own check: the balance follows both, below zero.
       {"both draw 7 of the 10",
        Fila("TRP", "00000001", "A01", "-7", "puesto1") +
            Fila("TRP", "00000001", "B01", "7", "puesto1"),
        Fila("TRP", "00000002", "A01", "-7", "puesto2") +
            Fila("TRP", "00000002", "C01", "7", "puesto2"),
-       "23514", "A01 3, B01 7"},
+       "", "A01 -4, B01 7, C01 7"},
       {"both took the same number",
        Fila("TRP", "00000001", "A01", "-1", "puesto1") +
            Fila("TRP", "00000001", "B01", "1", "puesto1"),

@@ -10,9 +10,11 @@
 #include <memory>
 #include <thread>
 
+#include "app/inicio.h"
 #include "layout/frmposicionentradas.h"
 #include "platform/ado/connection.h"
 #include "platform/maker/barkon.h"
+#include "platform/maker/reporte.h"
 #include "sesion_ventana.h"
 #include "transfer/grabacion.h"
 
@@ -58,8 +60,7 @@ class PorArticulo : public SesionVentana {
                                  {"HABILITADO", p.habilitado},
                                  {"CAPACIDAD", p.capacidad},
                                  {"TITULO", p.titulo}});
-    // 12 of lot L1 in A01 (a negative row does not count; a server's ledger refuses one, so
-    // there it cannot be).
+    // 12 of lot L1 in A01 (a negative row does not count).
     Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
                                  {"IdPosicion", "A01"},
                                  {"IdArticulo", "TOR1"},
@@ -68,15 +69,14 @@ class PorArticulo : public SesionVentana {
                                  {"saldoPOSICION", 12},
                                  {"idunidadArticulo", "UN"},
                                  {"SaldoArticulo", 12}});
-    if (!db->onServer())
-      Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
-                                   {"IdPosicion", "A01"},
-                                   {"IdArticulo", "TOR1"},
-                                   {"NroLote", "L2"},
-                                   {"idunidadposicion", "UN"},
-                                   {"saldoPOSICION", -2},
-                                   {"idunidadArticulo", "UN"},
-                                   {"SaldoArticulo", -2}});
+    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                                 {"IdPosicion", "A01"},
+                                 {"IdArticulo", "TOR1"},
+                                 {"NroLote", "L2"},
+                                 {"idunidadposicion", "UN"},
+                                 {"saldoPOSICION", -2},
+                                 {"idunidadArticulo", "UN"},
+                                 {"SaldoArticulo", -2}});
   }
 
   void TearDown() override {
@@ -552,6 +552,176 @@ TEST_F(PorArticulo, AfterEverySaveTheHeaderShowsTheKeyWritten) {
   EXPECT_EQ(Filas("NUMERO='00000009'"), "");
   EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
   EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+// A key typed without Enter in its first boxes and confirmed with Enter on the letter: the
+// window shows the stored document it names, with its key as stored in the boxes, and the
+// detail, the report and the delete all act on that document.
+TEST_F(PorArticulo, AKeyTypedWithoutItsZerosShowsActsOnTheDocumentItNames) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  v.cmdAceptarART_Click();  // document 00000001: 4 from A01 into B01
+  const int filas = static_cast<int>(Filas("NUMERO='00000001'").count('\n')) + 1;
+  ASSERT_EQ(filas, 2);
+  maker::Barkon& barra = *v.Barkon1();
+  barra.OperatorPress("NUEVO");
+  v.Campo("SUCURSAL").SetText("1");
+  v.Campo("NUMERO").SetText("1");
+  Enter("LETRA", "x");
+  ASSERT_FALSE(v.EsNuevo);
+  EXPECT_EQ(v.Campo("SUCURSAL").Text(), "0001");
+  EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
+  EXPECT_EQ(v.Campo("LETRA").Text(), "X");
+  EXPECT_EQ(v.SSTab1->CurrentTab(), 2);
+  EXPECT_TRUE(v.SSTab1->TabEnabled(2));
+  ASSERT_EQ(v.GridDetalle->Rows(), filas + 1);
+  EXPECT_EQ(v.GridDetalle->TextMatrix(1, 6), "A01");
+
+  gCadenaODBC = Cadena();
+  maker::DatosReporte dibujado;
+  maker::InstalarGeneradorPdf([&](const maker::DatosReporte& d, const QString&) { dibujado = d; });
+  maker::gReporte().abrirDocumento = [](const QString&) {};
+  barra.OperatorPress("REPORTE");
+  maker::InstalarGeneradorPdf(nullptr);
+  gCadenaODBC.clear();
+  EXPECT_EQ(dibujado.titulo, "Transferencia entre posiciones 000100000001X");
+  EXPECT_EQ(dibujado.filas.size(), static_cast<size_t>(filas));
+
+  host.QueueAnswer(ui::Mb::Yes);
+  barra.OperatorPress("BORRAR");
+  EXPECT_EQ(Filas("NUMERO='00000001'"), "");
+  EXPECT_TRUE(v.EsNuevo);
+}
+
+// The lots shown belong to the origin row they were read for: choosing another origin row
+// empties them and the quantity, so a lot of one position is never saved from another.
+TEST_F(PorArticulo, AnotherOriginRowTakesTheLotsAndTheQuantityWithIt) {
+  Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                               {"IdPosicion", "B02"},
+                               {"IdArticulo", "TOR1"},
+                               {"NroLote", "L3"},
+                               {"idunidadposicion", "UN"},
+                               {"saldoPOSICION", 5},
+                               {"idunidadArticulo", "UN"},
+                               {"SaldoArticulo", 5}});
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Enter("IdArticulo", "TOR1");
+  ui::FlexGrid& o = *v.GridPosicionOrigen;
+  ui::FlexGrid& l = *v.GridLoteOrigen;
+  int a01 = 0, b02 = 0;
+  for (int i = 1; i < o.Rows(); ++i) (o.TextMatrix(i, 0) == "A01" ? a01 : b02) = i;
+  ASSERT_TRUE(a01 > 0 && b02 > 0);
+  o.OperatorClickCell(a01, 0);
+  v.CMDVerLotes->OperatorClick();
+  ASSERT_EQ(l.TextMatrix(1, 0), "L1");
+  l.OperatorClickCell(1, 0);
+  v.CmdAsignarDestino->OperatorClick();
+  ASSERT_EQ(v.lblcantidad->Caption(), "12");
+
+  o.OperatorClickCell(b02, 0);
+  EXPECT_EQ(l.Rows(), 2);
+  EXPECT_EQ(l.TextMatrix(1, 0), "");
+  EXPECT_EQ(v.lblcantidad->Caption(), "0");
+  EXPECT_EQ(v.Campo("Cantidad").Text(), "0");
+  v.CmdAsignarDestino->OperatorClick();  // no lot to take from
+  EXPECT_EQ(v.lblcantidad->Caption(), "0");
+
+  // The row's own lots: the save takes from them, with no word of a change of stock.
+  v.CMDVerLotes->OperatorClick();
+  ASSERT_EQ(l.TextMatrix(1, 0), "L3");
+  l.OperatorClickCell(1, 0);
+  v.CmdAsignarDestino->OperatorClick();
+  ASSERT_EQ(v.lblcantidad->Caption(), "5");
+  AceptarPropuesta();
+  Enter("Cantidad", "3");
+  v.cmdAceptarART->OperatorClick();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas("CANTIDAD < 0"), "0001|00000001|X|TOR1|UN|-3|L3|   1|B02|o'neil|   1|05/03/2026");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+// NUEVO and CANCELAR abandon the proposal on purpose: "Aceptar >>" afterwards has nothing to
+// save and nothing to say.
+TEST_F(PorArticulo, AResetDropsTheProposalWithoutCallingItAChange) {
+  for (const char* comando : {"NUEVO", "CANCELAR"}) {
+    SCOPED_TRACE(comando);
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "3");
+    ASSERT_TRUE(v.Propuesta().has_value());
+    if (QString(comando) == "CANCELAR") host.QueueAnswer(ui::Mb::Yes);
+    v.Barkon1()->OperatorPress(comando);
+    host.ClearCalls();
+    v.cmdAceptarART->OperatorClick();
+    EXPECT_TRUE(host.MsgBoxes().empty());
+    EXPECT_EQ(Filas(), "");
+    TearDown();
+  }
+}
+
+// After NUEVO, CANCELAR or a delete the window looks as the start-up left it, whatever was on
+// screen: the article's description, the grids, the tabs (the document number apart, which
+// follows the stored documents).
+TEST_F(PorArticulo, AResetLeavesTheWindowAsTheStartUpDid) {
+  auto pantalla = [&] {
+    frmQUARNEL_TRANSFERENCIAS& v = *ventana;
+    QStringList r;
+    for (ui::TextBox* t : v.TxtFields.Elements())
+      if (t->DataField() != "NUMERO")
+        r << t->DataField() + "=" + t->Text() + (t->Enabled() ? "" : " (off)");
+    for (ui::Label* e : {v.lblDescArticulo, v.lblcantidad, v.LblDescDeposito, v.lblDescMotivo})
+      r << e->Name() + "=" + e->Caption();
+    r << QString("tab %1, on %2%3%4")
+             .arg(v.SSTab1->CurrentTab())
+             .arg(int(v.SSTab1->TabEnabled(0)))
+             .arg(int(v.SSTab1->TabEnabled(1)))
+             .arg(int(v.SSTab1->TabEnabled(2)));
+    for (ui::FlexGrid* g : {v.GridPosicionOrigen, v.GridLoteOrigen, v.GridPosicionDestino,
+                            v.GridArticulos, v.GridDetalle}) {
+      QStringList celdas;
+      for (int i = 0; i < g->Rows(); ++i)
+        for (int c = 0; c < g->Cols(); ++c) celdas << g->TextMatrix(i, c);
+      r << g->Name() + QString(" %1x%2: ").arg(g->Rows()).arg(g->Cols()) + celdas.join('|');
+    }
+    r << QString("BORRAR %1").arg(int(v.Barkon1()->BotonHabilitado("BORRAR")));
+    return r;
+  };
+  struct Caso {
+    const char* que;
+    bool detalle;         // the stored document is on "Ver Detalles" first
+    const char* comando;  // then this command
+  };
+  const Caso casos[] = {
+      {"NUEVO with an article chosen", false, "NUEVO"},
+      {"CANCELAR with an article chosen", false, "CANCELAR"},
+      {"NUEVO on Ver Detalles", true, "NUEVO"},
+      {"BORRAR on Ver Detalles", true, "BORRAR"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    const QStringList inicio = pantalla();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "3");
+    if (c.detalle) {
+      v.cmdAceptarART_Click();
+      v.Barkon1()->OperatorPress("NUEVO");
+      Enter("NUMERO", "1");
+      Enter("LETRA", "X");
+      ASSERT_EQ(v.SSTab1->CurrentTab(), 2);
+      ASSERT_GT(v.GridDetalle->Rows(), 2);
+    }
+    if (QString(c.comando) != "NUEVO") host.QueueAnswer(ui::Mb::Yes);
+    v.Barkon1()->OperatorPress(c.comando);
+    EXPECT_EQ(pantalla(), inicio);
+    TearDown();
+  }
 }
 
 // Every box in index order, stopping at the first that fails.

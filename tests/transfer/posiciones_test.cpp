@@ -15,6 +15,7 @@
 #include "app/inicio.h"
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
+#include "platform/maker/barkon.h"
 #include "sesion_ventana.h"
 #include "transfer/arboles.h"
 
@@ -159,10 +160,7 @@ class Posiciones : public SesionVentana {
 
   static QString Art(const char* a) { return QString(25 - 4, ' ') + QString::fromLatin1(a); }
 
-  // A negative balance (a debt the window leaves where it is) cannot be on a server, whose
-  // ledger refuses it: there it is left out.
   void Saldo(const char* posicion, const char* articulo, QVariant lote, QVariant saldo) {
-    if (db->onServer() && saldo.isValid() && saldo.toDouble() < 0) return;
     ASSERT_TRUE(db->Insert("ac_saldoslayout", {{"IdDeposito", "   1"},
                                                {"IdPosicion", posicion},
                                                {"IdArticulo", Art(articulo)},
@@ -267,7 +265,7 @@ TEST_F(Posiciones, EnteringTheTabBuildsBothTreesOfTheWarehouseWithLevelIcons) {
 TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   Saldo("A01", "1001", "L1", 10);
   Saldo("A011", "1001", "L1", 4);           // same article and lot in a sub-position
-  Saldo("A012", "1002", QVariant(), -2.5);  // a debt stays: it would overdraw the destination
+  Saldo("A012", "1002", QVariant(), -2.5);  // a debt moves as well, into the destination
   Saldo("A012", "1002", "L5", 2.5);
   Saldo("A012", "1001", "", 0);  // nothing to move
   Saldo("A011", "1002", "L9", QVariant());
@@ -285,6 +283,8 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
                                "0001|00000001|X|1001|UN  |10|L1|   1|B011|oper|   1|05/03/2026",
                                "0001|00000001|X|1001|UN  |-4|L1|   1|A011|oper|   1|05/03/2026",
                                "0001|00000001|X|1001|UN  |4|L1|   1|B011|oper|   1|05/03/2026",
+                               "0001|00000001|X|1002|UN  |2.5|NULL|   1|A012|oper|   1|05/03/2026",
+                               "0001|00000001|X|1002|UN  |-2.5|NULL|   1|B011|oper|   1|05/03/2026",
                                "0001|00000001|X|1002|UN  |-2.5|L5|   1|A012|oper|   1|05/03/2026",
                                "0001|00000001|X|1002|UN  |2.5|L5|   1|B011|oper|   1|05/03/2026",
                            }));
@@ -309,14 +309,15 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   Posicionar("A02", "B01");
   v.cmdAceptarTree->OperatorClick();
   const QStringList filas = Movimientos();
-  ASSERT_EQ(filas.size(), 8);
-  EXPECT_TRUE(filas[6].startsWith("0001|00000001|X|1001|UN  |-7|L1|   1|A02|"));
+  ASSERT_EQ(filas.size(), 10);
+  EXPECT_TRUE(filas[8].startsWith("0001|00000001|X|1001|UN  |-7|L1|   1|A02|"));
   EXPECT_TRUE(host.MsgBoxes().empty());
 }
 
 TEST_F(Posiciones, RefusesWhatCannotBeMovedAndWritesNothing) {
   Saldo("A01", "1001", "L1", 10);
   Saldo("A02", "1001", "L1", 0);
+  Saldo("B011", "1002", QVariant(), -3);  // a debt alone: the origin lists no article
   struct Caso {
     const char* origen;
     const char* destino;
@@ -327,6 +328,7 @@ TEST_F(Posiciones, RefusesWhatCannotBeMovedAndWritesNothing) {
       {"A01", "B099", "La posicion de destino no existe en el deposito!"},
       {"Z", "B011", "La posicion de origen no existe en el deposito!"},  // another warehouse
       {"A02", "B011", "NO hay articulos en la posicion de origen!"},
+      {"B01", "A02", "NO hay articulos en la posicion de origen!"},
       {"A0%", "B011", "La posicion de origen no existe en el deposito!"},
   };
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
@@ -448,6 +450,32 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   EXPECT_TRUE(Movimientos().isEmpty());
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+}
+
+// A document that moved a debt can be taken back: the debt returns where it was, and the stock
+// to where it came from.
+TEST_F(Posiciones, ADocumentThatMovedADebtCanBeDeleted) {
+  Saldo("A011", "1001", "L1", 4);
+  Saldo("A012", "1001", "L2", -2.5);
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();
+  ASSERT_EQ(Movimientos().size(), 4);
+  const QString saldos =
+      "SELECT IdPosicion, TRIM(IdArticulo), NroLote, saldoPOSICION FROM ac_saldoslayout WHERE "
+      "saldoPOSICION <> 0 ORDER BY IdPosicion, NroLote";
+  ASSERT_EQ(Filas(saldos), (QStringList{"B011|1001|L1|4", "B011|1001|L2|-2.5"}));
+  maker::Barkon& barra = *v.Barkon1();
+  barra.OperatorPress("NUEVO");
+  v.Campo("NUMERO").SetText("1");
+  v.Campo("LETRA").SetText("X");
+  v.CampoValida(v.Campo("LETRA"), true);
+  ASSERT_FALSE(v.EsNuevo);
+  host.QueueAnswer(ui::Mb::Yes);
+  barra.OperatorPress("BORRAR");
+  EXPECT_TRUE(Movimientos().isEmpty());
+  EXPECT_EQ(Filas(saldos), (QStringList{"A011|1001|L1|4", "A012|1001|L2|-2.5"}));
+  EXPECT_EQ(host.MsgBoxes().size(), 1u);  // the confirmation only
 }
 
 // ---- Detail view -----------------------------------------------------------------------------
@@ -597,6 +625,46 @@ TEST_F(Posiciones, TheReportSelectsTheDocumentAndCarriesTheCompanyFormulas) {
   EXPECT_EQ(dibujado.localidad, "Rosario");
   EXPECT_EQ(dibujado.titulo, "Transferencia entre posiciones 000100000042X");
   EXPECT_EQ(dibujado.filas.size(), 1u);
+}
+
+// A key typed without its zeros names the stored document all the same: the report selects its
+// rows as they store the key, and its title joins the texts as typed.
+TEST_F(Posiciones, TheReportFindsTheDocumentOfAKeyTypedWithoutItsZeros) {
+  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                {"TC", "TRP"},
+                                                {"SUCURSAL", "0001"},
+                                                {"NUMERO", "00000042"},
+                                                {"LETRA", "X"},
+                                                {"IDARTICULO", Art("1001")},
+                                                {"CANTIDAD", 5},
+                                                {"IDDEPOSITO", "   1"},
+                                                {"IDPOSICION", "A01"}}));
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  gCadenaODBC = Cadena();
+  maker::gReporte().abrirDocumento = [](const QString&) {};
+  struct Caso {
+    const char *sucursal, *numero, *letra, *titulo;
+  };
+  const Caso casos[] = {
+      {"1", "42", "X", "Transferencia entre posiciones 142X"},
+      {"01", "000042", "X", "Transferencia entre posiciones 01000042X"},
+      {"0001", "00000042", "X", "Transferencia entre posiciones 000100000042X"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titulo);
+    maker::DatosReporte dibujado;
+    maker::InstalarGeneradorPdf(
+        [&](const maker::DatosReporte& d, const QString&) { dibujado = d; });
+    v.Campo("SUCURSAL").SetText(c.sucursal);
+    v.Campo("NUMERO").SetText(c.numero);
+    v.Campo("LETRA").SetText(c.letra);
+    QString word = "REPORTE";
+    v.Barkon1_Click(word);
+    maker::InstalarGeneradorPdf(nullptr);
+    EXPECT_EQ(dibujado.titulo, c.titulo);
+    EXPECT_EQ(dibujado.filas.size(), 1u);
+  }
+  EXPECT_TRUE(host.MsgBoxes().empty());
 }
 
 }  // namespace
