@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -185,14 +186,17 @@ TEST_F(PgTest, AServerThatStopsAnsweringIsGivenUpAtTheCommandTimeout) {
   cnn_->CommandTimeout(2);
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
   // Started again later whatever happens, so that a call that never gives up ends too.
-  std::thread resume([pid] {
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+  std::atomic<bool> done{false};
+  std::thread resume([pid, &done] {
+    for (int i = 0; i < 120 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(pid, SIGCONT);
   });
   QElapsedTimer t;
   t.start();
   const long number = testutil::ErrorOf([&] { cnn_->Execute("SELECT 1"); });
   const qint64 elapsed = t.elapsed();
+  done = true;
   resume.join();
   EXPECT_EQ(number, ado::kErrTimeout);
   ASSERT_EQ(cnn_->Errors().Count(), 1);

@@ -2,9 +2,11 @@
 // through the proposal dialog, two workstations saving at once, and the delete.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -493,6 +495,67 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
     EXPECT_TRUE(host.MsgBoxes().empty());
     TearDown();
   }
+}
+
+// A server that stops answering in the middle of a save (its process of this session stopped):
+// the call is given up at the command time-out, the save fails whole and says so, and the next
+// save opens a new session and writes the document.
+TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
+  if (!db->onServer()) GTEST_SKIP() << "a file database has no server to freeze";
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "7.5");
+  const QString pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+                          ->Fields(0)
+                          .Value()
+                          .ToString();
+  gBaseDatos->gCnn->CommandTimeout(1);
+  bool detenido = false;
+  ado::faults::OnStatement([&](const QString& s) {
+    if (detenido || !s.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) return;
+    detenido = true;
+    kill(pid_t(pid.toLong()), SIGSTOP);
+  });
+  // Started again later whatever happens, so that a save that never gives up ends too.
+  std::atomic<bool> listo{false};
+  std::thread seguir([&] {
+    for (int i = 0; i < 160 && !listo; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid_t(pid.toLong()), SIGCONT);
+  });
+  host.QueueAnswer(ui::Mb::OK);
+  const auto inicio = std::chrono::steady_clock::now();
+  v.cmdAceptarART_Click();
+  const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio);
+  ado::faults::OnStatement({});
+  listo = true;
+  seguir.join();
+  EXPECT_TRUE(detenido);
+  EXPECT_LT(segundos.count(), 1.0 + 1.0);
+  EXPECT_TRUE(v.HayError);
+  EXPECT_EQ(Filas(), "");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains("Query timeout expired"));
+  EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()));
+
+  // The stopped process, running again, finds its client gone and ends: the write lock is free.
+  ado::Connection otra;
+  otra.Open(Cadena());
+  for (int i = 0; i < 250; ++i) {
+    auto rs =
+        otra.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+    if (rs->Fields(0).Value().ToLong() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  host.ClearCalls();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "7.5");
+  v.cmdAceptarART_Click();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 2);
+  EXPECT_TRUE(host.MsgBoxes().empty());
 }
 
 TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
