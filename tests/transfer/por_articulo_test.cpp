@@ -558,6 +558,72 @@ TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
   EXPECT_TRUE(host.MsgBoxes().empty());
 }
 
+// The answer to the COMMIT lost (the server's process stopped after the COMMIT went out): the
+// window learns from the server what became of it. Committed meanwhile: the save is done, no
+// failure is reported. Not known in time: the operator is told so, never that nothing was saved.
+TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
+  if (!db->onServer()) GTEST_SKIP() << "a file database commits or not before it answers";
+  struct Caso {
+    const char* nombre;
+    int reanudarMs;  // the stopped process goes on after this long (it then commits)
+    bool grabado;    // the save is reported done
+  };
+  const Caso casos[] = {{"committed while asked", 2000, true},
+                        {"still stopped when the asking ends", 8000, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "7.5");
+    const QString pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+                            ->Fields(0)
+                            .Value()
+                            .ToString();
+    gBaseDatos->gCnn->CommandTimeout(1);
+    std::atomic<bool> detenido{false}, listo{false};
+    ado::faults::OnStatement([&](const QString& s) {
+      if (detenido || !s.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive)) return;
+      detenido = true;
+      kill(pid_t(pid.toLong()), SIGSTOP);
+    });
+    std::thread seguir([&] {
+      while (!detenido && !listo) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < c.reanudarMs / 10 && !listo; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      kill(pid_t(pid.toLong()), SIGCONT);
+    });
+    if (!c.grabado) host.QueueAnswer(ui::Mb::OK);
+    v.cmdAceptarART_Click();
+    ado::faults::OnStatement({});
+    listo = true;
+    seguir.join();
+    EXPECT_TRUE(detenido);
+    EXPECT_EQ(v.HayError, !c.grabado);
+    if (c.grabado) {
+      EXPECT_TRUE(host.MsgBoxes().empty());
+      EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 2);
+    } else {
+      ASSERT_EQ(host.MsgBoxes().size(), 1u);
+      EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionEnDuda()));
+      EXPECT_FALSE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()));
+      // Whole or absent, whatever the server did once it went on.
+      ado::Connection otra;
+      otra.Open(Cadena());
+      for (int i = 0; i < 250; ++i) {
+        auto rs = otra.Execute(
+            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+        if (rs->Fields(0).Value().ToLong() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      const qsizetype filas = Filas().isEmpty() ? 0 : Filas().count('\n') + 1;
+      EXPECT_TRUE(filas == 0 || filas == 3) << filas;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
   ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
                                                 {"TC", "TRP"},
