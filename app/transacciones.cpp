@@ -5,6 +5,7 @@
 #include "app/errores.h"
 #include "app/registro.h"
 #include "data/db_dll.h"
+#include "platform/ado/errors.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/strings.h"
@@ -23,8 +24,10 @@ const QString kCR = QStringLiteral("\r");
 struct Resultado {
   bool fallo = false;
   long numero = 0;
-  QString texto;        // one "n : description" CRLF line per error (the last of several left out)
-  QString descripcion;  // the first error's description
+  QString texto;         // one "n : description" CRLF line per error (the last of several left out)
+  QString descripcion;   // the first error's description
+  bool perdida = false;  // the session was lost (or given up at the time-out)
+  bool enDuda = false;   // ... at a COMMIT whose outcome could not be learnt
 };
 
 QString Linea(long numero, const QString& descripcion) {
@@ -41,6 +44,8 @@ Resultado ResultadoDe(const std::optional<rt::Error>& levantado) {
     r.fallo = true;
     r.numero = errores.Item(0).NativeError;
     r.descripcion = errores.Item(0).Description;
+    r.perdida = ado::IsLostSession(errores.Item(0));
+    r.enDuda = r.perdida && errores.Item(0).SQLState == ado::kCommitInDoubtState;
     const long hasta = n == 1 ? 0 : n - 2;
     for (long i = 0; i <= hasta; ++i)
       r.texto += Linea(errores.Item(i).NativeError, errores.Item(i).Description);
@@ -50,6 +55,7 @@ Resultado ResultadoDe(const std::optional<rt::Error>& levantado) {
     r.descripcion = levantado->Description();
     r.texto = Linea(r.numero, r.descripcion);
   }
+  if (gBaseDatos->gCnn->TransactionLost()) r.perdida = true;
   errores.Clear();
   return r;
 }
@@ -174,6 +180,12 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
             }
             n = r.numero;
             e = r.texto;
+            // A lost session took the transaction with it: the server rolled everything back.
+            // Said plainly, as the document stays on screen to be saved again.
+            if (r.enDuda)
+              e += TextoGrabacionEnDuda() + QStringLiteral("\r\n");
+            else if (r.perdida)
+              e += TextoGrabacionPerdida() + QStringLiteral("\r\n");
             textoError = e;
             if ((silenciarDuplicado && n == ado::kNativeDuplicateKey) ||
                 (silenciarRestriccion && n == ado::kNativeConstraint)) {
@@ -184,9 +196,9 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
           },
           [&] {
             if (!fallo || rechazo) return;
-            // The error row needs a usable connection; without one there is nothing to
-            // write.
-            if (gBaseDatos->Enlace().State() == ado::adStateOpen) {
+            // The error row needs a usable connection; without one (lost with the save) there
+            // is nothing to write.
+            if (gBaseDatos->Enlace().State() == ado::adStateOpen && !r.perdida) {
               QString proceso = rt::App::EXEName();
               RegistrarError(lote_, proceso, n, e);
             }
@@ -202,6 +214,18 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
       [](const rt::Error& err) {
         return MostrarErrorOperador(err, std::nullopt, QStringLiteral("GActualizarDatoScript"));
       });
+}
+
+QString TextoGrabacionPerdida() {
+  return QStringLiteral(
+      "Se perdio la conexion con la base de datos durante la grabacion: no se grabo nada. "
+      "Vuelva a grabar cuando la conexion se restablezca.");
+}
+
+QString TextoGrabacionEnDuda() {
+  return QStringLiteral(
+      "Se perdio la conexion con la base de datos al confirmar la grabacion y no se pudo saber "
+      "si quedo grabada. Verifique el documento antes de volver a grabarlo.");
 }
 
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo) {

@@ -31,10 +31,17 @@ extern QStringList gSentencias;
 // native error in `nroError` and its text ("n : description" CRLF per error) in `textoError`,
 // writes one AUX_ERR row and, with `mostrarMensaje`, shows the text. A silenced duplicate key
 // (2627) or constraint (547) still fails, without the message; `textoError` then has the server's
-// description. Nothing blank: nothing is sent and only `fallo` is touched.
+// description. Nothing blank: nothing is sent and only `fallo` is touched. A session lost (or
+// given up at the command time-out) inside the transaction fails the whole batch, which the
+// server rolled back: nothing is run again, no error row is written (there is no connection to
+// write it on) and the message adds TextoGrabacionPerdida (TextoGrabacionEnDuda when the answer
+// to the COMMIT was lost and the server could not say whether it committed).
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
                          bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
                          QString& textoError, bool mostrarMensaje);
+// What the operator is told after a lost connection inside a transaction.
+QString TextoGrabacionPerdida();
+QString TextoGrabacionEnDuda();
 // The form every caller uses: nothing silenced, the message shown.
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo);
 

@@ -54,7 +54,11 @@ bool DB_Dll::OracleEnConexion() {
 
 bool DB_Dll::SesionPerdida() {
   ado::Errors& errores = gBaseDatos->Enlace().Errors();
-  return errores.Count() > 0 && errores.Item(0).NativeError == ado::kNativeNetwork;
+  return errores.Count() > 0 && ado::IsLostSession(errores.Item(0));
+}
+
+bool DB_Dll::TransaccionAbierta() {
+  return gCnn->InTransaction();
 }
 
 bool DB_Dll::ReconectarTrasPerdida(Forma forma, int16_t& contador) {
@@ -110,9 +114,11 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
   datos::CorrerPasos(
       pasos,
       [&](const rt::Error& e, int failing) {
+        // Never inside a transaction: the re-opened session would not hold it.
         const bool perdida =
-            (e.Number() == ado::kErrUnspecified || e.Number() == ado::kAdoConnectionInvalid) &&
-            Enlace().Errors().Count() > 0;
+            (e.Number() == ado::kErrUnspecified || e.Number() == ado::kAdoConnectionInvalid ||
+             e.Number() == ado::kErrTimeout) &&
+            Enlace().Errors().Count() > 0 && !cnn->InTransaction();
         if (perdida && ReconectarTrasPerdida(Forma::B, contador)) return failing;
         return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("AbrirRecordset")),
                               failing);
@@ -162,6 +168,9 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected,
                                 std::shared_ptr<ado::Recordset>* LRCS) {
   SentenciaSQL = PrefijoYSinonimos(*this, SentenciaSQL);
   const bool transaccion = MencionaTransaccion(SentenciaSQL);
+  // A transaction open before the call (or opened by it) is lost with the session: nothing is
+  // re-opened or run again, whatever the statement says.
+  const bool abierta = TransaccionAbierta();
   int16_t contador = 0;
   std::optional<rt::Error> falla;
   for (;;) {
@@ -174,9 +183,11 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected,
     } catch (const std::exception& ex) {
       falla = rt::ToError(ex);
     }
-    // A lost connection is re-opened and the statement run again, except inside a transaction
-    // that the re-open would have dropped.
-    if (transaccion || !SesionPerdida() || !ReconectarTrasPerdida(Forma::B, contador)) break;
+    // A lost connection is re-opened and the statement run again, except when a transaction
+    // was open: its statements would run outside it on the new session.
+    if (abierta || TransaccionAbierta() || !SesionPerdida() ||
+        !ReconectarTrasPerdida(Forma::B, contador))
+      break;
   }
   ado::Errors& errores = gBaseDatos->Enlace().Errors();
   if ((errores.Count() == 1 || errores.Count() == 2) && !transaccion &&

@@ -133,7 +133,8 @@ class DB_Dll {
   // (statements that both CREATE and DROP get synonyms instead when they have none). Shows
   // nothing: the provider's errors stay in gBaseDatos' connection error list, except a
   // truncation notice (native 8152) of a statement without BEGIN/COMMIT/ROLLBACK TRAN, which
-  // is cleared. A lost connection is re-opened and the statement run again. Returns false when
+  // is cleared. A lost connection is re-opened and the statement run again, unless the
+  // connection had a transaction open before or after the call. Returns false when
   // the statement failed (Err() holds the error), including a failure whose list was cleared.
   bool EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected = nullptr,
                           std::shared_ptr<ado::Recordset>* LRCS = nullptr);
@@ -247,8 +248,12 @@ class DB_Dll {
   // Re-opens the connection after a lost one. True: run the failed step again; false: go on
   // to the operation's ordinary error handling. Ends the program when the operator says No.
   bool ReconectarTrasPerdida(Forma forma, int16_t& contador);
-  // The session connection's first error is a lost connection (native 11).
+  // The session connection's first error is a lost connection (native 11) or the command
+  // time-out the client gave up at.
   static bool SesionPerdida();
+  // gCnn has a transaction open (also one lost with its session and not yet rolled back): a
+  // lost connection is then never re-opened and nothing is run again.
+  bool TransaccionAbierta();
   // Runs the statement once, as a script on Oracle, and gives the rows it affected and (not on
   // Oracle) its recordset; every error reaches the caller.
   void EjecutarSentencia(QString& SentenciaSQL, long* RecordsAffected,

@@ -132,7 +132,8 @@ bool DB_Dll::Existe(bool todas, const std::shared_ptr<ado::Connection>& sesion,
   const bool completo = datos::CorrerPasos(
       pasos,
       [&](const rt::Error& e, int failing) -> int {
-        if (SesionPerdida() && ReconectarTrasPerdida(Forma::A, contador)) return failing;
+        if (SesionPerdida() && !TransaccionAbierta() && ReconectarTrasPerdida(Forma::A, contador))
+          return failing;
         return PreguntarDestino(e, failing);
       },
       salir);
@@ -187,7 +188,8 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado,
           valor.clear();
           return -1;
         }
-        if (SesionPerdida() && ReconectarTrasPerdida(Forma::B, contador)) return failing;
+        if (SesionPerdida() && !TransaccionAbierta() && ReconectarTrasPerdida(Forma::B, contador))
+          return failing;
         return PreguntarDestino(e, failing);
       },
       salir);

@@ -170,22 +170,48 @@ void Connection::Close() {
   if (db_) CloseHandle();
   pg_.reset();
   tranCount_ = 0;
+  transactionLost_ = false;
 }
 
 void Connection::BeginProviderCall() {
   errors_.Clear();
   if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
-  if (faults::TakeDroppedOperation()) {
-    // The server drops the transaction of a connection it lost.
-    if (pg_) pg_->DropTransaction();
-    if (db_ && !sqlite3_get_autocommit(db_))
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    tranCount_ = 0;
-    Fail({{MakeProviderError(kNativeNetwork)}});
+  RefuseInLostTransaction(nullptr);
+  if (faults::TakeDroppedOperation()) Fail({{MakeProviderError(kNativeNetwork)}});
+}
+
+void Connection::Lose() {
+  if (tranCount_ > 0 || InTransaction()) transactionLost_ = true;
+  // The server drops the transaction of a session it lost.
+  if (pg_) pg_->DropTransaction();
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  tranCount_ = 0;
+}
+
+bool Connection::RefuseInLostTransaction(const QString* text) {
+  if (!transactionLost_) return false;
+  bool rollback = false;
+  if (text) {
+    // Only the transaction statements matter here: what the batch would do is not run.
+    std::vector<QString> statements;
+    rt::Try([&] { statements = TranslateBatch(*text, SqlTarget::Postgres); });
+    for (const QString& s : statements) {
+      if (s == QLatin1String("COMMIT") || s == QLatin1String("ROLLBACK")) {
+        transactionLost_ = false;
+        rollback = s == QLatin1String("ROLLBACK") && statements.size() == 1;
+        break;
+      }
+    }
   }
+  if (rollback) return true;
+  Error e = MakeProviderError(kNativeNetwork);
+  e.Description +=
+      QStringLiteral(" (The connection was lost inside a transaction: the server rolled it back.)");
+  Fail({{e}});
 }
 
 void Connection::Fail(const ProviderFailure& failure) {
+  if (IsLostSession(failure.entries.front())) Lose();
   for (const Error& e : failure.entries) errors_.Add(e);
   const Error& first = failure.entries.front();
   rt::Raise(first.Number, first.Description, first.Source);
@@ -223,7 +249,10 @@ BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
 }
 
 void Connection::RunTransaction(const QString& statement) {
-  BeginProviderCall();
+  errors_.Clear();
+  if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (RefuseInLostTransaction(&statement)) return;
+  if (faults::TakeDroppedOperation()) DropStatement(statement);
   try {
     if (pg_) {
       pg_->Run(TranslateBatch(statement, SqlTarget::Postgres), false, tranCount_);
@@ -237,7 +266,13 @@ void Connection::RunTransaction(const QString& statement) {
 
 std::shared_ptr<Recordset> Connection::Execute(const QString& commandText, long* recordsAffected,
                                                long options) {
-  BeginProviderCall();
+  errors_.Clear();
+  if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (RefuseInLostTransaction(&commandText)) {
+    if (recordsAffected) *recordsAffected = 0;
+    return std::make_shared<Recordset>();
+  }
+  if (faults::TakeDroppedOperation()) DropStatement(commandText);
   BatchResult result = Run(commandText, false);
   if (recordsAffected) *recordsAffected = result.recordsAffected;
   auto rs = std::make_shared<Recordset>();
@@ -263,7 +298,15 @@ void Connection::RollbackTrans() {
   RunTransaction(QStringLiteral("ROLLBACK TRANSACTION"));
 }
 
+void Connection::DropStatement(const QString& text) {
+  Lose();
+  // A COMMIT or ROLLBACK sent on the lost link ended the transaction with it.
+  RefuseInLostTransaction(&text);
+  Fail({{MakeProviderError(kNativeNetwork)}});
+}
+
 bool Connection::InTransaction() const {
+  if (transactionLost_) return true;
   if (pg_) return pg_->InTransaction();
   return db_ && !sqlite3_get_autocommit(db_);
 }

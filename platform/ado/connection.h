@@ -67,12 +67,20 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   long BeginTrans();
   void CommitTrans();
   void RollbackTrans();
+  // A transaction is open: this connection began one and no COMMIT or ROLLBACK has ended it,
+  // including one the server dropped with a lost session (TransactionLost).
   bool InTransaction() const;
+  // The session was lost (native 11, or the client's command time-out) while a transaction was
+  // open: the server rolled it back. Until a COMMIT or ROLLBACK ends it, every call fails as a
+  // lost connection and nothing runs, so no statement meant for the transaction is ever run
+  // outside it; the ROLLBACK succeeds, a COMMIT fails. Close ends it too.
+  bool TransactionLost() const { return transactionLost_; }
 
   int CursorLocation() const { return cursorLocation_; }
   void CursorLocation(int location);  // 2 or 3; recordsets are client snapshots either way
   // Seconds a statement waits for a lock held by another connection (SQLite's busy timeout;
-  // on PostgreSQL the lock time-out, and the longest a statement runs);
+  // on PostgreSQL the lock time-out, and the longest a statement runs; a server that has not
+  // answered by then is given up on the client, the call failing with kErrTimeout);
   // 0 waits without limit; negative raises 3001.
   long CommandTimeout() const { return commandTimeout_; }
   void CommandTimeout(long seconds);
@@ -123,6 +131,13 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   void RunTransaction(const QString& statement);
   // Closes db_ (an open transaction is rolled back), its prepared statements first.
   void CloseHandle();
+  // The session was lost: a transaction it had open is lost with it (dropped on the engine).
+  void Lose();
+  // Refuses a call while a lost transaction is open; `text`, when given, is the call's SQL: a
+  // COMMIT or ROLLBACK in it ends the lost transaction (the ROLLBACK then succeeds: true).
+  bool RefuseInLostTransaction(const QString* text);
+  // An injected lost connection on a call that sends `text`: fails as the link would.
+  [[noreturn]] void DropStatement(const QString& text);
 
   sqlite3* db_ = nullptr;
   // Translations and prepared statements of db_, by statement shape.
@@ -133,6 +148,7 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   QString database_;
   QString user_;
   int tranCount_ = 0;  // nesting level of BEGIN TRANSACTION, as the server counts it
+  bool transactionLost_ = false;
   int cursorLocation_ = adUseServer;
   long commandTimeout_ = 30;
   long isolationLevel_ = adXactCursorStability;

@@ -84,6 +84,20 @@ Error TerminatedNotice(long number) {
   return e;
 }
 
+Error TimeoutError() {
+  Error e;
+  e.Number = kErrTimeout;
+  e.NativeError = kNativeNone;
+  e.SQLState = QStringLiteral("HYT00");
+  e.Description = QStringLiteral("Query timeout expired");
+  e.Source = kProviderSource;
+  return e;
+}
+
+bool IsLostSession(const Error& e) {
+  return e.NativeError == kNativeNetwork || e.Number == kErrTimeout;
+}
+
 const Error& Errors::Item(long index) const {
   if (index < 0 || index >= Count())
     rt::Raise(kAdoItemNotFound, {}, QStringLiteral("ADODB.Errors"));

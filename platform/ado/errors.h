@@ -13,6 +13,8 @@
 //   -2147217900  command error: syntax, unknown column, transaction mismatch (102, 207, 3902...)
 //   -2147217833  truncation (native 8152)
 //   -2147217913  conversion of an assigned value (native 241, 245)
+//   -2147217871  the command time-out ran out on the client (SQLState HYT00, native 0): the
+//                server did not answer in time and the session was given up
 //   -2147467259  unspecified: missing database (4060), busy (1222), lost connection (11),
 //                server not reachable (17), and anything unmapped (native 0)
 
@@ -42,6 +44,7 @@ enum ProviderErr : long {
   kErrInvalidObject = -2147217865,
   kErrTruncated = -2147217833,
   kErrCantConvert = -2147217913,
+  kErrTimeout = -2147217871,
 };
 
 // SQL Server native error numbers the provider reports.
@@ -83,6 +86,15 @@ Error MakeProviderError(long nativeError, const QString& description = {});
 
 // The 3621 notice that follows a failed statement.
 Error TerminatedNotice(long number);
+
+// "Query timeout expired": a call the server did not answer within the command time-out.
+Error TimeoutError();
+// Whether an error means the session is gone: a lost connection (native 11) or a call given up
+// at the command time-out. A transaction open on it is lost with it.
+bool IsLostSession(const Error& e);
+// SQLState of a COMMIT whose answer was lost and whose outcome could not be learnt: the
+// transaction may or may not be committed.
+inline const QString kCommitInDoubtState = QStringLiteral("08007");
 
 class Errors {
  public:

@@ -1,9 +1,13 @@
 #include "platform/ado/pg_session.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <QRegularExpression>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 #include "platform/ado/pg_rows.h"
 #include "platform/ado/sqltokenizer.h"
@@ -12,10 +16,7 @@ namespace ado {
 
 namespace {
 
-struct ClearResult {
-  void operator()(PGresult* r) const { PQclear(r); }
-};
-using ResultHandle = std::unique_ptr<PGresult, ClearResult>;
+using ResultHandle = PgResultHandle;
 
 QString Captured(const QString& msg, const char* pattern) {
   const QRegularExpression re(QString::fromLatin1(pattern));
@@ -120,8 +121,27 @@ bool IsWrite(const char* status) {
 
 void IgnoreNotice(void*, const char*) {}
 
-// The advisory lock that write transactions take (one key for the whole database).
-constexpr char kTakeWriteLock[] = "SELECT pg_advisory_xact_lock(7316752)";
+// The advisory lock that write transactions take (one key for the whole database), and the
+// transaction's id, by which a COMMIT whose answer was lost is looked up afterwards.
+constexpr char kTakeWriteLock[] = "SELECT pg_advisory_xact_lock(7316752), pg_current_xact_id()";
+
+// A session may sit idle inside a transaction this many command time-outs before the server
+// ends it: a workstation stuck or gone in the middle of a save releases the write lock.
+constexpr long kIdleInTransactionTimeouts = 3;
+
+// The server-side settings of a command time-out of `ms` milliseconds (0: no limit), each as
+// prefix + name + assign + value, joined by separator.
+QByteArray TimeoutSettings(long ms, const char* prefix, const char* assign, const char* separator) {
+  const QByteArray t = QByteArray::number(qint64(ms));
+  const QByteArray idle = QByteArray::number(qint64(ms) * kIdleInTransactionTimeouts);
+  return prefix + QByteArray("lock_timeout") + assign + t + separator + prefix +
+         "statement_timeout" + assign + t + separator + prefix +
+         "idle_in_transaction_session_timeout" + assign + idle;
+}
+
+// How much later than the server's own time-outs the client gives a call up: a lock wait or a
+// statement the server ends at the time-out still answers as such (1222).
+constexpr std::chrono::milliseconds kClientMargin(500);
 
 PgOpenHook& TheOpenHook() {
   static PgOpenHook hook;
@@ -138,6 +158,10 @@ OpenedDatabases& Opened() {
 }
 
 }  // namespace
+
+void PgResultDeleter::operator()(PGresult* r) const {
+  PQclear(r);
+}
 
 void SetPgOpenHook(PgOpenHook hook) {
   TheOpenHook() = std::move(hook);
@@ -198,8 +222,10 @@ Error MapPgError(const QString& sqlState, const QString& message) {
     return withDetail(kNativeBusy);
   if (sqlState == QLatin1String("3D000") || cls == QLatin1String("28"))
     return withDetail(kNativeCannotOpenDatabase);
-  if (cls == QLatin1String("08") || sqlState == QLatin1String("57P01") ||
-      sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
+  // 25P03: the server ended a session left idle inside its transaction.
+  if (cls == QLatin1String("08") || sqlState == QLatin1String("25P03") ||
+      sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
+      sqlState == QLatin1String("57P03"))
     return withDetail(kNativeNetwork);
   if (sqlState == QLatin1String("22001")) return withDetail(kNativeTruncated);
   if (sqlState == QLatin1String("22007") || sqlState == QLatin1String("22008"))
@@ -219,7 +245,11 @@ struct PgSession::Result {
 
 PgSession::PgSession(const PgAddress& address, const QString& database, const QString& user,
                      const QString& password, long commandTimeout)
-    : address_(address), user_(user), password_(password), timeout_(commandTimeout) {
+    : address_(address),
+      database_(database),
+      user_(user),
+      password_(password),
+      timeout_(commandTimeout) {
   const long ms = std::min(commandTimeout, 2000000L) * 1000;
   const QByteArray host = address.host.toUtf8();
   const QByteArray port = QByteArray::number(address.port);
@@ -229,8 +259,7 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   const QByteArray u = user.trimmed().toLower().toUtf8();
   const QByteArray pw = password.toUtf8();
   // Dates as ISO text and day-first text read day first, as the system writes them.
-  const QByteArray options = "-c DateStyle=ISO,DMY -c lock_timeout=" + QByteArray::number(ms) +
-                             " -c statement_timeout=" + QByteArray::number(ms);
+  const QByteArray options = "-c DateStyle=ISO,DMY " + TimeoutSettings(ms, "-c ", "=", " ");
   std::vector<const char*> keys = {"host",
                                    "port",
                                    "dbname",
@@ -337,16 +366,13 @@ PgSession::Result PgSession::Exec(const QString& sql,
   };
   auto rollBack = [&] {
     if (PQstatus(conn_) == CONNECTION_OK)
-      ResultHandle(PQexec(conn_, "ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement"));
+      Call("ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement");
   };
   if (guarded && params.empty()) {
     // The savepoint, the statement and the release in one round trip: the server answers each
     // in turn and skips the rest after a failure.
     const QByteArray all = "SAVEPOINT ado_statement; " + text + "\n; RELEASE ado_statement";
-    std::vector<ResultHandle> results;
-    if (PQsendQuery(conn_, all.constData())) {
-      while (PGresult* r = PQgetResult(conn_)) results.emplace_back(r);
-    }
+    std::vector<ResultHandle> results = CallAll(all);
     if (results.empty() || failed(results.front().get()))
       Fail(results.empty() ? nullptr : results.front().get());
     if (results.size() < 2) Fail(nullptr);
@@ -357,25 +383,25 @@ PgSession::Result PgSession::Exec(const QString& sql,
     return Result{std::move(results[1])};
   }
   if (guarded) {
-    ResultHandle s(PQexec(conn_, "SAVEPOINT ado_statement"));
+    ResultHandle s = Call("SAVEPOINT ado_statement");
     if (PQresultStatus(s.get()) != PGRES_COMMAND_OK) Fail(s.get());
   }
   std::vector<const char*> values;
   for (const auto& p : params) values.push_back(p ? p->constData() : nullptr);
-  Result res{ResultHandle(PQexecParams(conn_, text.constData(), int(values.size()), nullptr,
-                                       values.data(), nullptr, nullptr, 0))};
-  if (failed(res.get())) {
+  std::vector<ResultHandle> all = CallAll(text, &values);
+  Result res{all.empty() ? ResultHandle() : std::move(all.back())};
+  if (!res.get() || failed(res.get())) {
     if (guarded) rollBack();
     Fail(res.get());
   }
-  if (guarded) ResultHandle(PQexec(conn_, "RELEASE ado_statement"));
+  if (guarded) Call("RELEASE ado_statement");
   return res;
 }
 
 void PgSession::Transaction(const QString& kind, int& count) {
   if (PQtransactionStatus(conn_) == PQTRANS_IDLE) count = 0;  // the server ended it
   auto run = [&](const char* sql) {
-    ResultHandle r(PQexec(conn_, sql));
+    ResultHandle r = Call(sql);
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail(r.get());
     return QByteArray(PQcmdStatus(r.get()));
   };
@@ -385,17 +411,18 @@ void PgSession::Transaction(const QString& kind, int& count) {
       // The write lock at once, as on a database file: write transactions of every workstation
       // take turns, so what one reads to decide (a document number, the stock it moves) holds
       // until it commits. Waits up to the command time-out (1222 then).
-      ResultHandle lock(PQexec(conn_, kTakeWriteLock));
+      ResultHandle lock = Call(kTakeWriteLock);
       if (PQresultStatus(lock.get()) != PGRES_TUPLES_OK) {
         ProviderFailure f = FailureOf(lock.get());
-        ResultHandle(PQexec(conn_, "ROLLBACK"));
+        Call("ROLLBACK");
         throw f;
       }
+      transactionId_ = QByteArray(PQgetvalue(lock.get(), 0, 1));
     }
     ++count;
   } else if (kind == QLatin1String("COMMIT")) {
     if (count == 0) ThrowNative(kNativeCommitNoTran);
-    if (count == 1 && run("COMMIT") != "COMMIT") {
+    if (count == 1 && !Commit()) {
       // A transaction the server had already failed ends in a rollback: never a success.
       count = 0;
       ProviderFailure f;
@@ -501,6 +528,7 @@ Snapshot PgSession::MakeSnapshot(PGresult* result, const QString& statement, boo
 void PgSession::SetCommandTimeout(long seconds) {
   timeout_ = seconds;
   timeoutMs_ = QByteArray::number(std::min(seconds, 2000000L) * 1000);
+  if (!conn_) return;
   // A setting made inside a transaction goes with its rollback: it is made again after it.
   timeoutChangedInTransaction_ = InTransaction();
   ApplyTimeout();
@@ -508,13 +536,111 @@ void PgSession::SetCommandTimeout(long seconds) {
 
 void PgSession::ApplyTimeout() {
   if (timeoutMs_.isEmpty()) return;
-  ResultHandle r(
-      PQexec(conn_, ("SET lock_timeout = " + timeoutMs_ + "; SET statement_timeout = " + timeoutMs_)
-                        .constData()));
+  Call(TimeoutSettings(timeoutMs_.toLong(), "SET ", " = ", "; "));
 }
 
 void PgSession::DropTransaction() {
-  if (PQtransactionStatus(conn_) != PQTRANS_IDLE) ResultHandle(PQexec(conn_, "ROLLBACK"));
+  if (conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE) Call("ROLLBACK");
+}
+
+// ---- Calls with the command time-out ---------------------------------------------------------
+
+std::vector<ResultHandle> PgSession::CallAll(const QByteArray& text,
+                                             const std::vector<const char*>* params) {
+  std::vector<ResultHandle> results;
+  const int sent = !conn_   ? 0
+                   : params ? PQsendQueryParams(conn_, text.constData(), int(params->size()),
+                                                nullptr, params->data(), nullptr, nullptr, 0)
+                            : PQsendQuery(conn_, text.constData());
+  if (!sent) return results;  // the link is gone: the caller reports it
+  using Clock = std::chrono::steady_clock;
+  const bool limited = timeout_ > 0;
+  const Clock::time_point deadline =
+      limited ? Clock::now() + std::chrono::seconds(std::min(timeout_, 2000000L)) + kClientMargin
+              : Clock::time_point::max();
+  for (;;) {
+    while (PQisBusy(conn_)) {
+      pollfd fd{PQsocket(conn_), POLLIN, 0};
+      int wait = -1;
+      if (limited) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        wait = int(std::max<long long>(0, left.count()));
+      }
+      const int ready = poll(&fd, 1, wait);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready == 0) {
+        // The server did not answer in time (stopped, frozen, or the link is dead without a
+        // word): the session is given up. Closing it ends whatever it had open on the server
+        // once the server reads again.
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw ProviderFailure{{TimeoutError()}};
+      }
+      if (!PQconsumeInput(conn_)) break;  // the link is gone: PQgetResult says so
+    }
+    PGresult* r = PQgetResult(conn_);
+    if (!r) break;
+    results.emplace_back(r);
+  }
+  return results;
+}
+
+ResultHandle PgSession::Call(const QByteArray& text) {
+  std::vector<ResultHandle> results = CallAll(text);
+  return results.empty() ? ResultHandle() : std::move(results.back());
+}
+
+bool PgSession::Commit() {
+  ResultHandle r;
+  std::optional<ProviderFailure> lost;
+  try {
+    r = Call("COMMIT");
+  } catch (const ProviderFailure& f) {
+    lost = f;
+  }
+  if (!lost && PQstatus(conn_) == CONNECTION_BAD) lost = FailureOf(r.get());
+  if (lost) {
+    // The COMMIT went out but its answer did not come back: the server may have committed.
+    // Never reported as failed when it did, nor as done when it did not.
+    const std::optional<bool> committed = OutcomeOf(transactionId_);
+    if (committed && *committed) return true;
+    Error& e = lost->entries.front();
+    if (!committed) {
+      e.SQLState = kCommitInDoubtState;
+      e.Description +=
+          QStringLiteral(" The server could not be asked whether the transaction was committed.");
+    }
+    throw *lost;
+  }
+  if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) Fail(r.get());
+  return QByteArray(PQcmdStatus(r.get())) == "COMMIT";
+}
+
+std::optional<bool> PgSession::OutcomeOf(const QByteArray& transaction) const {
+  if (transaction.isEmpty()) return std::nullopt;
+  using Clock = std::chrono::steady_clock;
+  // Asked on new sessions until the command time-out (at least a few seconds): a server that
+  // was restarted answers once it is back.
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::seconds(std::max(5L, std::min(timeout_, 2000000L)));
+  for (;;) {
+    try {
+      PgSession probe(address_, database_, user_, password_, timeout_);
+      Result r = probe.Exec(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {transaction});
+      if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0)) {
+        const QByteArray status(PQgetvalue(r.get(), 0, 0));
+        if (status == "committed") return true;
+        if (status == "aborted") return false;
+      } else {
+        return std::nullopt;  // too old to be known
+      }
+    } catch (const ProviderFailure&) {
+      // Not back yet.
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
 }
 
 // ---- Catalog --------------------------------------------------------------------------------

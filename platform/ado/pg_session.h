@@ -32,6 +32,11 @@ typedef struct pg_result PGresult;
 
 namespace ado {
 
+struct PgResultDeleter {
+  void operator()(PGresult* r) const;
+};
+using PgResultHandle = std::unique_ptr<PGresult, PgResultDeleter>;
+
 // "host", "host:port" or "host,port" (SQL Server's way); nothing when it is not one.
 struct PgAddress {
   QString host;
@@ -68,7 +73,10 @@ class PgSession {
   // one table also reads each row's key.
   BatchResult Run(const std::vector<QString>& statements, bool keyed, int& tranCount);
   bool InTransaction() const;
-  // Seconds a statement waits for a lock or runs (0: no limit).
+  // Seconds a statement waits for a lock or runs (0: no limit); a call the server has not
+  // answered by then (and a little more) is given up on the client: the session is closed and
+  // the call fails with TimeoutError. A session idle inside a transaction for a few times that
+  // long is ended by the server.
   void SetCommandTimeout(long seconds);
   // The transaction is dropped, as the server drops it when the link goes (fault injection).
   void DropTransaction();
@@ -110,8 +118,24 @@ class PgSession {
 
   void ApplyTimeout();
 
+  // Sends `text` (with `params`: one statement with parameters) and waits for all its results
+  // up to the command time-out. Empty when the link is gone; TimeoutError (the session given
+  // up) when the server did not answer in time.
+  std::vector<PgResultHandle> CallAll(const QByteArray& text,
+                                      const std::vector<const char*>* params = nullptr);
+  // The last result of CallAll (PQexec's answer).
+  PgResultHandle Call(const QByteArray& text);
+  // COMMIT; false when the server rolled back instead. A lost answer is looked up: true when the
+  // transaction was committed after all; otherwise the lost connection is thrown (SQLState
+  // kCommitInDoubtState when the outcome could not be learnt).
+  bool Commit();
+  // Whether a transaction of this database was committed (nothing: not known in time).
+  std::optional<bool> OutcomeOf(const QByteArray& transaction) const;
+
   PGconn* conn_ = nullptr;
   PgAddress address_;
+  QString database_;
+  QByteArray transactionId_;  // of the transaction open now (or the last one)
   QString user_, password_;
   long timeout_ = 30;
   QByteArray timeoutMs_;

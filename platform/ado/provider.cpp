@@ -651,6 +651,7 @@ struct State {
     int times;
   };
   std::vector<StatementFault> statements;
+  std::function<void(const QString&)> observer;
 };
 State& Faults() {
   static State s;
@@ -672,8 +673,14 @@ void FailStatement(const QString& pattern, long nativeError, int times) {
       {QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption), nativeError, times});
   Faults().anyStatement = true;
 }
+void OnStatement(std::function<void(const QString& statement)> observer) {
+  std::lock_guard lock(Faults().mutex);
+  Faults().observer = std::move(observer);
+  Faults().anyStatement = Faults().observer || !Faults().statements.empty();
+}
 void Reset() {
   std::lock_guard lock(Faults().mutex);
+  Faults().observer = nullptr;
   Faults().droppedOperations = 0;
   Faults().failedOpens = 0;
   Faults().statements.clear();
@@ -696,6 +703,12 @@ bool TakeFailedOpen() {
 }
 std::optional<long> TakeStatementFailure(const QString& statement) {
   if (!Faults().anyStatement) return std::nullopt;
+  std::function<void(const QString&)> observer;
+  {
+    std::lock_guard lock(Faults().mutex);
+    observer = Faults().observer;
+  }
+  if (observer) observer(statement);
   std::lock_guard lock(Faults().mutex);
   auto& list = Faults().statements;
   for (auto it = list.begin(); it != list.end(); ++it) {

@@ -121,7 +121,10 @@ void FailOpens(int opens);
 // Statements matching `pattern` (a regular expression, case-insensitive, matched against each
 // statement as sent to SQLite) fail with `nativeError`, `times` times (-1: until Reset).
 void FailStatement(const QString& pattern, long nativeError = kNativeConstraint, int times = 1);
-// Removes every injected fault.
+// Called with each statement just before it runs, as sent to the engine (either engine), where
+// a test can end the session or inject a failure of that very statement; empty removes it.
+void OnStatement(std::function<void(const QString& statement)> observer);
+// Removes every injected fault and the observer.
 void Reset();
 
 // Used by the provider: consumes one fault when due.

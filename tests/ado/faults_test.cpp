@@ -66,6 +66,45 @@ TEST(Faults, DroppedConnectionLosesTheOpenTransaction) {
   EXPECT_EQ(c->Errors().Item(0).NativeError, ado::kNativeRollbackNoTran);
 }
 
+// A lost connection inside a transaction: the server rolled it back, and nothing meant for it
+// runs outside it (on the file, where the handle itself survives) until a ROLLBACK ends it.
+TEST(Faults, NothingRunsOutsideALostTransactionUntilItIsRolledBack) {
+  Home h;
+  h.Make("Main", kSchema);
+  auto c = h.Open();
+  c->Execute("BEGIN TRANSACTION \rINSERT INTO t VALUES ('a', 1)\r");
+  // Lost in the middle of the next batch, after its first statement ran.
+  ado::faults::FailStatement("'c'", ado::kNativeNetwork);
+  ExpectLostConnection(
+      *c, [&] { c->Execute("INSERT INTO t VALUES ('b', 2)\rINSERT INTO t VALUES ('c', 3)"); },
+      "batch");
+  EXPECT_TRUE(c->TransactionLost());
+  EXPECT_TRUE(c->InTransaction());
+  ExpectLostConnection(
+      *c, [&] { c->Execute("INSERT INTO t VALUES ('d', 4)"); }, "statement after");
+  ExpectLostConnection(
+      *c,
+      [&] {
+        ado::Recordset rs;
+        rs.Open("SELECT * FROM t", c);
+      },
+      "read after");
+  c->Execute("ROLLBACK TRANSACTION");
+  EXPECT_FALSE(c->InTransaction());
+  EXPECT_EQ(Count(*c), 0);
+  // A COMMIT ends it too, as a failure: nothing was committed.
+  c->Execute("BEGIN TRANSACTION \rINSERT INTO t VALUES ('e', 5)\r");
+  ado::faults::DropConnection(1);
+  ExpectLostConnection(
+      *c, [&] { c->Execute("INSERT INTO t VALUES ('f', 6)"); }, "drop");
+  ExpectLostConnection(
+      *c, [&] { c->Execute("COMMIT TRANSACTION"); }, "commit");
+  EXPECT_FALSE(c->InTransaction());
+  EXPECT_EQ(Count(*c), 0);
+  c->Execute("INSERT INTO t VALUES ('g', 7)");
+  EXPECT_EQ(Count(*c), 1);
+}
+
 TEST(Faults, UpdateOfARecordsetIsAnOperation) {
   Home h;
   h.Make("Main", kSchema);

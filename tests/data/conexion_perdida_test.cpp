@@ -107,27 +107,39 @@ TEST_F(ConexionPerdida, AbrirRecordsetReopenedAtOnceGoesToItsErrorDialog) {
   EXPECT_EQ(rs.State(), ado::adStateOpen);
 }
 
-TEST_F(ConexionPerdida, EjecutaConsultaSQLNeverReopensInsideATransaction) {
+// Whether a lost connection is re-opened and the statement run again depends on the
+// connection's own state, not on the statement's words: never while a transaction is open.
+TEST_F(ConexionPerdida, EjecutaConsultaSQLNeverReopensWhileATransactionIsOpen) {
   struct Caso {
+    const char* antes;  // run first, on the session connection
     const char* sql;
     bool reabre;
   };
   const Caso casos[] = {
       // the letters TRANS in a value are no transaction
-      {"UPDATE V_TA_DEPOSITO SET Descripcion = 'TRANSITO' WHERE IdDeposito = 'D1'", true},
-      {"BEGIN TRANSACTION\rUPDATE V_TA_DEPOSITO SET Descripcion = 'X' WHERE IdDeposito = 'D1'",
+      {nullptr, "UPDATE V_TA_DEPOSITO SET Descripcion = 'TRANSITO' WHERE IdDeposito = 'D1'", true},
+      // lost before the batch ran: nothing was open, the whole batch runs on the new session
+      {nullptr,
+       "BEGIN TRANSACTION\rUPDATE V_TA_DEPOSITO SET Descripcion = 'X' WHERE IdDeposito = 'D1'",
+       true},
+      // inside a transaction opened by an earlier call: never run again outside it
+      {"BEGIN TRANSACTION", "UPDATE V_TA_DEPOSITO SET Descripcion = 'Y' WHERE IdDeposito = 'D1'",
        false},
+      {"BEGIN TRANSACTION", "COMMIT TRANSACTION", false},
   };
   DB_Dll& db = *gBaseDatos;
   for (const Caso& c : casos) {
+    if (c.antes) db.gCnn->Execute(QString::fromUtf8(c.antes));
     ado::faults::DropConnection(1);
     QString sql = QString::fromUtf8(c.sql);
     EXPECT_EQ(db.EjecutaConsultaSQL(sql), c.reabre) << c.sql;
     // A re-open clears the list; without one the lost connection stays for the caller.
     EXPECT_EQ(db.gCnn->Errors().Count() == 0, c.reabre) << c.sql;
-    if (db.gCnn->InTransaction()) db.gCnn->RollbackTrans();
+    if (db.gCnn->InTransaction()) db.gCnn->Execute("ROLLBACK TRANSACTION");
+    EXPECT_FALSE(db.gCnn->InTransaction()) << c.sql;
   }
   EXPECT_EQ(Contar("SELECT COUNT(*) FROM V_TA_DEPOSITO WHERE Descripcion = 'TRANSITO'"), 1);
+  EXPECT_EQ(Contar("SELECT COUNT(*) FROM V_TA_DEPOSITO WHERE Descripcion IN ('X', 'Y')"), 0);
   EXPECT_TRUE(host.Calls().empty());
 }
 

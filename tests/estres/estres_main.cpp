@@ -110,7 +110,8 @@ int Puesto(const Opciones& o) {
   if (!o.servidor.isEmpty()) almacen::FijarDestino(o.servidor, o.base);
 
   struct Cuentas {
-    int operaciones = 0, grabados = 0, guardados = 0, rechazados = 0, fallidos = 0, sinEfecto = 0;
+    int operaciones = 0, grabados = 0, guardados = 0, rechazados = 0, fallidos = 0, sinEfecto = 0,
+        perdidos = 0, sinGrabar = 0;
   } n;
   QStringList fallas;
   int estado = 0;
@@ -157,6 +158,10 @@ int Puesto(const Opciones& o) {
           case estres::Desenlace::SinEfecto:
             ++n.sinEfecto;
             break;
+          case estres::Desenlace::Perdido:
+            ++n.perdidos;
+            if (r.nadaGrabado) ++n.sinGrabar;
+            break;
           case estres::Desenlace::Falla:
             ++n.fallidos;
             break;
@@ -181,7 +186,8 @@ int Puesto(const Opciones& o) {
 
   for (const QString& f : fallas) Linea(stderr, usuario + QStringLiteral(": ") + f);
   Linea(stdout, QStringLiteral("puesto=%1 documentos=%2 guardados=%3 grabaciones=%4 "
-                               "rechazados=%5 fallidos=%6 sin_efecto=%7 operaciones=%8 fallas=%9")
+                               "rechazados=%5 fallidos=%6 sin_efecto=%7 operaciones=%8 fallas=%9 "
+                               "perdidos=%10 sin_grabar=%11")
                     .arg(usuario)
                     .arg(o.documentos)
                     .arg(n.guardados)
@@ -190,7 +196,9 @@ int Puesto(const Opciones& o) {
                     .arg(n.fallidos)
                     .arg(n.sinEfecto)
                     .arg(n.operaciones)
-                    .arg(fallas.size()));
+                    .arg(fallas.size())
+                    .arg(n.perdidos)
+                    .arg(n.sinGrabar));
   return estado;
 }
 
@@ -296,7 +304,8 @@ int Coordinar(const Opciones& o) {
   const double segundos = reloj.elapsed() / 1000.0;
 
   // The workstations' counts and faults.
-  long guardados = 0, rechazados = 0, fallidos = 0, sinEfecto = 0, grabaciones = 0;
+  long guardados = 0, rechazados = 0, fallidos = 0, sinEfecto = 0, grabaciones = 0, perdidos = 0,
+       sinGrabar = 0;
   QStringList fallas;
   for (int i = 1; i <= o.puestos; ++i) {
     QProcess& p = *puestos[i - 1];
@@ -324,6 +333,8 @@ int Coordinar(const Opciones& o) {
     rechazados += valor("rechazados");
     fallidos += valor("fallidos");
     sinEfecto += valor("sin_efecto");
+    perdidos += valor("perdidos");
+    sinGrabar += valor("sin_grabar");
   }
 
   // The ledger as the workstations left it.
@@ -349,6 +360,10 @@ int Coordinar(const Opciones& o) {
                     .arg(grabaciones));
   Linea(stdout, QStringLiteral("refused, stock changed   : %1").arg(rechazados));
   Linea(stdout, QStringLiteral("failed saves             : %1").arg(fallidos));
+  Linea(stdout, QStringLiteral("connection lost          : %1 operations wrote nothing (%2 saves "
+                               "failed, the operator told nothing was saved)")
+                    .arg(perdidos)
+                    .arg(sinGrabar));
   Linea(stdout, QStringLiteral("nothing to move          : %1").arg(sinEfecto));
   Linea(stdout, QStringLiteral("elapsed                  : %1 s").arg(segundos, 0, 'f', 2));
   Linea(stdout, QStringLiteral("documents saved per sec. : %1")

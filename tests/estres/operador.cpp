@@ -7,6 +7,8 @@
 #include <memory>
 #include <thread>
 
+#include "app/transacciones.h"
+#include "data/db_dll.h"
 #include "data/sesion.h"
 #include "estres/almacen.h"
 #include "layout/propuesta.h"
@@ -121,6 +123,7 @@ Operador::~Operador() {
 // ---- Helpers ----------------------------------------------------------------------------------
 
 void Operador::Proteger(Resultado& r, const std::function<void()>& cuerpo) {
+  const long long desde = UltimoId();
   try {
     cuerpo();
   } catch (const rt::ProgramEnded& e) {
@@ -129,6 +132,23 @@ void Operador::Proteger(Resultado& r, const std::function<void()>& cuerpo) {
   } catch (const std::exception& e) {
     const rt::Error err = rt::ToError(e);
     Falla(r, QStringLiteral("error %1 raised: %2").arg(err.Number()).arg(err.Description()));
+  }
+  if (r.perdidas.isEmpty() || r.terminado) return;
+  huboPerdida_ = true;
+  // The connection went on the way. What the operation saw after it (a grid left empty, a box
+  // about a failed read) is no fault of the window's, as long as nothing was written when the
+  // operator was told nothing was: a save reported as failed must have left no row.
+  const bool nadaGrabado = r.nadaGrabado =
+      std::any_of(r.perdidas.begin(), r.perdidas.end(),
+                  [](const QString& p) { return p.contains(TextoGrabacionPerdida()); });
+  const QStringList escritas = FilasNuevas(desde);
+  if (nadaGrabado && !escritas.isEmpty()) {
+    Falla(r, QStringLiteral("told nothing was saved, yet rows were written:\n  ") +
+                 escritas.join(QStringLiteral("\n  ")));
+  } else if (escritas.isEmpty() && !r.enDuda) {
+    for (const QString& f : r.fallas) r.operacion += QStringLiteral(" [after the loss: %1]").arg(f);
+    r.fallas.clear();
+    r.desenlace = Desenlace::Perdido;
   }
 }
 
@@ -158,6 +178,24 @@ void Operador::Clasificar(Resultado& r, const QString& confirmacion) {
       continue;
     }
     if (!confirmacion.isEmpty() && c.prompt == confirmacion) continue;
+    // The server went away under the run: the window says so, asks to connect again, or shows
+    // the failed call's error. Sorted out by the operation (see Proteger).
+    static const QStringList kPerdida{QStringLiteral("General network error"),
+                                      QStringLiteral("Query timeout expired"),
+                                      QStringLiteral("It is either closed or invalid"),
+                                      QStringLiteral("The server does not exist")};
+    if (c.prompt.contains(TextoGrabacionEnDuda())) {
+      r.enDuda = true;
+      r.perdidas << c.prompt;
+      Falla(r, QStringLiteral("the save's outcome is unknown: ") + caja);
+      continue;
+    }
+    if (c.prompt.contains(TextoGrabacionPerdida()) || c.prompt == TextoConexionPerdida() ||
+        std::any_of(kPerdida.begin(), kPerdida.end(),
+                    [&](const QString& t) { return c.prompt.contains(t); })) {
+      r.perdidas << c.prompt;
+      continue;
+    }
     // The executor's error box, the error routine and the validation messages are faults here:
     // the operations only type what the window offered. A refusal is an exclamation to accept.
     const bool error = c.title == QStringLiteral("Aviso al Operador!") ||
@@ -178,6 +216,24 @@ void Operador::Clasificar(Resultado& r, const QString& confirmacion) {
 }
 
 QStringList Operador::Filas(const QString& sql) {
+  for (int intento = 0;; ++intento) {
+    try {
+      return FilasUnaVez(sql);
+    } catch (const rt::Error&) {
+      const bool perdida =
+          lectura_.State() != ado::adStateOpen ||
+          (lectura_.Errors().Count() > 0 && ado::IsLostSession(lectura_.Errors().Item(0)));
+      if (!perdida || intento >= 600) throw;
+      rt::Try([&] {
+        if (lectura_.State() == ado::adStateOpen) lectura_.Close();
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      rt::Try([&] { lectura_.Open(almacen::Cadena()); });
+    }
+  }
+}
+
+QStringList Operador::FilasUnaVez(const QString& sql) {
   auto rs = lectura_.Execute(sql);
   QStringList filas;
   while (!rs->EOF_()) {
@@ -213,7 +269,11 @@ QStringList Operador::FilasNuevas(long long desde) {
 }
 
 void Operador::Preparar(int tab, Resultado& r) {
-  if (!v_.EsNuevo) {
+  // A number the window could not propose while the server was away: NUEVO proposes it again,
+  // as the operator does on seeing the empty box.
+  const bool sinNumero =
+      huboPerdida_ && rt::Trim(v_.Campo(QStringLiteral("NUMERO")).Text()).isEmpty();
+  if (!v_.EsNuevo || sinNumero) {
     v_.Barkon1()->OperatorPress(QStringLiteral("NUEVO"));
     Clasificar(r);
   }

@@ -26,15 +26,21 @@ enum class Desenlace {
   Grabado,    // the rows were written (or, for a delete, removed)
   Rechazado,  // the window refused with a message and wrote nothing
   SinEfecto,  // nothing to do: no stock to take, nothing under the origin, a dropped proposal
+  Perdido,    // the connection was lost on the way (the server went away): nothing was written
   Falla,      // anything else: see `fallas`
 };
 
 struct Resultado {
   QString operacion;  // what was asked, to repeat it
   Desenlace desenlace = Desenlace::SinEfecto;
-  QStringList rechazos;    // the refusals shown
-  QStringList fallas;      // unexpected boxes, rows unlike what was asked, errors raised
-  bool terminado = false;  // the program ended: the window can do nothing more
+  QStringList rechazos;  // the refusals shown
+  QStringList fallas;    // unexpected boxes, rows unlike what was asked, errors raised
+  // Boxes that said the connection was lost (the server stopped under the run): the save's
+  // "nothing was saved", the question to connect again, an error naming a lost connection.
+  QStringList perdidas;
+  bool enDuda = false;       // the window could not learn whether its COMMIT went through
+  bool nadaGrabado = false;  // a save failed and the operator was told nothing was saved
+  bool terminado = false;    // the program ended: the window can do nothing more
 };
 
 class Operador {
@@ -74,8 +80,10 @@ class Operador {
   void Enter(const char* dataField, const QString& texto);
   // Sorts the boxes shown since the last call into `r`; `confirmacion` is the one expected.
   void Clasificar(Resultado& r, const QString& confirmacion = {});
-  // Rows of a query on the reading connection, columns as text joined by "|".
+  // Rows of a query on the reading connection, columns as text joined by "|". A reading
+  // connection lost with the server is opened again until the server is back.
   QStringList Filas(const QString& sql);
+  QStringList FilasUnaVez(const QString& sql);
   long long UltimoId();
   // The rows this workstation wrote after row `desde`: "key|article|lot|unit|position|qty".
   QStringList FilasNuevas(long long desde);
@@ -93,6 +101,9 @@ class Operador {
   std::vector<std::pair<QString, long long>> destinos_;
   bool hayPropuesta_ = false;
   qsizetype modales_ = 0;  // forms shown modally so far
+  // The connection was lost in an earlier operation: the header may have been left without the
+  // number the window could not read then.
+  bool huboPerdida_ = false;
   ado::Connection lectura_;
 };
 

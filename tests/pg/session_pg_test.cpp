@@ -3,8 +3,12 @@
 // injection hooks.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "pg/pg_base.h"
 #include "platform/ado/pg_session.h"
@@ -173,12 +177,67 @@ TEST_F(PgTest, ASessionTheServerEndsIsALostConnectionAndReopens) {
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'T5'"), "0");  // rolled back
 }
 
+// The server's processes of this session stopped (as a frozen server): the call is given up at
+// the command time-out on the client, and the transaction it was in is lost with the session.
+TEST_F(PgTest, AServerThatStopsAnsweringIsGivenUpAtTheCommandTimeout) {
+  cnn_->Execute("BEGIN TRANSACTION\rINSERT INTO TA_MENU VALUES ('T8', 'x.exe', 'Ocho')");
+  const pid_t pid = pid_t(Rows("SELECT pg_backend_pid()").toLong());
+  ASSERT_GT(pid, 0);
+  cnn_->CommandTimeout(2);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  // Started again later whatever happens, so that a call that never gives up ends too.
+  std::atomic<bool> done{false};
+  std::thread resume([pid, &done] {
+    for (int i = 0; i < 120 && !done; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid, SIGCONT);
+  });
+  QElapsedTimer t;
+  t.start();
+  const long number = testutil::ErrorOf([&] { cnn_->Execute("SELECT 1"); });
+  const qint64 elapsed = t.elapsed();
+  done = true;
+  resume.join();
+  EXPECT_EQ(number, ado::kErrTimeout);
+  ASSERT_EQ(cnn_->Errors().Count(), 1);
+  EXPECT_EQ(cnn_->Errors().Item(0).SQLState, "HYT00");
+  EXPECT_GE(elapsed, 2000);
+  EXPECT_LT(elapsed, 3000);
+  // Nothing runs outside the lost transaction; the rollback ends it, a new session sees nothing.
+  EXPECT_TRUE(cnn_->TransactionLost());
+  EXPECT_EQ(
+      testutil::ErrorOf([&] { cnn_->Execute("INSERT INTO TA_MENU VALUES ('T9', 'x', 'y')"); }),
+      ado::kErrUnspecified);
+  cnn_->Execute("ROLLBACK TRANSACTION");
+  cnn_->Close();
+  cnn_->Open(ConnectionText(database_));
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU WHERE Clave IN ('T8', 'T9')"), "0");
+}
+
+// A session left idle inside its transaction (a workstation stuck or gone in the middle of a
+// save) is ended by the server after a few command time-outs: the write lock is free again.
+TEST_F(PgTest, ASessionIdleInsideATransactionIsEndedAndFreesTheWriteLock) {
+  cnn_->CommandTimeout(1);
+  cnn_->Execute("BEGIN TRANSACTION\rINSERT INTO TA_MENU VALUES ('T8', 'x.exe', 'Ocho')");
+  std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+  auto other = Open();
+  other->CommandTimeout(1);
+  other->Execute("BEGIN TRANSACTION");  // the lock is free
+  other->Execute("ROLLBACK TRANSACTION");
+  EXPECT_EQ(testutil::ErrorOf([&] { cnn_->Execute("SELECT 1"); }), ado::kErrUnspecified);
+  EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeNetwork);
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU WHERE Clave = 'T8'", other.get()), "0");
+}
+
 TEST_F(PgTest, InjectedFaultsActOnTheServerSession) {
   cnn_->Execute("BEGIN TRANSACTION\rINSERT INTO TA_MENU VALUES ('T6', 'x.exe', 'Seis')");
   ado::faults::DropConnection(1);
   EXPECT_EQ(testutil::ErrorOf([&] { cnn_->Execute("SELECT 1"); }), ado::kErrUnspecified);
   EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeNetwork);
-  EXPECT_FALSE(cnn_->InTransaction());  // dropped with the link
+  // Dropped with the link; nothing runs until the caller ends it.
+  EXPECT_TRUE(cnn_->TransactionLost());
+  cnn_->Execute("ROLLBACK TRANSACTION");
+  EXPECT_FALSE(cnn_->InTransaction());
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU"), "2");
 
   ado::faults::FailStatement("^INSERT INTO TA_MENU", ado::kNativeDuplicateKey);

@@ -2,15 +2,18 @@
 // through the proposal dialog, two workstations saving at once, and the delete.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
 
 #include "app/inicio.h"
+#include "app/transacciones.h"
 #include "layout/frmposicionentradas.h"
 #include "platform/ado/connection.h"
 #include "platform/maker/barkon.h"
@@ -386,6 +389,239 @@ TEST_F(PorArticulo, AFailedFirstSaveLeavesNoRowsAndNoNumber) {
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
   EXPECT_TRUE(host.MsgBoxes()[0].prompt.startsWith("547 : "));
+}
+
+// The session lost at each point of a save (on a server: the session ended by the server; on a
+// file: the same statement failing as a lost connection): the document is whole or absent, the
+// operator is told exactly when nothing was written, and the next save, once the connection is
+// back, writes one whole document under a number of its own.
+TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhole) {
+  struct Punto {
+    const char* nombre;
+    // Whether the session is lost just before `sentencia`, the n-th since the BEGIN (1 the
+    // first after it), `inserts` the row statements seen before it.
+    std::function<bool(const QString& sentencia, int n, int inserts)> antes;
+  };
+  const auto esInsert = [](const QString& s) {
+    return s.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive);
+  };
+  const Punto puntos[] = {
+      {"after BEGIN", [](const QString&, int n, int) { return n == 1; }},
+      {"after the number", [](const QString&, int n, int) { return n == 2; }},
+      {"between row statements",
+       [&](const QString& s, int, int inserts) { return esInsert(s) && inserts == 1; }},
+      {"before COMMIT",
+       [](const QString& s, int, int) {
+         return s.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive);
+       }},
+  };
+  for (const Punto& punto : puntos) {
+    SCOPED_TRACE(punto.nombre);
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "7.5");
+    ASSERT_EQ(v.GridPosicionDestino->Rows(), 3);
+    QString pid;
+    if (db->onServer())
+      pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+                ->Fields(0)
+                .Value()
+                .ToString();
+    int n = -1, inserts = 0;
+    bool cortada = false;
+    ado::faults::OnStatement([&](const QString& s) {
+      if (cortada) return;
+      if (n < 0) {
+        if (s.trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) n = 0;
+        return;
+      }
+      ++n;
+      if (!punto.antes(s, n, inserts)) {
+        if (esInsert(s)) ++inserts;
+        return;
+      }
+      cortada = true;
+      if (pid.isEmpty()) {
+        ado::faults::FailStatement(QStringLiteral("."), ado::kNativeNetwork, 1);
+        return;
+      }
+      // The server ends the session, and it is gone before the statement goes out.
+      ado::Connection admin;
+      admin.Open(Cadena());
+      admin.Execute(QStringLiteral("SELECT pg_terminate_backend(") + pid + QStringLiteral(")"));
+      for (int i = 0; i < 100; ++i) {
+        auto rs = admin.Execute(
+            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+        if (rs->Fields(0).Value().ToLong() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    host.QueueAnswer(ui::Mb::OK);
+    v.cmdAceptarART_Click();
+    ado::faults::OnStatement({});
+    EXPECT_TRUE(cortada);
+    EXPECT_TRUE(v.HayError);
+    EXPECT_FALSE(v.EnProceso);
+    EXPECT_FALSE(v.NumeroAsignado());
+    EXPECT_EQ(Filas(), "");
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+    EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()))
+        << host.MsgBoxes()[0].prompt.toStdString();
+    // The document stays new, its header as it was; the grids start afresh after any save.
+    EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
+
+    // Meanwhile another workstation saves a document under the first number.
+    ado::Connection otra;
+    otra.Open(Cadena());
+    otra.Execute(QStringLiteral(
+        "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+        "CANTIDAD, IDDEPOSITO, IDPOSICION) VALUES ('2026-03-05', 'TRP', '0001', '00000001', 'X', "
+        "'2002', 1, '   1', 'Z9')"));
+    host.ClearCalls();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "7.5");
+    v.cmdAceptarART_Click();
+    EXPECT_FALSE(v.HayError);
+    EXPECT_EQ(v.Campo("NUMERO").Text(), "00000002");
+    EXPECT_EQ(Filas("NUMERO='00000002'"),
+              "0001|00000002|X|TOR1|UN|-7.5|L1|   1|A01|o'neil|   1|05/03/2026\n"
+              "0001|00000002|X|TOR1|UN|5|L1|   1|B01|o'neil|   1|05/03/2026\n"
+              "0001|00000002|X|TOR1|UN|2.5|L1|   1|B02|o'neil|   1|05/03/2026");
+    EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 0);  // the other's row only
+    EXPECT_TRUE(host.MsgBoxes().empty());
+    TearDown();
+  }
+}
+
+// A server that stops answering in the middle of a save (its process of this session stopped):
+// the call is given up at the command time-out, the save fails whole and says so, and the next
+// save opens a new session and writes the document.
+TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
+  if (!db->onServer()) GTEST_SKIP() << "a file database has no server to freeze";
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "7.5");
+  const QString pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+                          ->Fields(0)
+                          .Value()
+                          .ToString();
+  gBaseDatos->gCnn->CommandTimeout(1);
+  bool detenido = false;
+  ado::faults::OnStatement([&](const QString& s) {
+    if (detenido || !s.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive)) return;
+    detenido = true;
+    kill(pid_t(pid.toLong()), SIGSTOP);
+  });
+  // Started again later whatever happens, so that a save that never gives up ends too.
+  std::atomic<bool> listo{false};
+  std::thread seguir([&] {
+    for (int i = 0; i < 160 && !listo; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(pid_t(pid.toLong()), SIGCONT);
+  });
+  host.QueueAnswer(ui::Mb::OK);
+  const auto inicio = std::chrono::steady_clock::now();
+  v.cmdAceptarART_Click();
+  const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio);
+  ado::faults::OnStatement({});
+  listo = true;
+  seguir.join();
+  EXPECT_TRUE(detenido);
+  EXPECT_LT(segundos.count(), 1.0 + 1.0);
+  EXPECT_TRUE(v.HayError);
+  EXPECT_EQ(Filas(), "");
+  ASSERT_EQ(host.MsgBoxes().size(), 1u);
+  EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains("Query timeout expired"));
+  EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()));
+
+  // The stopped process, running again, finds its client gone and ends: the write lock is free.
+  ado::Connection otra;
+  otra.Open(Cadena());
+  for (int i = 0; i < 250; ++i) {
+    auto rs =
+        otra.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+    if (rs->Fields(0).Value().ToLong() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  host.ClearCalls();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "7.5");
+  v.cmdAceptarART_Click();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 2);
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
+// The answer to the COMMIT lost (the server's process stopped after the COMMIT went out): the
+// window learns from the server what became of it. Committed meanwhile: the save is done, no
+// failure is reported. Not known in time: the operator is told so, never that nothing was saved.
+TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
+  if (!db->onServer()) GTEST_SKIP() << "a file database commits or not before it answers";
+  struct Caso {
+    const char* nombre;
+    int reanudarMs;  // the stopped process goes on after this long (it then commits)
+    bool grabado;    // the save is reported done
+  };
+  const Caso casos[] = {{"committed while asked", 2000, true},
+                        {"still stopped when the asking ends", 8000, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    SetUp();
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    ElegirArticuloYLote();
+    AceptarPropuesta();
+    Enter("Cantidad", "7.5");
+    const QString pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+                            ->Fields(0)
+                            .Value()
+                            .ToString();
+    gBaseDatos->gCnn->CommandTimeout(1);
+    std::atomic<bool> detenido{false}, listo{false};
+    ado::faults::OnStatement([&](const QString& s) {
+      if (detenido || !s.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive)) return;
+      detenido = true;
+      kill(pid_t(pid.toLong()), SIGSTOP);
+    });
+    std::thread seguir([&] {
+      while (!detenido && !listo) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < c.reanudarMs / 10 && !listo; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      kill(pid_t(pid.toLong()), SIGCONT);
+    });
+    if (!c.grabado) host.QueueAnswer(ui::Mb::OK);
+    v.cmdAceptarART_Click();
+    ado::faults::OnStatement({});
+    listo = true;
+    seguir.join();
+    EXPECT_TRUE(detenido);
+    EXPECT_EQ(v.HayError, !c.grabado);
+    if (c.grabado) {
+      EXPECT_TRUE(host.MsgBoxes().empty());
+      EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 2);
+    } else {
+      ASSERT_EQ(host.MsgBoxes().size(), 1u);
+      EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionEnDuda()));
+      EXPECT_FALSE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()));
+      // Whole or absent, whatever the server did once it went on.
+      ado::Connection otra;
+      otra.Open(Cadena());
+      for (int i = 0; i < 250; ++i) {
+        auto rs = otra.Execute(
+            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+        if (rs->Fields(0).Value().ToLong() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      const qsizetype filas = Filas().isEmpty() ? 0 : Filas().count('\n') + 1;
+      EXPECT_TRUE(filas == 0 || filas == 3) << filas;
+    }
+    TearDown();
+  }
 }
 
 TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
