@@ -16,6 +16,7 @@
 #include "layout/frmposicionentradas.h"
 #include "platform/maker/globales.h"
 #include "platform/maker/ventanaespera.h"
+#include "platform/qt/icons.h"
 #include "platform/qt/maker_views.h"
 #include "platform/runtime/locale.h"
 #include "qt_support.h"
@@ -215,6 +216,13 @@ TEST(Teclado, TheStatusWindowOpensCentredOverItsWindow) {
   maker::gVentanaEspera().Cerrar();
   maker::LiberarGlobales();
   maker::InstalarFabricaVistaEspera(nullptr);
+}
+
+// The proposal's colour legend has a picture to click.
+TEST(Teclado, TheColourLegendHasAPicture) {
+  qttest::App();
+  frmPosicionEntradas dlg;
+  EXPECT_FALSE(qtb::PicturePixmap(dlg.ImgHelp.GetPicture(), 16).isNull());
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ class Foco : public SesionVentana {
 
 TEST_F(Foco, EveryStepOfTheKeyboardRoadSendsTheFocusWhereItBelongs) {
   frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
+  // Before any lot: the quantity available reads 0, so no message about it ends blank.
+  EXPECT_EQ(v.lblcantidad->Caption(), "0");
   ui::TextBox& articulo = v.Campo("IdArticulo");
   ui::TextBox& cantidad = v.Campo("Cantidad");
   ui::TextBox& deposito = v.Campo("IdDeposito");
