@@ -276,9 +276,10 @@ void Lib_FrmCons3::Encolumnar() {
         w += 10;
       }
       // Never narrower than its heading: a code of 4 characters would cut "iddeposito".
-      ListView1.ColumnHeaders().Add(0, QString(), titulo,
-                                    std::max(TextWidth(rt::String(w, QStringLiteral("X"))),
-                                             TextWidth(titulo + QStringLiteral("XX"))));
+      ListView1.ColumnHeaders().Add(
+          0, QString(), titulo,
+          std::max(TextWidth(rt::String(w, QStringLiteral("X"))),
+                   ui::CurrentHost().TextWidth(titulo + QStringLiteral("XX"), ListView1.Font())));
     }
   } catch (const rt::Error& e) {
     ui::MsgBox(e.Description(), ui::Mb::OKOnly);
