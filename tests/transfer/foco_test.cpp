@@ -207,6 +207,7 @@ TEST_F(Foco, EveryStepOfTheKeyboardRoadSendsTheFocusWhereItBelongs) {
          cantidad.SetText("7.5");
          Enter(v);
          EXPECT_TRUE(v.Propuesta().has_value());
+         EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "B01");
        },
        [&] { return v.cmdAceptarART; }},
       {"Enter on the destinations goes to Aceptar >>",
@@ -215,10 +216,17 @@ TEST_F(Foco, EveryStepOfTheKeyboardRoadSendsTheFocusWhereItBelongs) {
          Enter(v);
        },
        [&] { return v.cmdAceptarART; }},
+      {"Enter on a lot with nothing to move stays on Asignar Destino >",
+       [&] {
+         v.ArmarGrillaLoteOrigen();
+         v.GridLoteOrigen->SetFocus();
+         Enter(v);
+         EXPECT_EQ(cantidad.Text(), "0");
+       },
+       [&] { return v.CmdAsignarDestino; }},
   });
   EXPECT_TRUE(dialogo);
   EXPECT_TRUE(consulta);
-  EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "B01");
   EXPECT_TRUE(host.Unexpected().empty());
 }
 
