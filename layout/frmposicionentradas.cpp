@@ -105,6 +105,8 @@ frmPosicionEntradas::frmPosicionEntradas()
   lblEncabezado.Move(120, 120, 8400, 285);
   ImgHelp.Move(8760, 90, 330, 330);
   ImgHelp.SetToolTipText(QStringLiteral("Referencias de colores"));
+  ImgHelp.SetPicture(QStringLiteral("theme:help-about"));
+  ImgHelp.SetStretch(true);
 
   MSFlexGrid1.SetCols(8);
   MSFlexGrid1.SetRows(2);

@@ -137,6 +137,9 @@ Lib_FrmCons3::Lib_FrmCons3()
   OnLoad = [this] {
     Empezar();
     Form_Load();
+    // The dialog opens ready to type: the list takes the keys (Enter accepts, a letter goes to
+    // the search box).
+    rt::Try([&] { ListView1.SetFocus(); });
   };
   OnResize = [this] { Form_Resize(); };
   OnUnload = [this](int& Cancel) { Form_Unload(Cancel); };
@@ -274,8 +277,11 @@ void Lib_FrmCons3::Encolumnar() {
       } else if (ValoresDefault == QLatin1String("@10")) {
         w += 10;
       }
-      ListView1.ColumnHeaders().Add(0, QString(), titulo,
-                                    TextWidth(rt::String(w, QStringLiteral("X"))));
+      // Never narrower than its heading: a code of 4 characters would cut "iddeposito".
+      ListView1.ColumnHeaders().Add(
+          0, QString(), titulo,
+          std::max(TextWidth(rt::String(w, QStringLiteral("X"))),
+                   ui::CurrentHost().TextWidth(titulo + QStringLiteral("XX"), ListView1.Font())));
     }
   } catch (const rt::Error& e) {
     ui::MsgBox(e.Description(), ui::Mb::OKOnly);
@@ -378,7 +384,16 @@ void Lib_FrmCons3::CalcularAncho() {
   if (ListView1.Width() + 360 >= pantalla)
     SetWidth(pantalla - 480);
   else
-    SetWidth(ListView1.Width() + 280);
+    SetWidth(std::max(ListView1.Width() + 280, AnchoBotones()));
+}
+
+int Lib_FrmCons3::AnchoBotones() const {
+  // The resize centres "Cancelar" and puts "Nueva Busqueda" on the right: the buttons at fixed
+  // places on the left must end before the centred one begins.
+  int fin = 0;
+  for (const ui::CommandButton* b : {&CmdAceptar, &CmdTodos, &CmdNuevo})
+    if (b->Visible()) fin = std::max(fin, b->Left() + b->Width());
+  return 2 * (fin + 150) + CmdCancelar.Width();
 }
 
 void Lib_FrmCons3::Form_Resize() {

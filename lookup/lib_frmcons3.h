@@ -42,6 +42,8 @@ class Lib_FrmCons3 : public DialogoConsulta {
   void Encolumnar();
   void Leer(long Cdesde, int Cuantas);
   void CalcularAncho();
+  // The narrowest the dialog may be with its button row unbroken.
+  int AnchoBotones() const;
   // 1-based index of the first column whose caption equals Columna (trimmed, any case); 0
   // when none.
   int IndiceColumna(const QString& Columna) const;

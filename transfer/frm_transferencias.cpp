@@ -170,7 +170,8 @@ void frmQUARNEL_TRANSFERENCIAS::CrearControles() {
   CrearEtiqueta(QStringLiteral("lblCantidadTitulo"), QStringLiteral("Cantidad:"), Frame2, -1, 120,
                 330, 830);
   CrearCampo(5, QStringLiteral("Cantidad"), {}, 11, 12, Frame2, -1, 960, 300, 1455);
-  lblcantidad = &CrearEtiqueta(QStringLiteral("lblcantidad"), {}, Frame2, -1, 2520, 330, 1500);
+  lblcantidad = &CrearEtiqueta(QStringLiteral("lblcantidad"), QStringLiteral("0"), Frame2, -1, 2520,
+                               330, 1500);
   GridPosicionDestino = &Add<ui::FlexGrid>(QStringLiteral("GridPosicionDestino"));
   GridPosicionDestino->SetContainer(Frame2);
   GridPosicionDestino->Move(120, 720, 7500, 1515);

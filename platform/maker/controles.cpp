@@ -30,6 +30,9 @@ void Controles::SiguienteControl(int keyCode, ui::Control& where) const {
   ui::Form* form =
       where.Kind() == ui::Kind::Form ? static_cast<ui::Form*>(&where) : where.ParentForm();
   if (!form) return;
+  // The handler of the key may have placed the focus itself (a valid article sends it to its
+  // origin grid, a proposal to "Aceptar >>"): it stays where that handler put it.
+  if (&where != form && form->ActiveControl() && form->ActiveControl() != &where) return;
   const ui::Control* from = &where == form ? form->ActiveControl() : &where;
   ui::Control* next = form->NextControl(from, keyCode != ui::Key::Up);
   if (next && next != from) next->SetFocus();

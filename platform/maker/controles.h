@@ -32,7 +32,8 @@ class Controles {
   // Moves the focus after an accept key: Up to the previous control in tab order, Esc nowhere,
   // any other key (Enter, Down) to the next one. `where` is the control that got the key, or
   // the form (its active control is the starting point). Nothing happens when no other control
-  // can take the focus.
+  // can take the focus, nor when the focus is already on another control than `where` (what
+  // handled the key placed it there).
   void SiguienteControl(int keyCode, ui::Control& where) const;
 
   // Filters a character typed into a box, by reference: 0 cancels it. A box whose DataField is

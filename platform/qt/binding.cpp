@@ -82,6 +82,9 @@ class KeyRouter : public QObject {
         return false;
       }
       case QEvent::FocusIn: {
+        // Qt forgets the keyboard's focus frame after a click: the focus stays visible.
+        if (auto* w = qobject_cast<QWidget*>(watched))
+          w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
         ui::Form* f = c->ParentForm();
         if (f && f->ActiveControl() != c && !binding_->IsSyncing())
           Guarded([&] { f->OperatorFocus(c); });
@@ -205,6 +208,18 @@ void Binding::SyncVisible() {
   if (box && box->Kind() == ui::Kind::TabStrip && control_->ContainerTab() >= 0) {
     auto* strip = static_cast<ui::TabStrip*>(box);
     visible = visible && strip->CurrentTab() == control_->ContainerTab();
+  }
+  // A widget that hides while it holds the keyboard focus makes Qt pass the focus to the next
+  // widget of its own chain, which would reach the form as the operator's move. When the form
+  // has already given the focus to another control (the grid taking it back from its editor),
+  // that control's widget takes it first.
+  QWidget* focus = QApplication::focusWidget();
+  if (!visible && focus && (focus == widget_ || widget_->isAncestorOf(focus))) {
+    ui::Form* f = control_->ParentForm();
+    ui::Control* active = f ? f->ActiveControl() : nullptr;
+    if (active && active != control_) {
+      if (Binding* b = window_->BindingOf(active)) b->FocusWidget();
+    }
   }
   widget_->setVisible(visible);
 }

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/binding.h"
@@ -221,6 +222,7 @@ class TextBoxBinding : public LineEditBinding<ui::TextBox> {
     // also cut texts set by code.
     Watch(edit_);
     QObject::connect(edit_, &QLineEdit::selectionChanged, Ctx(), [this] { ReportCaret(); });
+    edit_->installEventFilter(new ClickEntry(Ctx(), this));
   }
 
   void SyncAll() override {
@@ -261,6 +263,43 @@ class TextBoxBinding : public LineEditBinding<ui::TextBox> {
     edit_->setReadOnly(ctl_.Locked());
     edit_->setAlignment(TextAlignment(ctl_.Alignment()));
   }
+
+  // A click that brings the focus into the box keeps the selection its GotFocus made (a hint or
+  // a text selected whole), as the Tab key does: typing then replaces it. Qt would put the caret
+  // under the mouse. A drag that selects text keeps what it selected.
+  class ClickEntry : public QObject {
+   public:
+    ClickEntry(QObject* parent, TextBoxBinding* b) : QObject(parent), b_(b) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      switch (e->type()) {
+        case QEvent::FocusIn:
+          entering_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+          break;
+        case QEvent::MouseButtonPress:
+          kept_ = entering_ && b_->control_
+                      ? std::optional(std::pair(b_->ctl_.SelStart(), b_->ctl_.SelLength()))
+                      : std::nullopt;
+          entering_ = false;
+          break;
+        case QEvent::MouseButtonRelease:
+          if (kept_ && kept_->second > 0 && b_->control_ && !b_->edit_->hasSelectedText()) {
+            const auto [start, len] = *kept_;
+            Guarded([&] { b_->ctl_.OperatorSelect(start, len); });
+            if (b_->control_) b_->Syncing([&] { b_->SyncText(); });
+          }
+          kept_.reset();
+          break;
+        default:
+          break;
+      }
+      return false;
+    }
+
+   private:
+    TextBoxBinding* b_;
+    bool entering_ = false;
+    std::optional<std::pair<int, int>> kept_;
+  };
 
   QLineEdit* edit_;
 };

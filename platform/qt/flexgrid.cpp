@@ -10,6 +10,7 @@
 
 #include "platform/qt/formwindow.h"
 #include "platform/qt/itemviews.h"
+#include "platform/runtime/locale.h"
 #include "platform/ui/form.h"
 
 namespace qtb {
@@ -211,9 +212,12 @@ class GridModel : public QAbstractTableModel {
   static Qt::Alignment Alignment(int a, const QString& text) {
     Qt::Alignment v = a % 3 == 0 ? Qt::AlignTop : a % 3 == 1 ? Qt::AlignVCenter : Qt::AlignBottom;
     if (a >= 9) {
-      // General: numbers right, text left.
+      // General: numbers right, text left; a number is written with the workstation's
+      // decimal separator ("12,5" on a comma-decimal workstation).
+      QString t = text.trimmed();
+      t.replace(rt::Locale::Current().decimal, QLatin1Char('.'));
       bool num = false;
-      text.trimmed().toDouble(&num);
+      t.toDouble(&num);
       return Qt::AlignVCenter | (num ? Qt::AlignRight : Qt::AlignLeft);
     }
     const Qt::Alignment h = a < 3 ? Qt::AlignLeft : a < 6 ? Qt::AlignHCenter : Qt::AlignRight;

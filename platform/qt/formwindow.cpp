@@ -11,6 +11,9 @@ namespace qtb {
 FormWindow::FormWindow(ui::Form& form) : QWidget(nullptr, Qt::Window), form_(&form) {
   setObjectName(form.Name());
   setAutoFillBackground(true);
+  // A keyboard program: the style draws the focus frame of buttons, tabs and the current cell
+  // whatever moved the focus there (the model's SetFocus, a click), not only after a Tab.
+  setAttribute(Qt::WA_KeyboardFocusChange);
   form.SetView(this);
   for (ui::Control* c : form.Controls()) AddBinding(c);
   // Containers may come after the controls they hold: place everything once all exist.

@@ -112,12 +112,26 @@ void Exit(QPainter& p) {
   p.drawPolyline(QPolygonF({{12.0, 5.5}, {14.5, 8.0}, {12.0, 10.5}}));
 }
 
+// The colour legend of a grid's rows: four swatches in a frame.
+void Legend(QPainter& p) {
+  p.setPen(Outline());
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 1.5, 1.5);
+  const QColor swatches[4] = {Qt::white, QColor(224, 224, 224), QColor(192, 192, 192),
+                              QColor(255, 84, 0)};
+  for (int i = 0; i < 4; ++i) {
+    p.setBrush(swatches[i]);
+    p.drawRect(QRectF(2.5, 2.5 + i * 2.9, 3, 2.2));
+    p.drawLine(QPointF(7.5, 3.6 + i * 2.9), QPointF(13.5, 3.6 + i * 2.9));
+  }
+}
+
 const QHash<QString, void (*)(QPainter&)>& Drawings() {
   static const QHash<QString, void (*)(QPainter&)> drawings = {
       {QStringLiteral("document-new"), &New},      {QStringLiteral("document-save"), &Save},
       {QStringLiteral("edit-delete"), &Delete},    {QStringLiteral("system-search"), &Search},
       {QStringLiteral("document-print"), &Print},  {QStringLiteral("process-stop"), &Stop},
-      {QStringLiteral("application-exit"), &Exit},
+      {QStringLiteral("application-exit"), &Exit}, {QStringLiteral("help-about"), &Legend},
   };
   return drawings;
 }

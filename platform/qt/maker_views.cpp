@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
 #include <QPageLayout>
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProgressBar>
+#include <QScreen>
 #include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -56,6 +58,7 @@ class StatusWindow : public maker::VistaEspera {
 
   void Mostrar(const maker::EstadoEspera& estado) override {
     Sync(estado);
+    if (!widget_->isVisible()) Centrar();
     widget_->show();
     widget_->raise();
     Paint();
@@ -68,6 +71,25 @@ class StatusWindow : public maker::VistaEspera {
 
   QWidget* Widget() const { return widget_.get(); }
 
+ private:
+  // Centred over the window it belongs to (the active one), else over the screen.
+  void Centrar() {
+    widget_->adjustSize();
+    QWidget* over = QApplication::activeWindow();
+    if (over == widget_.get()) over = nullptr;
+    QRect area;
+    if (over) {
+      area = over->frameGeometry();
+    } else if (QScreen* s = QGuiApplication::primaryScreen()) {
+      area = s->availableGeometry();
+    }
+    if (!area.isValid()) return;
+    QRect r(QPoint(0, 0), widget_->size());
+    r.moveCenter(area.center());
+    widget_->move(r.topLeft());
+  }
+
+ public:
  private:
   void Sync(const maker::EstadoEspera& estado) {
     widget_->setWindowTitle(estado.titulo);

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "platform/runtime/app.h"
 #include "platform/ui/control.h"
 
 namespace ui {
@@ -74,12 +75,13 @@ class Host {
   // Moves the keyboard focus to the control's widget (the model already changed).
   virtual void SetFocus(Control& control) = 0;
 
-  // The application title, used where a box gives no title.
-  virtual QString AppTitle() const { return appTitle_; }
+  // The application title, used where a box gives no title and by the boxes that name the
+  // application: the program's title (rt::App::Title) unless one was set here.
+  virtual QString AppTitle() const { return appTitle_.isEmpty() ? rt::App::Title() : appTitle_; }
   void SetAppTitle(const QString& t) { appTitle_ = t; }
 
  private:
-  QString appTitle_ = QStringLiteral("transferencias");
+  QString appTitle_;
 };
 
 // The current host. When none was installed, a process-wide ScriptedHost answers.

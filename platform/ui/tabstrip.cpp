@@ -141,7 +141,11 @@ void TabStrip::SetTabCaption(int i, const QString& c) {
 }
 
 void TabStrip::OperatorClickTab(int i) {
-  if (!Enabled() || i < 0 || i >= TabCount() || !tabs_[i]->enabled_) return;
+  if (!Enabled() || i < 0 || i >= TabCount()) return;
+  // The click puts the focus on the strip first, as a click on any control does: the controls
+  // of the tab that is left must not hand it to whatever comes next in the window.
+  if (ParentForm() && !HasFocus() && IsReachable()) SetFocus();
+  if (!tabs_[i]->enabled_) return;
   Switch(i);
 }
 

@@ -66,8 +66,9 @@ class TabStrip : public Control {
 
   std::function<void(int PreviousTab)> OnTabClick;
 
-  // The operator clicked tab `i` (0-based): nothing when disabled or already current;
-  // otherwise it becomes current and Click(previous) is raised.
+  // The operator clicked tab `i` (0-based): the strip takes the focus; then nothing when the
+  // tab is disabled or already current, otherwise it becomes current and Click(previous) is
+  // raised.
   void OperatorClickTab(int i);
 
  protected:

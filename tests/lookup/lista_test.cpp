@@ -310,6 +310,33 @@ TEST_F(Lista, MaintenanceProgramOfTheTable) {
   }
 }
 
+// The warehouse and reason lookups have short codes: each heading is read whole above a search
+// box as wide, and the button row is not drawn over itself.
+TEST_F(Lista, NarrowLookupsKeepTheirHeadingsAndButtons) {
+  for (const char* sql : {"SELECT descripcion, iddeposito FROM V_TA_DEPOSITO",
+                          "SELECT IDMOTIVOSTOCK,DESCRIPCION FROM V_TA_MotivoStock"}) {
+    SCOPED_TRACE(sql);
+    Lib_FrmCons3 f;
+    f.sql = sql;
+    f.Load();
+    f.Show();
+    for (int i = 1; i <= f.ListView1.ColumnHeaders().Count(); ++i) {
+      const ui::ColumnHeader& c = f.ListView1.ColumnHeaders().Item(i);
+      EXPECT_GE(c.Width(), f.TextWidth(c.Text() + "X")) << c.Text().toStdString();
+      EXPECT_GE(f.CmbSearch(i - 1).Width(), f.TextWidth(c.Text())) << c.Text().toStdString();
+    }
+    int fin = 0;
+    for (ui::CommandButton* b : {&f.CmdAceptar, &f.CmdTodos, &f.CmdNuevo}) {
+      if (b->Visible()) fin = std::max(fin, b->Left() + b->Width());
+    }
+    EXPECT_GT(f.CmdCancelar.Left(), fin);
+    if (f.CmdNueva.Visible()) {
+      EXPECT_GT(f.CmdNueva.Left(), f.CmdCancelar.Left() + f.CmdCancelar.Width());
+    }
+    f.Hide();
+  }
+}
+
 TEST_F(Lista, ColumnWidthsFile) {
   const QString ruta = home.file("CONSULTASLEN.KVT");
   testutil::writeBytes(ruta,

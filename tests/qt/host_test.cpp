@@ -13,6 +13,7 @@
 #include "platform/maker/globales.h"
 #include "platform/maker/ventanaespera.h"
 #include "platform/qt/maker_views.h"
+#include "platform/runtime/app.h"
 #include "qt_support.h"
 
 namespace {
@@ -80,7 +81,9 @@ TEST(Host, ModalShowReturnsWhenAHandlerHidesTheForm) {
   qttest::OnNextModal([&](QWidget* w) {
     EXPECT_EQ(w->windowTitle(), "Aviso");
     qttest::OnNextModal([](QWidget* box) {
-      EXPECT_EQ(box->windowTitle(), "transferencias");  // the application title
+      // One application title: the program's, as the boxes that name it give it.
+      EXPECT_EQ(box->windowTitle(), rt::App::Title());
+      EXPECT_EQ(rt::App::Title(), "Transferencia entre Posiciones");
       QTest::mouseClick(qttest::ButtonByText(box, "Sí"), Qt::LeftButton);
     });
     QTest::mouseClick(qttest::ButtonByText(w, "Aceptar"), Qt::LeftButton);
