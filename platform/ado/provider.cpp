@@ -261,6 +261,9 @@ Snapshot ReadRows(sqlite3_stmt* st, bool keyed, int& rc) {
   Snapshot s;
   s.SetKeyed(keyed);
   const int first = keyed ? 1 : 0;
+  // The columns are read after the first step: a kept statement that another connection's
+  // change of the schema made SQLite prepare again describes its new columns only then.
+  rc = sqlite3_step(st);
   const int n = sqlite3_column_count(st);
   for (int i = first; i < n; ++i) {
     ColumnInfo c = DescribeDeclaredType(ColumnText(sqlite3_column_decltype(st, i)));
@@ -269,7 +272,7 @@ Snapshot ReadRows(sqlite3_stmt* st, bool keyed, int& rc) {
     c.origin = ColumnText(sqlite3_column_origin_name(st, i));
     s.AddColumn(std::move(c));
   }
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     if (keyed) s.AppendRowid(sqlite3_column_int64(st, 0));
     for (int i = first; i < n; ++i) {
       sqlite3_value* v = sqlite3_column_value(st, i);

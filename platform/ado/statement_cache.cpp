@@ -89,6 +89,10 @@ void StringValue(QStringView token, std::string& out) {
     if (QChar::isHighSurrogate(c) && i + 1 < body.size() && body[i + 1].isLowSurrogate()) {
       c = QChar::surrogateToUcs4(char16_t(c), body[i + 1].unicode());
       ++i;
+    } else if (QChar::isSurrogate(c)) {
+      // Half of a pair alone: as the statement's text is encoded when it is sent as written.
+      out += QStringView(body.mid(i, 1)).toUtf8().toStdString();
+      continue;
     }
     if (c < 0x80) {
       out += char(c);
@@ -109,8 +113,9 @@ void StringValue(QStringView token, std::string& out) {
 }
 
 // The value of a number literal as SQLite reads it: digits alone are an integer, with "." or an
-// exponent a double. False for what a parameter cannot stand for as it is (hexadecimal, an
-// integer beyond 64 bits).
+// exponent a double, which BatchPlan::Bind has SQLite read from the literal's text (its reading
+// is not always the nearest double). False for what a parameter cannot stand for as it is
+// (hexadecimal, an integer beyond 64 bits).
 bool NumberValue(QStringView token, Literal& lit) {
   char text[64];
   if (token.size() >= qsizetype(sizeof text)) return false;
@@ -127,29 +132,6 @@ bool NumberValue(QStringView token, Literal& lit) {
   text[token.size()] = 0;
   if (real) {
     lit.kind = Literal::Double;
-    // Digits with a point and no exponent, up to 15 significant digits: the digits as an exact
-    // integer over an exact power of ten, one correctly rounded division, as strtod rounds.
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    int64_t digits = 0;
-    int count = 0, decimals = -1;
-    bool simple = true;
-    for (qsizetype i = 0; i < token.size() && simple; ++i) {
-      const char c = text[i];
-      if (c == '.' && decimals < 0) {
-        decimals = 0;
-      } else if (c >= '0' && c <= '9' && count < 15) {
-        digits = digits * 10 + (c - '0');
-        if (digits > 0) ++count;
-        if (decimals >= 0) ++decimals;
-      } else {
-        simple = false;
-      }
-    }
-    if (simple && decimals >= 0 && decimals <= 15) {
-      lit.real = double(digits) / kTens[decimals];
-      return true;
-    }
     char* end = nullptr;
     lit.real = std::strtod(text, &end);
     return end && *end == 0;
@@ -285,8 +267,12 @@ int PlaceholderIndex(QStringView token, K kind) {
 void Parameterize(const QString& translated, int literals, StatementShape& shape) {
   std::vector<bool> seen(size_t(literals), false);
   std::vector<StatementShape::Mark> found;  // placeholders in `translated`
+  bool foreignParameter = false;            // text SQLite would number among the shape's parameters
   for (const SqlSpan& t : ScanSql(translated)) {
     const QStringView text = QStringView(translated).mid(t.pos, t.len);
+    if (t.kind != K::String && t.kind != K::QuotedName && t.kind != K::Comment &&
+        text.contains(u'?'))
+      foreignParameter = true;
     const int k =
         (t.kind == K::String || t.kind == K::Number) ? PlaceholderIndex(text, t.kind) : -1;
     if (k < 0 || k >= literals) continue;
@@ -321,7 +307,22 @@ void Parameterize(const QString& translated, int literals, StatementShape& shape
   shape.utf8 = shape.sql.toUtf8();
   const QString keyword = FirstKeyword(shape.sql);
   shape.verb = VerbOf(keyword);
-  shape.reusable = shape.verb.select || (shape.verb.changesRows && keyword != u"REPLACE");
+  shape.reusable =
+      !foreignParameter && (shape.verb.select || (shape.verb.changesRows && keyword != u"REPLACE"));
+}
+
+// SQLite numbers the parameters of the prepared text exactly as the shape placed them: no word
+// of the statement itself (@x, :x, $x, ?) reads as one.
+bool ParametersMatch(sqlite3_stmt* st, const StatementShape& shape) {
+  if (sqlite3_bind_parameter_count(st) != shape.parameters) return false;
+  const bool numbered = std::any_of(shape.marks.begin(), shape.marks.end(),
+                                    [](const StatementShape::Mark& m) { return m.len > 1; });
+  for (int i = 1; i <= shape.parameters; ++i) {
+    const char* name = sqlite3_bind_parameter_name(st, i);
+    if (!numbered ? name != nullptr : (!name || QByteArray(name) != "?" + QByteArray::number(i)))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -566,6 +567,10 @@ sqlite3_stmt* StatementCache::Prepared(sqlite3* db, StatementShape& shape) {
   for (const char* end = shape.utf8.constData() + shape.utf8.size(); tail && tail < end; ++tail)
     if (*tail != ' ' && *tail != ';' && *tail != '\t' && *tail != '\r' && *tail != '\n')
       return nullptr;  // several statements: run as written
+  if (!ParametersMatch(st.get(), shape)) {
+    shape.reusable = false;  // its statements run as written from now on
+    return nullptr;
+  }
   shape.prepared = std::move(st);
   return shape.prepared.get();
 }
@@ -592,6 +597,18 @@ QString BatchPlan::Text(size_t i) const {
   return out;
 }
 
+double BatchPlan::RealAsSqliteReadsIt(sqlite3* db, const Literal& lit) const {
+  if (!realReader_ && Prepare(db, "SELECT CAST(?1 AS REAL)", -1, realReader_) != SQLITE_OK)
+    return lit.real;
+  sqlite3_stmt* st = realReader_.get();
+  const QByteArray text = QStringView(source).mid(lit.pos, lit.len).toLatin1();
+  sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_STATIC);
+  const double value = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_double(st, 0) : lit.real;
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  return value;
+}
+
 void BatchPlan::Bind(size_t i, sqlite3_stmt* st) const {
   const Statement& s = statements[i];
   for (size_t k = 0; k < s.literals; ++k) {
@@ -602,7 +619,7 @@ void BatchPlan::Bind(size_t i, sqlite3_stmt* st) const {
         sqlite3_bind_int64(st, index, lit.integer);
         break;
       case Literal::Double:
-        sqlite3_bind_double(st, index, lit.real);
+        sqlite3_bind_double(st, index, RealAsSqliteReadsIt(sqlite3_db_handle(st), lit));
         break;
       case Literal::Text:
         // The plan outlives the statement's run; the bindings are cleared after it.

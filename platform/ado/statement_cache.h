@@ -43,7 +43,7 @@ struct Literal {
   enum Kind : uint8_t { Integer, Double, Text };
   Kind kind = Integer;
   int64_t integer = 0;
-  double real = 0;
+  double real = 0;    // strtod's reading; bound as SQLite reads the text (BatchPlan::Bind)
   std::string text;   // UTF-8, quotes removed and '' read as '
   qsizetype pos = 0;  // the literal's source text in the batch
   qsizetype len = 0;
@@ -99,6 +99,12 @@ struct BatchPlan {
   QString Text(size_t i) const;
   // Binds statement i's literals to its shape's prepared statement.
   void Bind(size_t i, sqlite3_stmt* st) const;
+
+ private:
+  // A number literal with a point or an exponent as SQLite reads its text, which is not always
+  // the nearest double: the value the statement as written would hold.
+  double RealAsSqliteReadsIt(sqlite3* db, const Literal& lit) const;
+  mutable StatementHandle realReader_;  // SELECT CAST(?1 AS REAL) on the database bound to
 };
 
 class StatementCache {

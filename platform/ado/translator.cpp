@@ -1060,13 +1060,27 @@ QString WithoutNul(const QString& sql) {
 QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e, SqlTarget target) {
   CheckNesting(b, e);
   if (target == SqlTarget::Sqlite) return WithoutNul(RewriteSpans(src, b, e, target));
-  // PostgreSQL text holds no NUL character at all.
+  // PostgreSQL text holds no NUL character at all, so no stored value holds one. In a query a
+  // NUL of a string literal becomes U+FFFF, a character no value holds either: the literal
+  // finds what it finds on the embedded database, nothing. A statement that writes cannot store
+  // it, and is refused.
+  QString copy;
+  const SqlSpan* first = b;
+  while (first != e && (first->kind == K::Space || first->kind == K::Comment)) ++first;
+  const bool query =
+      first != e && first->kind == K::Word &&
+      QStringView(src).mid(first->pos, first->len).compare(u"SELECT", Qt::CaseInsensitive) == 0;
   for (const SqlSpan* p = b; p != e; ++p) {
-    if (QStringView(src).mid(p->pos, p->len).contains(QChar(0)))
+    const QStringView text = QStringView(src).mid(p->pos, p->len);
+    if (!text.contains(QChar(0))) continue;
+    if (!query || p->kind != K::String || !p->closed)
       rt::Raise(rt::kErrInvalidCall,
                 QStringLiteral("Incorrect syntax: a NUL character cannot be sent to the server."));
+    if (copy.isEmpty()) copy = src;
+    for (qsizetype k = p->pos; k < p->pos + p->len; ++k)
+      if (copy[k] == QChar(0)) copy[k] = QChar(0xFFFF);
   }
-  return RewriteSpans(src, b, e, target);
+  return RewriteSpans(copy.isEmpty() ? src : copy, b, e, target);
 }
 
 // ---- Splitting a batch ----------------------------------------------------------------------

@@ -62,10 +62,16 @@ inline constexpr int kMaxSqlNesting = 256;
 // - LIKE with a literal pattern -> a case-insensitive regular expression (~*, !~* for NOT
 //   LIKE) with the [..] classes, trailing blanks of the value ignored, and a backslash a plain
 //   character, as on SQL Server; with any other pattern -> ILIKE. Both under COLLATE "default":
-//   PostgreSQL matches no pattern under a non-deterministic collation;
+//   PostgreSQL matches no pattern under a non-deterministic collation. A class is read as the
+//   embedded database reads it (each character literal, a reversed range empty), so one the
+//   server's regular expressions would refuse ([z-a], [[:alpha:]]) matches what it matches
+//   there. The value matched (a column, a call, a parenthesised expression) is CAST to text,
+//   so a number or a date is matched by its text as the server matches it;
 // - BEGIN TRAN[SACTION] -> BEGIN; COMMIT/ROLLBACK TRAN[SACTION] -> COMMIT / ROLLBACK;
 // - in CREATE/ALTER: SQL Server type names -> PostgreSQL ones, text columns COLLATE sqlserver;
-// - a NUL character anywhere is refused (the server stores none).
+// - the server stores no NUL character: in a SELECT, a NUL of a string literal becomes U+FFFF,
+//   which no stored value holds either (the literal finds nothing, as on the embedded
+//   database); anywhere else a NUL is refused.
 enum class SqlTarget { Sqlite, Postgres };
 
 // Splits a SQL Server batch (statements separated by ";", CR, LF, or nothing at all) into

@@ -161,6 +161,60 @@ bool PlainColumnStartsAt(const Nodes& v, int first) {
   }
 }
 
+// One character of a LIKE class inside a bracket expression, taken literally whatever it is:
+// ASCII letters and digits as they are, anything else as its code point.
+void AppendClassChar(QString& out, char32_t c) {
+  if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+    out += QChar(char16_t(c));
+  } else if (c <= 0xFFFF) {
+    out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+  } else {
+    out += QStringLiteral("\\U%1").arg(uint(c), 8, 16, QLatin1Char('0'));
+  }
+}
+
+// A LIKE class ([..], [^..]) read as the embedded database reads it: letters compared
+// case-folded, a-b a range, a range whose ends are reversed holding nothing, no named classes.
+// As a bracket expression of the same characters; a class that can hold none matches nothing.
+QString ClassToRegex(QStringView body) {
+  qsizetype k = 0;
+  bool negated = false;
+  if (body.size() > 1 && body[0] == u'^') {
+    negated = true;
+    k = 1;
+  }
+  // The class's characters, a surrogate pair read as the character it stands for.
+  std::vector<char32_t> chars;
+  for (; k < body.size(); ++k) {
+    char32_t c = QChar(body[k]).toCaseFolded().unicode();
+    if (QChar::isHighSurrogate(c) && k + 1 < body.size() && body[k + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(char16_t(c), body[k + 1].unicode());
+      ++k;
+    } else if (QChar::isSurrogate(c)) {
+      continue;  // no text the server holds has a lone half of a pair
+    }
+    chars.push_back(c);
+  }
+  QString items;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (i + 2 < chars.size() && chars[i + 1] == u'-') {
+      if (chars[i] <= chars[i + 2]) {
+        AppendClassChar(items, chars[i]);
+        items += u'-';
+        AppendClassChar(items, chars[i + 2]);
+      }
+      i += 2;
+    } else {
+      AppendClassChar(items, chars[i]);
+    }
+  }
+  if (items.isEmpty()) {
+    // No character at all: [^..] takes any one, [..] none (the server stores no NUL).
+    return negated ? QStringLiteral(".") : QStringLiteral("[^\\U00000001-\\U0010ffff]");
+  }
+  return (negated ? QStringLiteral("[^") : QStringLiteral("[")) + items + u']';
+}
+
 // A LIKE pattern as a regular expression matching the whole value (trailing blanks of the
 // value ignored, as the server ignores them).
 QString LikeToRegex(QStringView pattern) {
@@ -178,9 +232,7 @@ QString LikeToRegex(QStringView pattern) {
         out += QStringLiteral("\\[");
         continue;
       }
-      QString cls = pattern.mid(i + 1, close - i - 1).toString();
-      cls.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-      out += u'[' + cls + u']';
+      out += ClassToRegex(pattern.mid(i + 1, close - i - 1));
       i = close;
     } else {
       if (special.contains(c)) out += u'\\';
@@ -190,6 +242,37 @@ QString LikeToRegex(QStringView pattern) {
   // A pattern ending in % leaves the end open.
   if (out.endsWith(QStringLiteral(".*"))) return out.chopped(2);
   return out + QStringLiteral(" *$");
+}
+
+// The first node of the operand that ends at `last` (a column, a call, a parenthesised
+// expression or a literal), or -1 when it is not one of those or an operator before it binds
+// tighter than LIKE (a + b LIKE ..).
+int OperandStart(const Nodes& v, int last) {
+  if (last < 0) return -1;
+  auto name = [&](int k) {
+    return IsKind(v[k], K::QuotedName) || (IsKind(v[k], K::Word) && !v[k].keyword);
+  };
+  int start = -1;
+  if (v[last].group) {
+    start = last;
+    const int p = PrevSig(v, last);
+    if (p >= 0 && IsKind(v[p], K::Word) && !v[p].keyword) start = p;
+  } else if (name(last)) {
+    start = last;
+    for (;;) {
+      const int dot = PrevSig(v, start);
+      if (dot < 0 || !IsKind(v[dot], K::Dot)) break;
+      const int before = PrevSig(v, dot);
+      if (before < 0 || !name(before)) return -1;
+      start = before;
+    }
+  } else if (IsKind(v[last], K::String) || IsKind(v[last], K::Number)) {
+    start = last;
+  }
+  if (start < 0) return -1;
+  const int p = PrevSig(v, start);
+  if (p >= 0 && (IsKind(v[p], K::Operator) || IsKind(v[p], K::Dot))) return -1;
+  return start;
 }
 
 // The text of a string literal's value.
@@ -280,25 +363,35 @@ void PgRewriteLike(Nodes& v) {
     const bool escape = after < Size(v) && IsWord(v[after], u"ESCAPE");
     const int notAt = PrevSig(v, i);
     const bool negated = notAt >= 0 && IsWord(v[notAt], u"NOT");
+    const int from = negated ? notAt : i;
+    // The value is matched as text, whatever its type (a number, a date), as the server
+    // converts it; PostgreSQL has no text match for the other types.
+    const int operandEnd = PrevSig(v, from);
+    const int operand = OperandStart(v, operandEnd);
     if (IsKind(v[pat], K::String) && v[pat].tok.closed && !escape) {
       // A case-insensitive regular expression: [..] classes, trailing blanks of the value
       // ignored as the server ignores them, and a backslash a plain character.
       Nodes with = {Op(negated ? QStringLiteral("!~*") : QStringLiteral("~*")), Sp(),
                     Str(LikeToRegex(LiteralValue(v[pat])))};
       Append(with, Collate(kDefaultCollation));
-      const int from = negated ? notAt : i;
       const int n = Size(with);
       Replace(v, from, pat + 1, std::move(with));
       i = from + n - 1;
-      continue;
+    } else {
+      v[i].tok.text = QStringLiteral("ILIKE");
+      v[i].up = QStringLiteral("ILIKE");
+      // The collation goes after the pattern's first operand (a call takes its arguments).
+      int end = pat;
+      if (IsKind(v[pat], K::Word) && after < Size(v) && v[after].group) end = after;
+      Replace(v, end + 1, end + 1, Collate(kDefaultCollation));
+      i = end + 4;
     }
-    v[i].tok.text = QStringLiteral("ILIKE");
-    v[i].up = QStringLiteral("ILIKE");
-    // The collation goes after the pattern's first operand (a call takes its arguments).
-    int end = pat;
-    if (IsKind(v[pat], K::Word) && after < Size(v) && v[after].group) end = after;
-    Replace(v, end + 1, end + 1, Collate(kDefaultCollation));
-    i = end + 4;
+    if (operand >= 0) {
+      Nodes cast = Cast(Slice(v, operand, operandEnd + 1), QStringLiteral("text"));
+      const int grown = Size(cast) - (operandEnd + 1 - operand);
+      Replace(v, operand, operandEnd + 1, std::move(cast));
+      i += grown;
+    }
   }
 }
 

@@ -50,7 +50,10 @@ struct DateValue {
 
 class Variant {
  public:
-  struct NullTag {};
+  struct NullTag {
+    // Declared with the tag, so std::variant's comparison finds it wherever it is instantiated.
+    friend bool operator==(const NullTag&, const NullTag&) { return true; }
+  };
   Variant() = default;  // Empty
   static Variant Null() {
     Variant v;
@@ -122,10 +125,6 @@ class Variant {
                DateValue, QString, ObjectPtr>
       v_;
 };
-
-inline bool operator==(const Variant::NullTag&, const Variant::NullTag&) {
-  return true;
-}
 
 // TypeName of a value ("Empty", "Null", "Boolean", "Integer", "Long", "Double", "Currency",
 // "Decimal", "Date", "String", "Nothing", or the object's own).

@@ -321,7 +321,8 @@ TEST(Connection, TransactionNestingAndMismatchAsTheServerCountsThem) {
 
   for (auto [text, native] : {std::pair{"COMMIT TRANSACTION", ado::kNativeCommitNoTran},
                               std::pair{"ROLLBACK TRANSACTION", ado::kNativeRollbackNoTran}}) {
-    EXPECT_EQ(RaisedNumber([&] { c->Execute(text); }), ado::kErrCommand);
+    const char* statement = text;  // a lambda takes a variable, not a structured binding
+    EXPECT_EQ(RaisedNumber([&] { c->Execute(statement); }), ado::kErrCommand);
     ASSERT_GE(c->Errors().Count(), 1);
     EXPECT_EQ(c->Errors().Item(0).NativeError, native);
   }

@@ -438,6 +438,45 @@ const ReadCase kReads[] = {
     {"lookup column probe", "select top 1 * from MA_CUENTAS", "", "1.1|Caja"},
     {"lookup generated", "SELECT TOP 1000 DESCRIPCION,CODIGO FROM MA_CUENTAS  ORDER BY DESCRIPCION",
      "", "Caja|1.1"},
+    // The search boxes of a lookup: LIKE on a number column compares its text.
+    {"lookup search box on a number column",
+     "Select descripcion,  idposicion, idunidad, capacidad from ma_posiciones where "
+     "iddeposito='0001'  and capacidad like '%10%' order by idposicion",
+     "", "Pasillo A 1|A01|UN|100"},
+    {"lookup search boxes piled up, a prefix and a number column",
+     "Select descripcion,  idposicion from ma_posiciones where iddeposito='0001'  and "
+     "ma_posiciones.capacidad like '5%'  and ORDENINGRESO like '%2%' order by idposicion",
+     "", "Pasillo A 2|A02"},
+    {"NOT LIKE on a number column, NULL kept out",
+     "SELECT idposicion FROM ma_posiciones WHERE iddeposito='0001' AND capacidad NOT LIKE '1%' "
+     "ORDER BY idposicion",
+     "", "A02\nB01"},
+    {"LIKE on a date column",
+     "SELECT DISTINCT numero FROM v_mv_stock_quarnel WHERE fecha LIKE '2026-12-10%'", "",
+     "00000041"},
+    // Classes the server's regular expressions cannot take as typed: as the embedded database
+    // reads them (a reversed range holds nothing; no named classes).
+    {"LIKE with a reversed range finds nothing",
+     "Select idposicion from ma_posiciones where iddeposito='0001'  and idposicion like '%[z-a]%' "
+     "order by idposicion",
+     "", ""},
+    {"NOT LIKE with a reversed range finds everything",
+     "Select idposicion from ma_posiciones where iddeposito='0001'  and idposicion not like "
+     "'[b-a]%' order by idposicion",
+     "", "A\nA01\nA02\nA03\nB01\nB02"},
+    {"LIKE with a negated reversed range takes any character",
+     "Select idposicion from ma_posiciones where iddeposito='0001'  and idposicion like "
+     "'a0[^z-a]' order by idposicion",
+     "", "A01\nA02\nA03"},
+    {"LIKE with a named class reads its characters",
+     "Select idposicion from ma_posiciones where iddeposito='0001'  and (descripcion like "
+     "'%[[:alpha:]]%' or idposicion like '[[:alpha:]]' or idposicion like '[[:a]' or "
+     "descripcion like '%[:]%') order by idposicion",
+     "", "A"},
+    {"LIKE with classes of signs and letters in another case",
+     "Select idposicion from ma_posiciones where iddeposito='0001'  and descripcion like "
+     "'%[ .-]b[ \\^!-$]1' order by idposicion",
+     "", "B01"},
     {"family tree",
      "SELECT     TOP 100 PERCENT IdFamilia, Descripcion, (SELECT     TOP 1 idfamilia FROM "
      "v_ta_familias a   Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
@@ -477,6 +516,31 @@ TEST_F(Corpus, ServerDateIsADate) {
 #else
   EXPECT_EQ(Query("select  getDate() as fecha", "Fecha"), "#2026-12-12 14:03:05#");
 #endif
+}
+
+// A NUL typed into a box reaches the statement inside a literal: nothing holds it, so nothing is
+// found, on either engine.
+TEST_F(Corpus, ANulInALiteralFindsNothing) {
+  const QString nul(QChar(0));
+  const QString statements[] = {
+      "SELECT * FROM MA_POSICIONES WHERE IDDEPOSITO='0001' AND IDPOSICION='A0" + nul + "1'",
+      "SELECT * FROM TA_USUARIOS WHERE NOMBRE = 'ju" + nul +
+          "an' AND (SISTEMA = 'qz417mr' OR SISTEMA = 'ZEKO')",
+      "SELECT TOP 1  * FROM V_TA_MotivoStock with(nolock)  WHERE LTRIM(RTRIM(IDMOTIVOSTOCK)) "
+      "='AJ01" +
+          nul + "'",
+      "Select descripcion,  idposicion from ma_posiciones where iddeposito='0001'  and "
+      "descripcion like '%" +
+          nul + "%' order by idposicion",
+  };
+  for (const QString& sql : statements) {
+    SCOPED_TRACE(sql.toStdString());
+    try {
+      EXPECT_EQ(Query(sql), "");
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << "raised " << e.Number() << " " << e.Description();
+    }
+  }
 }
 
 // A CargarPosiciones statement for more positions than SQLite's expression depth allows as ORs.

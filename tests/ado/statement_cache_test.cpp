@@ -192,3 +192,129 @@ TEST(StatementCache, AShapesStatementFollowsTheSchema) {
 }
 
 }  // namespace
+
+// What the statement as written gives: its translation run on SQLite itself, the first column of
+// each row as quote() shows it.
+QString AsWritten(sqlite3* raw, const QString& statement) {
+  QStringList rows;
+  for (const QString& s : ado::TranslateBatch(statement)) {
+    sqlite3_stmt* st = nullptr;
+    const QByteArray text = s.toUtf8();
+    if (sqlite3_prepare_v2(raw, text.constData(), -1, &st, nullptr) != SQLITE_OK) {
+      rows << QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(raw));
+      continue;
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      sqlite3_value* v = sqlite3_column_value(st, 0);
+      rows << (sqlite3_value_type(v) == SQLITE_NULL
+                   ? QStringLiteral("NULL")
+                   : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v))));
+    }
+    sqlite3_finalize(st);
+  }
+  return rows.join(u'\n');
+}
+
+// ... and through the connection, whose cache binds the literals of a kept statement.
+QString Cached(ado::Connection& cnn, const QString& statement) {
+  QStringList rows;
+  try {
+    auto rs = cnn.Execute(statement);
+    if (rs->State() != ado::adStateOpen) return {};
+    for (; !rs->EOF_(); rs->MoveNext()) {
+      const rt::Variant v = rs->Fields(0).Value();
+      rows << (v.IsNull() ? QStringLiteral("NULL") : v.ToString());
+    }
+  } catch (const rt::Error& e) {
+    rows << QStringLiteral("error: ") + e.Description();
+  }
+  return rows.join(u'\n');
+}
+
+// A statement gives through the cache exactly what it gives as written: words that SQLite reads
+// as parameters ahead of the literals, numbers that SQLite reads a unit in the last place away
+// from the nearest double, and a lone half of a surrogate pair in a text.
+TEST(StatementCache, GivesWhatTheStatementAsWrittenGives) {
+  Home h;
+  h.Make("Main",
+         "CREATE TABLE t (k INTEGER, s VARCHAR(10), r REAL);"
+         "INSERT INTO t VALUES (1, 'a', 52.0679786), (2, 'b', 4.19269501), (3, 'c', 1e-7),"
+         "(4, 'd', 72.36572958), (5, 'e', 12345678901234567.5), (6, 'f', 58.87784160);");
+  auto cnn = h.Open();
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(ado::DatabaseFilePath("SRV", "Main").toUtf8().constData(), &raw),
+            SQLITE_OK);
+  ado::RegisterSqlServerFunctions(raw);
+  const QString lone = QString(QChar(0xD800));
+  const QStringList statements = {
+      // Parameter-like words before the literals.
+      "SELECT COUNT(*) FROM t WHERE @x IS NULL AND s = 'a'",
+      "SELECT COUNT(*) FROM t WHERE $x IS NULL AND s = 'a'",
+      "SELECT COUNT(*) FROM t WHERE :x IS NULL AND s = 'a'",
+      "SELECT COUNT(*) FROM t WHERE ? IS NULL AND s = 'a'",
+      "SELECT COUNT(*) FROM t WHERE ?2 IS NULL AND k = 1 AND s = 'a'",
+      // Numbers as SQLite reads their text.
+      "SELECT k FROM t WHERE r = 52.0679786",
+      "SELECT k FROM t WHERE r = 4.19269501",
+      "SELECT k FROM t WHERE r = 72.36572958 OR r = 58.87784160",
+      "SELECT k FROM t WHERE r = 1e-7 OR r = 12345678901234567.5",
+      // A lone half of a surrogate pair.
+      "SELECT COUNT(*) FROM t WHERE s = 'x" + lone + "y'",
+  };
+  for (const QString& statement : statements) {
+    SCOPED_TRACE(statement.toStdString());
+    EXPECT_EQ(Cached(*cnn, statement), AsWritten(raw, statement));
+    EXPECT_EQ(Cached(*cnn, statement), AsWritten(raw, statement)) << "again";
+  }
+  // Writes: row k through the cache, row k + 100 as written; both read the same.
+  const QStringList writes = {
+      "UPDATE t SET s = 'z' WHERE @y IS NULL AND k = %1",
+      "INSERT INTO t (k, s, r) VALUES (%1, 'w', 51.39832151349)",
+      "INSERT INTO t (k, s, r) VALUES (%1, 'x" + lone + "y', 1.5)",
+  };
+  int k = 10;
+  for (const QString& write : writes) {
+    SCOPED_TRACE(write.toStdString());
+    ++k;
+    for (int row : {k, k + 100}) {
+      const QString copy = QStringLiteral("INSERT INTO t (k, s) VALUES (%1, 'a')").arg(row);
+      cnn->Execute(copy);
+    }
+    Cached(*cnn, write.arg(k));
+    for (const QString& s : ado::TranslateBatch(write.arg(k + 100)))
+      ASSERT_EQ(sqlite3_exec(raw, s.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // Each row of k has its equal (same bytes, same double) among the rows of k + 100.
+    const QString same =
+        "SELECT COUNT(*) FROM t a, t b WHERE a.k = %1 AND b.k = %2 AND a.s IS b.s AND a.r IS b.r";
+    EXPECT_EQ(AsWritten(raw, same.arg(k).arg(k + 100)),
+              AsWritten(raw, QStringLiteral("SELECT COUNT(*) FROM t WHERE k = %1").arg(k)));
+  }
+  sqlite3_close(raw);
+}
+
+// A kept SELECT reads its columns after its first step: another connection that changes the
+// table changes what the next run of the same shape reads.
+TEST(StatementCache, AKeptSelectReadsTheColumnsAsTheyAreNow) {
+  Home h;
+  h.Make("Main",
+         "CREATE TABLE t (k INTEGER, s VARCHAR(10), b BIT);"
+         "INSERT INTO t VALUES (1, 'a', 1), (2, 'b', 0);");
+  auto cnn = h.Open();
+  auto other = h.Open();
+  auto fields = [](ado::Connection& c, const QString& sql) {
+    auto rs = c.Execute(sql);
+    QStringList out;
+    for (long i = 0; i < rs->Fields().Count(); ++i)
+      out << rs->Fields(i).Name() + "=" + rt::TypeName(rs->Fields(i).Value()) + ":" +
+                 rs->Fields(i).Value().Text();
+    return out.join(u' ');
+  };
+  EXPECT_EQ(fields(*cnn, "SELECT * FROM t WHERE k = 1"), "k=Long:1 s=String:a b=Boolean:True");
+  other->Execute("ALTER TABLE t ADD z VARCHAR(5) NULL DEFAULT ('n')");
+  EXPECT_EQ(fields(*cnn, "SELECT * FROM t WHERE k = 2"),
+            "k=Long:2 s=String:b b=Boolean:False z=String:n");
+  other->Execute("DROP TABLE t");
+  other->Execute("CREATE TABLE t (b INT, k INTEGER, s VARCHAR(10))");
+  other->Execute("INSERT INTO t VALUES (5, 1, 'c')");
+  EXPECT_EQ(fields(*cnn, "SELECT * FROM t WHERE k = 1"), "b=Long:5 k=Long:1 s=String:c");
+}

@@ -48,15 +48,25 @@ const Case kCases[] = {
     {"literal compared with a computed value",
      "SELECT * FROM T WHERE LTRIM(RTRIM(a)) ='x' AND b = 'y' AND t.c = 'z'",
      "SELECT * FROM T WHERE LTRIM(RTRIM(a)) ='x' COLLATE sqlserver AND b = 'y' AND t.c = 'z'"},
-    {"LIKE", "SELECT * FROM T WHERE a LIKE 'A0%' AND b NOT LIKE c + '%'",
-     "SELECT * FROM T WHERE a ~* '^A0' COLLATE \"default\" AND b NOT ILIKE c COLLATE "
-     "\"default\" || '%'"},
+    {"LIKE: the value matched as text", "SELECT * FROM T WHERE a LIKE 'A0%' AND b NOT LIKE c + '%'",
+     "SELECT * FROM T WHERE CAST(a AS text) ~* '^A0' COLLATE \"default\" AND CAST(b AS text) NOT "
+     "ILIKE c COLLATE \"default\" || '%'"},
+    {"LIKE after a qualified name, a call and an expression",
+     "SELECT * FROM T WHERE t.a LIKE 'x' OR LTRIM(b) LIKE 'y' OR (c) LIKE 'z' OR d + e LIKE 'w'",
+     "SELECT * FROM T WHERE CAST(t.a AS text) ~* '^x *$' COLLATE \"default\" OR CAST(LTRIM(b) AS "
+     "text) ~* '^y *$' COLLATE \"default\" OR CAST((c) AS text) ~* '^z *$' COLLATE \"default\" OR "
+     "d + e ~* '^w *$' COLLATE \"default\""},
     {"LIKE with classes and an escaped wildcard",
      "SELECT * FROM T WHERE a LIKE '[A-B]0[%]%' AND b NOT LIKE 'x.[_]'",
-     "SELECT * FROM T WHERE a ~* '^[A-B]0[%]' COLLATE \"default\" AND b !~* '^x\\.[_] *$' "
-     "COLLATE \"default\""},
+     "SELECT * FROM T WHERE CAST(a AS text) ~* '^[a-b]0[\\u0025]' COLLATE \"default\" AND CAST(b "
+     "AS text) !~* '^x\\.[\\u005f] *$' COLLATE \"default\""},
+    {"LIKE classes the server's expressions would refuse",
+     "SELECT * FROM T WHERE a LIKE '[z-a][^z-a][[:alpha:]]'",
+     "SELECT * FROM T WHERE CAST(a AS text) ~* "
+     "'^[^\\U00000001-\\U0010ffff].[\\u005b\\u003aalpha\\u003a]"
+     "\\] *$' COLLATE \"default\""},
     {"LIKE with a backslash", "SELECT * FROM T WHERE a LIKE 'C:\\%'",
-     "SELECT * FROM T WHERE a ~* '^C:\\\\' COLLATE \"default\""},
+     "SELECT * FROM T WHERE CAST(a AS text) ~* '^C:\\\\' COLLATE \"default\""},
     {"N'..'", "INSERT INTO T VALUES (N'año')", "INSERT INTO T VALUES ('año')"},
     {"OR chain", "SELECT * FROM T WHERE (a ='1' OR a ='2' OR a = '3')",
      "SELECT * FROM T WHERE (a IN ('1','2','3'))"},
@@ -94,11 +104,15 @@ TEST(TranslatorPg, BatchesSplitAsForSqlite) {
   EXPECT_EQ(out[2], "INSERT INTO T VALUES ('y')");
 }
 
-TEST(TranslatorPg, RefusesNulAnywhere) {
-  // SQLite takes a NUL inside a literal; PostgreSQL text holds none.
-  EXPECT_NE(
-      testutil::ErrorOf([] { Pg(QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b'")); }),
-      0);
+TEST(TranslatorPg, ANulIsNoCharacterOfAStoredValue) {
+  // PostgreSQL text holds none: a query's literal looks for a character no value holds; a
+  // statement that would store one, or a NUL outside a literal, is refused.
+  const QString nul(QChar(0));
+  EXPECT_EQ(Pg("SELECT a FROM T WHERE b = 'a" + nul + "b'"),
+            "SELECT a FROM T WHERE b = 'a" + QString(QChar(0xFFFF)) + "b'");
+  for (const QString& refused : {"INSERT INTO T VALUES ('a" + nul + "b')",
+                                 "UPDATE T SET b = 'a" + nul + "'", "SELECT a" + nul + " FROM T"})
+    EXPECT_NE(testutil::ErrorOf([&] { Pg(refused); }), 0) << refused.toStdString();
 }
 
 }  // namespace

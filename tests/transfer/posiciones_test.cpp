@@ -17,6 +17,7 @@
 #include "platform/ado/connection.h"
 #include "platform/maker/barkon.h"
 #include "sesion_ventana.h"
+#include "support/raises.h"
 #include "transfer/arboles.h"
 
 namespace {
@@ -344,6 +345,38 @@ TEST_F(Posiciones, RefusesWhatCannotBeMovedAndWritesNothing) {
     EXPECT_FALSE(maker::gVentanaEspera().Abierta());
   }
   EXPECT_TRUE(Movimientos().isEmpty());
+}
+
+// Text holding a NUL, put into the boxes by code: nothing holds it, so the answers are those of
+// a code that does not exist, on either engine.
+TEST_F(Posiciones, ANulInABoxIsNotFoundOnEitherEngine) {
+  Saldo("A01", "1001", "L1", 10);
+  Insertar("TA_USUARIOS", {{"Nombre", "juan"}, {"SISTEMA", "ZEKO"}, {"UNegocio", "   1"}});
+  const QString nul(QChar(0));
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  const std::pair<QString, QString> casos[] = {
+      {"A01" + nul, "La posicion de origen no existe en el deposito!"},
+      {"A" + nul + "01", "La posicion de origen no existe en el deposito!"},
+  };
+  for (const auto& [origen, mensaje] : casos) {
+    host.ClearCalls();
+    host.QueueAnswer(ui::Mb::OK);
+    Posicionar(origen, "B011");
+    v.cmdAceptarTree->OperatorClick();
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].prompt, mensaje);
+  }
+  EXPECT_TRUE(Movimientos().isEmpty());
+
+  // The login check: a user name holding a NUL is an unknown user, refused without an error.
+  host.ClearCalls();
+  for (QString usuario : {"ju" + nul + "an", "juan" + nul}) {
+    QString clave;
+    bool valido = true;
+    EXPECT_EQ(testutil::ErrorOf([&] { valido = ValidarUsuario(usuario, clave); }), 0);
+    EXPECT_FALSE(valido);
+  }
+  EXPECT_TRUE(host.MsgBoxes().empty());
 }
 
 TEST_F(Posiciones, TheDestinationUnderTheOriginKeepsItsOwnBalance) {

@@ -1,0 +1,1 @@
+SELECT TOP 1  * FROM t with(nolock)  WHERE LTRIM(RTRIM(s)) ='a'

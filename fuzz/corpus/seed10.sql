@@ -1,0 +1,1 @@
+DELETE FROM u WHERE a = 'x\ud800y' OR b = 00042

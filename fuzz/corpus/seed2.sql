@@ -1,0 +1,1 @@
+SELECT COUNT(*) FROM t WHERE @x IS NULL AND s = 'a'

@@ -1,0 +1,1 @@
+SELECT k FROM t WHERE s LIKE '[a-c]%' OR s NOT LIKE '%[z-a]%' OR n LIKE '%30%'

@@ -1,0 +1,1 @@
+UPDATE t SET s = 'z' WHERE k = 1;UPDATE t SET s = 'y' WHERE k = 2

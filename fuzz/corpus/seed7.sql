@@ -1,0 +1,1 @@
+SELECT isnull(s,'') + '-' + CONVERT(VARCHAR(10), d, 103) AS x, LEN(s), CHARINDEX('a', s) FROM t WHERE k IN (1, 2, 3)

@@ -1,0 +1,1 @@
+INSERT INTO u VALUES ('a\u0000b', 1.5e3)
