@@ -98,8 +98,10 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
 
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
                          bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
-                         QString& textoError, bool mostrarMensaje, const PasoEnTransaccion& paso) {
+                         QString& textoError, bool mostrarMensaje, const PasoEnTransaccion& paso,
+                         bool* sesionPerdida) {
   fallo = false;
+  if (sesionPerdida) *sesionPerdida = false;
   QString lote_;
   long n = 0;
   QString e;
@@ -180,6 +182,7 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
             }
             n = r.numero;
             e = r.texto;
+            if (sesionPerdida) *sesionPerdida = r.perdida && !r.enDuda;
             // A lost session took the transaction with it: the server rolled everything back.
             // Said plainly, as the document stays on screen to be saved again.
             if (r.enDuda)
@@ -193,6 +196,10 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
               e.clear();
             }
             Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
+            // The session went with the transaction: a new one is opened now, quietly, so that
+            // saving again finds a live session (while the server is still away, the next
+            // operation's own lost-connection protocol tries again).
+            if (r.perdida) gBaseDatos->ReintentaConectar();
           },
           [&] {
             if (!fallo || rechazo) return;

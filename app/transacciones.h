@@ -59,10 +59,13 @@ using PasoEnTransaccion = std::function<QStringList()>;
 
 // As above, with `paso` run inside the transaction. Errors the step raises fail the transaction
 // like the batch's own; a RechazoTransaccion fails it with its message. `lote` gets the batch
-// sent ("BEGIN TRANSACTION " CR CR, then CR + statement for each, then CR).
+// sent ("BEGIN TRANSACTION " CR CR, then CR + statement for each, then CR). `sesionPerdida`, when
+// given, is set when the transaction failed because its session was lost and the server is known
+// to have rolled it back (nothing was written; the same batch may be sent again).
 void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroError,
                          bool silenciarDuplicado, bool silenciarRestriccion, QString& lote,
-                         QString& textoError, bool mostrarMensaje, const PasoEnTransaccion& paso);
+                         QString& textoError, bool mostrarMensaje, const PasoEnTransaccion& paso,
+                         bool* sesionPerdida = nullptr);
 
 // Campo + Operador + Comilla + value + Comilla for each value, joined by Conector (blank values
 // after the first skipped with OmitirVacios), plus Conector + Campo + " is null " with

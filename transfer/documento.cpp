@@ -45,12 +45,13 @@ constexpr char kMovidoDesde[] =
 #undef FACTOR_A_POSICION
 
 // Runs `paso` inside one write transaction of the session; false when it failed or was
-// refused (the operator was told).
-bool EnTransaccion(const PasoEnTransaccion& paso) {
+// refused (the operator was told). `sesionPerdida`: it failed with its session, nothing written.
+bool EnTransaccion(const PasoEnTransaccion& paso, bool* sesionPerdida = nullptr) {
   bool fallo = false;
   long numero = 0;
   QString lote, texto;
-  EjecutarTransaccion(QStringList(), fallo, numero, false, false, lote, texto, true, paso);
+  EjecutarTransaccion(QStringList(), fallo, numero, false, false, lote, texto, true, paso,
+                      sesionPerdida);
   return !fallo;
 }
 
@@ -98,10 +99,12 @@ std::optional<ClaveDocumento> Documento::Grabar(
   const bool nuevo = estado_ == Estado::Nuevo;
   ClaveDocumento clave =
       nuevo ? ClaveDocumento{QStringLiteral("0001"), QString(), QStringLiteral("X")} : *clave_;
-  const bool ok = EnTransaccion([&] {
-    if (nuevo) clave.Numero = SiguienteNumeroTRP();
-    return filas(clave);
-  });
+  const bool ok = EnTransaccion(
+      [&] {
+        if (nuevo) clave.Numero = SiguienteNumeroTRP();
+        return filas(clave);
+      },
+      &grabacionPerdida_);
   if (!ok) return std::nullopt;
   estado_ = Estado::Numerado;
   clave_ = clave;

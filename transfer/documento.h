@@ -63,6 +63,9 @@ class Documento {
   // or was refused (the operator was told) or the document is a stored one.
   std::optional<ClaveDocumento> Grabar(
       const std::function<QStringList(const ClaveDocumento&)>& filas);
+  // The last save failed because its session was lost: the server rolled it back, nothing was
+  // written, and the same proposal may be saved again once the connection is back.
+  bool GrabacionPerdida() const { return grabacionPerdida_; }
 
   // Deletes every row of the document's key in one transaction; refused, with a message, when
   // taking its stock back would leave a balance below zero. False when it failed or was
@@ -73,6 +76,7 @@ class Documento {
   Estado estado_ = Estado::Nuevo;
   std::optional<ClaveDocumento> clave_;
   std::optional<PropuestaArticulo> propuesta_;
+  bool grabacionPerdida_ = false;
 };
 
 // The message of a save refused because no number is left or none could be read.

@@ -172,7 +172,10 @@ void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
     HayError = !escrita;
     if (escrita) MostrarClave(*escrita);
   }
-  if (SSTab1->CurrentTab() == 0) LimpiarGrillas();
+  // A save lost with its session wrote nothing: the grids and the proposal stay, so that the
+  // operator can save the same transfer again once the connection is back.
+  const bool perdida = HayError && armado && Documento.GrabacionPerdida();
+  if (SSTab1->CurrentTab() == 0 && !perdida) LimpiarGrillas();
 }
 
 void frmQUARNEL_TRANSFERENCIAS::BorrarTransferencia() {

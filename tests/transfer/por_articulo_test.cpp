@@ -470,8 +470,11 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
     EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
     EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()))
         << host.MsgBoxes()[0].prompt.toStdString();
-    // The document stays new, its header as it was; the grids start afresh after any save.
+    // The document stays new, its header as it was, and the transfer stays on screen, ready to
+    // be saved again.
     EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
+    EXPECT_EQ(v.GridPosicionDestino->Rows(), 3);
+    EXPECT_TRUE(v.Documento.Propuesta().has_value());
 
     // Meanwhile another workstation saves a document under the first number.
     ado::Connection otra;
@@ -481,9 +484,6 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
         "CANTIDAD, IDDEPOSITO, IDPOSICION) VALUES ('2026-03-05', 'TRP', '0001', '00000001', 'X', "
         "'2002', 1, '   1', 'Z9')"));
     host.ClearCalls();
-    ElegirArticuloYLote();
-    AceptarPropuesta();
-    Enter("Cantidad", "7.5");
     v.cmdAceptarART_Click();
     EXPECT_FALSE(v.HayError);
     EXPECT_EQ(v.Campo("NUMERO").Text(), "00000002");
