@@ -35,7 +35,9 @@ QStringList MenuOfRightClick(QWidget* w) {
   QTest::mouseClick(w, Qt::RightButton, {}, at);
   QContextMenuEvent request(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
   QApplication::sendEvent(w, &request);
-  QTest::qWait(20);
+  // The menu pops up without blocking; a loaded machine may take a while to show it. A request
+  // that opens none waits the whole second.
+  QTest::qWaitFor([&] { return !texts.isEmpty(); }, 1000);
   return texts;
 }
 
