@@ -6,9 +6,12 @@
 // - the articles of a whole street listed on "Por Posicion" (street AB), per row.
 // Each case times the code the window runs, then the window's pending events and one paint of
 // it, which the operator waits for too. The summary gives min / median / max of the runs.
+// The first case again on a PostgreSQL server (the one --pg_conninfo=<libpq string> or
+// TF_PG_CONNINFO names, else a private one started for the run).
 //
-// The demo is built once per run in a temporary program folder, and the document is written by
-// the window's own whole-position transfer.
+// The demo is built once per run in a temporary program folder (on the server: by
+// dbschema::CreateServerDemo), and the document is written by the window's own whole-position
+// transfer.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "app/inicio.h"
+#include "bench/pg_server.h"
 #include "data/db_dll.h"
 #include "data/sesion.h"
 #include "demo/demo.h"
@@ -81,19 +85,23 @@ void CerrarSesion() {
   maker::LiberarGlobales();
 }
 
-void AbrirSesion() {
+// The demo's session on the program folder's server, or on the PostgreSQL server `servidor`
+// ("host:port": the database and its login in lower case, the password as the suite spells it).
+void AbrirSesion(const QString& servidor) {
   DB_Dll& b = *gBaseDatos;
-  b.gServidor = QString::fromLatin1(dbschema::kDemoServer);
-  b.gDBName = b.gUsuario = b.gUserPassWord = QString::fromLatin1(dbschema::kDemoDatabase);
+  const QString base = QString::fromLatin1(dbschema::kDemoDatabase);
+  b.gServidor = servidor;
+  b.gDBName = b.gUsuario = b.gUserPassWord = base;
+  if (servidor.contains(QLatin1Char(':'))) b.gDBName = b.gUsuario = dbschema::pg::ServerName(base);
   b.OpenServerADODB(false, 3, {}, false, true);
   if (!b.gOpenFlag) rt::Raise(3709);
 }
 
-std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> AbrirVentana() {
+std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> AbrirVentana(const QString& servidor) {
   CerrarSesion();
   gUsuarioSesion = QString::fromLatin1(dbschema::kDemoOperator);
   auto v = std::make_unique<frmQUARNEL_TRANSFERENCIAS>();
-  v->Arranque = AbrirSesion;
+  v->Arranque = [servidor] { AbrirSesion(servidor); };
   v->Show();
   if (!gBaseDatos->gOpenFlag) Detener(QStringLiteral("no session on the demo"));
   return v;
@@ -104,12 +112,14 @@ std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> AbrirVentana() {
 struct Banco {
   QTemporaryDir dir;
   rt::ThrowingTerminator terminador;
+  QString servidor;  // the demo's server
   transfer::ClaveDocumento clave;
   long long filasDocumento = 0;
   std::unique_ptr<qtb::QtHost> qt;
   std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 
-  Banco() {
+  // On the program folder's files, or on the PostgreSQL server of the run.
+  explicit Banco(bool enServidor) {
     if (!dir.isValid()) Detener(QStringLiteral("no temporary folder"));
     rt::App::SetPath(dir.path());
     ado::SetDataRoot(dir.path());
@@ -118,29 +128,49 @@ struct Banco {
     QString error;
     dbschema::DemoOptions opciones;
     opciones.size = dbschema::DemoSize::Large;
-    if (!dbschema::CreateDemo(dir.path(), opciones, nullptr, &error)) Detener(error);
+    if (enServidor) {
+      bench_pg::Server& server = bench_pg::Server::Get();
+      opciones.force = true;
+      if (!dbschema::CreateServerDemo(server.Admin(), opciones, nullptr, &error)) Detener(error);
+      server.Adopt(QString::fromLatin1(dbschema::kDemoDatabase));
+      server.Adopt(QString::fromLatin1(dbschema::kDemoStatisticsDatabase));
+      servidor = server.Address();
+    } else {
+      if (!dbschema::CreateDemo(dir.path(), opciones, nullptr, &error)) Detener(error);
+      servidor = QString::fromLatin1(dbschema::kDemoServer);
+    }
     EscribirDocumento();
     // From here on the window is drawn, as the operator sees it.
     qt = std::make_unique<qtb::QtHost>();
     ui::SetHost(qt.get());
     qtb::InstallMakerViews();
-    ventana = AbrirVentana();
+    ventana = AbrirVentana(servidor);
     maker::Reporte& r = maker::gReporte();
     r.RutaReportes(dir.path());
     r.abrirDocumento = [](const QString&) {};
     transfer::DefinirReporteAsignacion(r);
-    gCadenaODBC = QStringLiteral("DSN=%1; UID=%1; PWD=%1").arg(dbschema::kDemoDatabase);
+    // As the start-up makes it.
+    const DB_Dll& b = *gBaseDatos;
+    gCadenaODBC =
+        QStringLiteral("DSN=%1; UID=%2; PWD=%3").arg(b.gDBName, b.gUsuario, b.gUserPassWord);
     qtb::FormWindow* w = qt->FindWindow(*ventana);
     if (!w) Detener(QStringLiteral("the window is not drawn"));
     w->activateWindow();
     QCoreApplication::processEvents();
   }
 
+  ~Banco() {
+    ventana.reset();
+    CerrarSesion();
+    ui::SetHost(nullptr);
+    qt.reset();
+  }
+
   // The whole street, moved at once through the window (not drawn: only its rows count here).
   void EscribirDocumento() {
     ui::ScriptedHost host;
     ui::SetHost(&host);
-    auto v = AbrirVentana();
+    auto v = AbrirVentana(servidor);
     v->Campo(QStringLiteral("IdDeposito")).SetText(kDeposito);
     v->Campo(QStringLiteral("IdMotivoStock")).SetText(QStringLiteral("1"));
     v->Campo(QStringLiteral("IdposicionOrigen")).SetText(kCalleDocumento);
@@ -183,8 +213,9 @@ struct Banco {
 
 std::unique_ptr<Banco> banco;
 
-Banco& ElBanco() {
-  if (!banco) banco = std::make_unique<Banco>();
+Banco& ElBanco(bool enServidor = false) {
+  if (banco && banco->servidor.contains(QLatin1Char(':')) != enServidor) banco.reset();
+  if (!banco) banco = std::make_unique<Banco>(enServidor);
   return *banco;
 }
 
@@ -204,8 +235,9 @@ void Anotar(benchmark::State& state, const char* clave, double s, long long fila
 
 // "Ver Detalles" of the stored document and its report take turns, so that the machine's load
 // weighs on both alike.
-void BM_VerDetallesYReporte(benchmark::State& state) {
-  Banco& b = ElBanco();
+void VerDetallesYReporte(benchmark::State& state, bool enServidor) {
+  Banco& b = ElBanco(enServidor);
+  const std::string sufijo = enServidor ? "/pg" : "";
   frmQUARNEL_TRANSFERENCIAS& v = *b.ventana;
   b.MostrarDocumento();
   long long vuelta = 0;
@@ -219,7 +251,7 @@ void BM_VerDetallesYReporte(benchmark::State& state) {
         state.SkipWithError("the detail does not show the document's rows");
         break;
       }
-      Anotar(state, "detalle", s, v.GridDetalle->Rows() - 1);
+      Anotar(state, ("detalle" + sufijo).c_str(), s, v.GridDetalle->Rows() - 1);
     } else {
       QString palabra = QStringLiteral("REPORTE");
       const double s = Medir([&] {
@@ -232,10 +264,14 @@ void BM_VerDetallesYReporte(benchmark::State& state) {
         state.SkipWithError("the report does not hold the document's rows");
         break;
       }
-      Anotar(state, "reporte", s, filas);
+      Anotar(state, ("reporte" + sufijo).c_str(), s, filas);
     }
   }
   state.counters["rows"] = double(b.filasDocumento);
+}
+
+void BM_VerDetallesYReporte(benchmark::State& state) {
+  VerDetallesYReporte(state, false);
 }
 BENCHMARK(BM_VerDetallesYReporte)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -265,6 +301,11 @@ void BM_ArticulosDeUnaCalle(benchmark::State& state) {
 }
 BENCHMARK(BM_ArticulosDeUnaCalle)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+void BM_VerDetallesYReportePg(benchmark::State& state) {
+  VerDetallesYReporte(state, true);
+}
+BENCHMARK(BM_VerDetallesYReportePg)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void Resumen() {
   auto& m = Casos();
   std::printf("\nSummary: seconds per run, min / median / max\n");
@@ -281,11 +322,17 @@ void Resumen() {
   linea("\"Ver Detalles\" load, drawn", "detalle");
   linea("report of the same document", "reporte");
   linea("\"Por Posicion\" articles of a street, drawn", "articulos");
-  if (m.count("detalle") && m.count("reporte") && !m["reporte"].veces.empty()) {
-    const double r = Mediana(m["detalle"].veces) / Mediana(m["reporte"].veces);
-    std::printf("%-46s %7.2f x  goal <= %g x: %s\n", "\"Ver Detalles\" / report (medians)", r,
-                kMetaProporcion, r <= kMetaProporcion ? "met" : "NOT MET");
-  }
+  linea("\"Ver Detalles\" load, drawn, PostgreSQL", "detalle/pg");
+  linea("report of the same document, PostgreSQL", "reporte/pg");
+  auto proporcion = [&](const char* que, const std::string& sufijo) {
+    const std::string d = "detalle" + sufijo, r = "reporte" + sufijo;
+    if (!m.count(d) || !m.count(r) || m[r].veces.empty() || m[d].veces.empty()) return;
+    const double x = Mediana(m[d].veces) / Mediana(m[r].veces);
+    std::printf("%-46s %7.2f x  goal <= %g x: %s\n", que, x, kMetaProporcion,
+                x <= kMetaProporcion ? "met" : "NOT MET");
+  };
+  proporcion("\"Ver Detalles\" / report (medians)", "");
+  proporcion("the same on PostgreSQL", "/pg");
   if (m.count("articulos") && m["articulos"].filas > 0) {
     const auto& v = m["articulos"].veces;
     const double f = double(m["articulos"].filas);
@@ -305,17 +352,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", qPrintable(m));
   });
   QApplication app(argc, argv);
+  bench_pg::Server::TakeFlag(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench_pg::RunBenchmarks();
   Resumen();
   benchmark::Shutdown();
-  // The window, the session and the host go before the application.
-  if (banco) {
-    banco->ventana.reset();
-    CerrarSesion();
-    ui::SetHost(nullptr);
-    banco.reset();
-  }
+  // The window, the session and the host go before the application and the server.
+  banco.reset();
+  bench_pg::Shutdown();
   return 0;
 }
