@@ -3,6 +3,7 @@
 
 #include "app/shell.h"
 #include "platform/maker/globales.h"
+#include "platform/maker/ventanaespera.h"
 #include "platform/runtime/strings.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
@@ -58,6 +59,9 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarPosiciones(bool reconstruirArboles) {
 
 void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaDetalle() {
   ui::FlexGrid& g = *GridDetalle;
+  // A document may hold thousands of rows: a load that takes long shows how far it is in the
+  // status window, and the grid is drawn once, full.
+  maker::EsperaLarga espera(QStringLiteral("Obteniendo Detalle...."));
   g.Clear();
   g.SetRows(2);
   g.SetCols(8);
@@ -102,6 +106,11 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
   if (!rs->BOF()) {
     static const char* const kCampos[] = {"IdArticulo", "Descripcion", "Presentacion", "Marca",
                                           "NroLote",    "Cantidad",    "IdPosicion",   "Id"};
+    const int total = int(rs->RecordCount());
+    const QString clave = Campo(QStringLiteral("SUCURSAL")).Text() + QLatin1Char('-') +
+                          Campo(QStringLiteral("NUMERO")).Text() + QLatin1Char('-') +
+                          Campo(QStringLiteral("LETRA")).Text();
+    ui::RedrawOff sinDibujar(g);
     rs->MoveFirst();
     while (!rs->EOF_()) {
       const int fila = g.Rows() - 1;
@@ -111,9 +120,10 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
         g.SetTextMatrix(fila, c, valor);
       }
       g.SetRows(g.Rows() + 1);
+      espera.Avance(fila, total, QStringLiteral("Cargando el Detalle de la Transferencia"), clave);
       rs->MoveNext();
     }
+    if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
   }
-  if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
   gBaseDatos->CierraRecordset(*rs);
 }

@@ -110,9 +110,10 @@ double frmQUARNEL_TRANSFERENCIAS::SumarColumnaGrilla(const ui::FlexGrid& grid, i
 namespace {
 
 // Writes each record into the last row and adds one; the trailing empty row goes when at least
-// one record was written.
+// one record was written. The grid is drawn once, full.
 template <typename Escribir>
 void Llenar(ui::FlexGrid& g, ado::Recordset& rs, Escribir escribir) {
+  ui::RedrawOff sinDibujar(g);
   if (rs.State() == ado::adStateOpen && !rs.BOF()) {
     rs.MoveFirst();
     while (!rs.EOF_()) {

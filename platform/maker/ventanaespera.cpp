@@ -11,6 +11,15 @@ FabricaVistaEspera& Fabrica() {
   static FabricaVistaEspera f;
   return f;
 }
+
+// Milliseconds on a steady clock.
+qint64 RelojMs() {
+  static QElapsedTimer reloj;
+  if (!reloj.isValid()) reloj.start();
+  return reloj.elapsed();
+}
+
+qint64 umbralMs = 500;
 }  // namespace
 
 void InstalarFabricaVistaEspera(FabricaVistaEspera fabrica) {
@@ -41,6 +50,7 @@ void VentanaEspera::Mostrar(const QString& caption, long) {
   estado_.titulo = caption;
   abierta_ = true;
   pintado_.clear();
+  pintadoTotal_ = -1;
   pintadoMs_ = -1;
   if (!vista_ && Fabrica()) vista_ = Fabrica()();
   if (vista_) vista_->Mostrar(estado_);
@@ -62,16 +72,20 @@ void VentanaEspera::Actualizar(long, const QString& line1, const QString& line2,
 
 void VentanaEspera::Pintar() {
   if (!vista_) return;
+  const qint64 ahora = RelojMs();
+  const bool completo = estado_.progreso && estado_.progreso->first == estado_.progreso->second;
+  const int total = estado_.progreso ? estado_.progreso->second : -1;
+  const bool reciente = pintadoMs_ >= 0 && ahora - pintadoMs_ < 100;
+  // A count that moves, with whatever its loop writes beside it, a few times a second and at its
+  // end; a new count at once.
+  if (total >= 0 && total == pintadoTotal_ && !completo && reciente) return;
   static const QRegularExpression cuenta(QStringLiteral("\\d+\\s+de\\s+\\d+"));
   QString lineas;
   for (const QString& l : estado_.lineas) lineas += QString(l).remove(cuenta) + QLatin1Char('\n');
-  static QElapsedTimer reloj;
-  if (!reloj.isValid()) reloj.start();
-  const qint64 ahora = reloj.elapsed();
-  const bool completo = estado_.progreso && estado_.progreso->first == estado_.progreso->second;
-  // A new text is shown at once; a count that moves, a few times a second and at its end.
-  if (lineas == pintado_ && !completo && pintadoMs_ >= 0 && ahora - pintadoMs_ < 100) return;
+  // Without a count, a new text at once.
+  if (total < 0 && lineas == pintado_ && reciente) return;
   pintado_ = lineas;
+  pintadoTotal_ = total;
   pintadoMs_ = ahora;
   vista_->Actualizar(estado_);
 }
@@ -81,6 +95,39 @@ void VentanaEspera::Cerrar() {
   if (!abierta_) return;
   abierta_ = false;
   if (vista_) vista_->Cerrar();
+}
+
+// ---- EsperaLarga -------------------------------------------------------------------------------
+
+EsperaLarga::EsperaLarga(QString caption)
+    : caption_(std::move(caption)), inicioMs_(RelojMs()), ajena_(gVentanaEspera().Abierta()) {}
+
+EsperaLarga::~EsperaLarga() {
+  if (mostrada_) gVentanaEspera().Cerrar();
+}
+
+void EsperaLarga::Avance(int hechos, int total, const QString& line1, const QString& line2) {
+  if (ajena_) return;
+  const qint64 ahora = RelojMs();
+  if (!mostrada_) {
+    if (ahora - inicioMs_ < umbralMs) return;
+    mostrada_ = true;
+    gVentanaEspera().Mostrar(caption_, 0);
+  } else if (hechos < total && avisoMs_ >= 0 && ahora - avisoMs_ < 50) {
+    // The window repaints a few times a second: the lines in between would not be seen.
+    return;
+  }
+  avisoMs_ = ahora;
+  gVentanaEspera().Actualizar(
+      0, line1, line2, QString::number(hechos) + QStringLiteral(" de ") + QString::number(total));
+}
+
+qint64 EsperaLarga::UmbralMs() {
+  return umbralMs;
+}
+
+void EsperaLarga::FijarUmbralMs(qint64 ms) {
+  umbralMs = ms;
 }
 
 }  // namespace maker

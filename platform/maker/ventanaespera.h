@@ -4,7 +4,9 @@
 // loops on the interface thread); a line carrying "i de n" also sets a progress bar. Cerrar is
 // harmless when nothing is open. The window itself is drawn by a view that the program
 // installs (the Qt one); without a view the object only keeps its state, which is what tests
-// read. A line whose text changes only in its "i de n" repaints at most ten times a second.
+// read. While a count "i de n" moves, the window repaints at most ten times a second (whatever
+// else its lines say, such as the item of the loop) and at the count's end; a text without a
+// count, or a new count, repaints at once.
 
 #include <QString>
 #include <functional>
@@ -75,10 +77,39 @@ class VentanaEspera {
   bool abierta_ = false;
   std::unique_ptr<VistaEspera> vista_;
   std::vector<QString>* registro_ = nullptr;
-  QString pintado_;  // the lines last painted, less their progress
+  QString pintado_;        // the lines last painted, less their progress
+  int pintadoTotal_ = -1;  // the count's n last painted; -1 without a count
   qint64 pintadoMs_ = -1;
 };
 
 VentanaEspera& gVentanaEspera();
+
+// The status window for a load of known length that may be long: nothing is shown while the
+// work is short; once it has taken EsperaLarga::UmbralMs() (half a second) since the object was
+// made, the next step opens the window with the caption and, from then on, its three lines:
+// the two texts and "i de n". The window goes at the end of the object's scope. When the
+// window is already open (a caller's), this object leaves it alone.
+class EsperaLarga {
+ public:
+  explicit EsperaLarga(QString caption);
+  ~EsperaLarga();
+  EsperaLarga(const EsperaLarga&) = delete;
+  EsperaLarga& operator=(const EsperaLarga&) = delete;
+
+  // `hechos` of `total` steps are done. Cheap: call it for every row.
+  void Avance(int hechos, int total, const QString& line1, const QString& line2);
+  bool Mostrada() const { return mostrada_; }
+
+  // Tests: how long a load goes unseen (0: the first step opens the window).
+  static qint64 UmbralMs();
+  static void FijarUmbralMs(qint64 ms);
+
+ private:
+  QString caption_;
+  qint64 inicioMs_;
+  qint64 avisoMs_ = -1;  // when the lines were last handed to the window
+  bool ajena_;           // the window was open before: not ours
+  bool mostrada_ = false;
+};
 
 }  // namespace maker

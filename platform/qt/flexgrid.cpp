@@ -72,6 +72,22 @@ QStyle* GridStyleInstance() {
   return style;
 }
 
+// A header whose thickness the grid fixes (the fixed row's height, the fixed column's width).
+// Qt asks a header for its size hint on every change of rows, and the hint measures the texts
+// of up to 200 sections: a row added to a grid with a fixed column cost a millisecond. With the
+// thickness fixed there is nothing to measure.
+class GridHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+  QSize sizeHint() const override {
+    if (orientation() == Qt::Vertical && minimumWidth() == maximumWidth())
+      return {maximumWidth(), length()};
+    if (orientation() == Qt::Horizontal && minimumHeight() == maximumHeight())
+      return {length(), maximumHeight()};
+    return QHeaderView::sizeHint();
+  }
+};
+
 // The grid's cells as a table. With one fixed row (or column), that row (column) is drawn as
 // the view's header so it stays in place while the body scrolls; other fixed rows are body
 // rows painted with the fixed colours.
@@ -235,6 +251,8 @@ class FlexGridBinding : public Binding {
  public:
   FlexGridBinding(FormWindow* w, ui::FlexGrid& g) : Binding(w, g), grid_(g), model_(&g) {
     view_ = new QTableView(w);
+    view_->setHorizontalHeader(new GridHeader(Qt::Horizontal, view_));
+    view_->setVerticalHeader(new GridHeader(Qt::Vertical, view_));
     view_->setModel(&model_);
     view_->setCornerButtonEnabled(false);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -298,6 +316,7 @@ class FlexGridBinding : public Binding {
     if (!control_) return;
     Syncing([&] {
       model_.Reset();
+      scrolledTo_ = {-1, -1};
       SyncLook();
       SyncSizes(-1, -1);
       SyncCurrent();
@@ -336,7 +355,9 @@ class FlexGridBinding : public Binding {
         SyncTop();
         break;
       case ui::Prop::Style:
+      case ui::Prop::GridReset:
         model_.Reset();
+        scrolledTo_ = {-1, -1};
         SyncLook();
         SyncSizes(-1, -1);
         SyncCurrent();
@@ -430,6 +451,7 @@ class FlexGridBinding : public Binding {
     auto* sel = view_->selectionModel();
     if (r < 0 || c < 0 || r >= model_.rowCount({}) || c >= model_.columnCount({})) {
       sel->clear();
+      scrolledTo_ = {-1, -1};
       return;
     }
     const QModelIndex cur = model_.index(r, c);
@@ -448,7 +470,12 @@ class FlexGridBinding : public Binding {
                                  model_.index(std::max(r, r2), std::max(c1, c2))),
                   QItemSelectionModel::ClearAndSelect);
     }
-    view_->scrollTo(cur);
+    // Only a move of the current cell scrolls: finding a row's place costs a pass over the
+    // rows after rows were added, which must not happen for every row a loader adds.
+    if (std::pair{cur.row(), cur.column()} != scrolledTo_) {
+      scrolledTo_ = {cur.row(), cur.column()};
+      view_->scrollTo(cur);
+    }
   }
 
   void SyncTop() {
@@ -463,6 +490,7 @@ class FlexGridBinding : public Binding {
   ui::FlexGrid& grid_;
   GridModel model_;
   QTableView* view_;
+  std::pair<int, int> scrolledTo_{-1, -1};  // the cell the view last scrolled to
 };
 
 }  // namespace

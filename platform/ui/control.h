@@ -149,6 +149,8 @@ enum class Prop {
   ColWidth,      // col = the column (-1: all)
   RowHeight,     // row = the row (-1: all)
   TopRow,        // TopRow/LeftCol
+  GridReset,     // Redraw came back on after changes made while it was off: read the whole grid
+                 // again (shape, cells, sizes, current cell, look)
   // TreeView
   NodeAdded,    // node = the new node
   NodeRemoved,  // node = the parent of the removed nodes (nullptr: roots); row = its former

@@ -46,15 +46,17 @@ void FlexGrid::SetRows(int n) {
   rowHeight_.resize(n, -1);
   rows_ = n;
   int last = std::max(0, n - 1);
+  const int oldRow = row_, oldRowSel = rowSel_;
   row_ = std::min(row_, last);
   rowSel_ = std::min(rowSel_, last);
   topRow_ = std::clamp(topRow_, std::min(fixedRows_, last), last);
   if (n > old) {
-    Notify(Change{Prop::RowsInserted, old, -1, n - old});
+    NotifyGrid(Change{Prop::RowsInserted, old, -1, n - old});
   } else {
-    Notify(Change{Prop::RowsRemoved, n, -1, old - n});
+    NotifyGrid(Change{Prop::RowsRemoved, n, -1, old - n});
   }
-  Notify(Prop::CurrentCell);
+  // Rows added below keep the current cell where it is: nothing to tell.
+  if (row_ != oldRow || rowSel_ != oldRowSel || n < old) NotifyGrid(Prop::CurrentCell);
 }
 
 void FlexGrid::SetCols(int n) {
@@ -69,8 +71,8 @@ void FlexGrid::SetCols(int n) {
   col_ = std::min(col_, last);
   colSel_ = std::min(colSel_, last);
   leftCol_ = std::clamp(leftCol_, std::min(fixedCols_, last), last);
-  Notify(Change{Prop::GridShape, rows_, old});
-  Notify(Prop::CurrentCell);
+  NotifyGrid(Change{Prop::GridShape, rows_, old});
+  NotifyGrid(Prop::CurrentCell);
 }
 
 void FlexGrid::SetFixedRows(int n) {
@@ -79,7 +81,7 @@ void FlexGrid::SetFixedRows(int n) {
   fixedRows_ = n;
   if (row_ < n) row_ = rowSel_ = n;
   if (topRow_ < n) topRow_ = n;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 
 void FlexGrid::SetFixedCols(int n) {
@@ -88,7 +90,7 @@ void FlexGrid::SetFixedCols(int n) {
   fixedCols_ = n;
   if (col_ < n) col_ = colSel_ = n;
   if (leftCol_ < n) leftCol_ = n;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 
 const QString& FlexGrid::TextMatrix(int row, int col) const {
@@ -101,14 +103,14 @@ void FlexGrid::SetTextMatrix(int row, int col, const QString& text) {
   QString& t = At(row, col).text;
   if (t == text) return;
   t = text;
-  Notify(Change{Prop::Cells, row, col, 1});
+  NotifyGrid(Change{Prop::Cells, row, col, 1});
 }
 
 void FlexGrid::Clear() {
   for (auto& r : cells_) {
     for (auto& c : r) c.text.clear();
   }
-  Notify(Change{Prop::Cells, 0, 0, 0});
+  NotifyGrid(Change{Prop::Cells, 0, 0, 0});
 }
 
 void FlexGrid::AddItem(const QString& item, int index) {
@@ -120,7 +122,7 @@ void FlexGrid::AddItem(const QString& item, int index) {
   cells_.insert(cells_.begin() + index, std::move(row));
   rowHeight_.insert(rowHeight_.begin() + index, -1);
   ++rows_;
-  Notify(Change{Prop::RowsInserted, index, -1, 1});
+  NotifyGrid(Change{Prop::RowsInserted, index, -1, 1});
 }
 
 void FlexGrid::RemoveItem(int row) {
@@ -135,8 +137,8 @@ void FlexGrid::RemoveItem(int row) {
   row_ = std::min(row_, last);
   rowSel_ = std::min(rowSel_, last);
   topRow_ = std::min(topRow_, last);
-  Notify(Change{Prop::RowsRemoved, row, -1, 1});
-  Notify(Prop::CurrentCell);
+  NotifyGrid(Change{Prop::RowsRemoved, row, -1, 1});
+  NotifyGrid(Prop::CurrentCell);
 }
 
 void FlexGrid::MoveCurrent(int row, int col, bool collapseSel) {
@@ -149,7 +151,7 @@ void FlexGrid::MoveCurrent(int row, int col, bool collapseSel) {
     rowSel_ = row;
     colSel_ = col;
   }
-  if (moved || selChanged) Notify(Prop::CurrentCell);
+  if (moved || selChanged) NotifyGrid(Prop::CurrentCell);
   if (moved) {
     Raise(OnEnterCell);
     Raise(OnRowColChange);
@@ -171,7 +173,7 @@ void FlexGrid::SetRowSel(int r) {
   if (r < 0 || r >= rows_) rt::Raise(kErrBadRow, QStringLiteral("Invalid Row value"));
   if (r == rowSel_) return;
   rowSel_ = r;
-  Notify(Prop::CurrentCell);
+  NotifyGrid(Prop::CurrentCell);
   Raise(OnSelChange);
 }
 
@@ -179,7 +181,7 @@ void FlexGrid::SetColSel(int c) {
   if (c < 0 || c >= cols_) rt::Raise(kErrBadCol, QStringLiteral("Invalid Col value"));
   if (c == colSel_) return;
   colSel_ = c;
-  Notify(Prop::CurrentCell);
+  NotifyGrid(Prop::CurrentCell);
   Raise(OnSelChange);
 }
 
@@ -188,7 +190,7 @@ void FlexGrid::SetTopRow(int r) {
   r = std::max(r, std::min(fixedRows_, rows_ - 1));
   if (r == topRow_) return;
   topRow_ = r;
-  Notify(Prop::TopRow);
+  NotifyGrid(Prop::TopRow);
 }
 
 void FlexGrid::SetLeftCol(int c) {
@@ -196,7 +198,7 @@ void FlexGrid::SetLeftCol(int c) {
   c = std::max(c, std::min(fixedCols_, cols_ - 1));
   if (c == leftCol_) return;
   leftCol_ = c;
-  Notify(Prop::TopRow);
+  NotifyGrid(Prop::TopRow);
 }
 
 int FlexGrid::ColWidth(int col) const {
@@ -213,7 +215,7 @@ void FlexGrid::SetColWidth(int col, int twips) {
   } else {
     colWidth_[col] = twips;
   }
-  Notify(Change{Prop::ColWidth, -1, col});
+  NotifyGrid(Change{Prop::ColWidth, -1, col});
 }
 
 int FlexGrid::RowHeight(int row) const {
@@ -230,7 +232,7 @@ void FlexGrid::SetRowHeight(int row, int twips) {
   } else {
     rowHeight_[row] = twips;
   }
-  Notify(Change{Prop::RowHeight, row});
+  NotifyGrid(Change{Prop::RowHeight, row});
 }
 
 int FlexGrid::ColAlignment(int col) const {
@@ -246,7 +248,7 @@ void FlexGrid::SetColAlignment(int col, int a) {
   } else {
     colAlign_[col] = a;
   }
-  Notify(Change{Prop::Cells, 0, col, 0});
+  NotifyGrid(Change{Prop::Cells, 0, col, 0});
 }
 
 template <class F>
@@ -261,7 +263,7 @@ void FlexGrid::Paint(F f) {
   for (int r = r0; r <= r1; ++r) {
     for (int c = c0; c <= c1; ++c) f(At(r, c));
   }
-  Notify(Change{Prop::Cells, r0, c0, r1 - r0 + 1});
+  NotifyGrid(Change{Prop::Cells, r0, c0, r1 - r0 + 1});
 }
 
 void FlexGrid::SetCellBackColor(Color c) {
@@ -301,46 +303,57 @@ bool FlexGrid::CellFontBoldAt(int row, int col) const {
 
 void FlexGrid::SetBackColorFixed(Color c) {
   backColorFixed_ = c;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetForeColorFixed(Color c) {
   foreColorFixed_ = c;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetBackColorSel(Color c) {
   backColorSel_ = c;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetForeColorSel(Color c) {
   foreColorSel_ = c;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetGridLines(int g) {
   gridLines_ = g;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetSelectionMode(int m) {
   if (m < 0 || m > 2) rt::Raise(rt::kErrInvalidProperty);
   selectionMode_ = m;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetHighLight(int h) {
   highLight_ = h;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetFocusRect(int f) {
   focusRect_ = f;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetScrollBars(int s) {
   scrollBars_ = s;
-  Notify(Prop::Style);
+  NotifyGrid(Prop::Style);
 }
 void FlexGrid::SetRedraw(bool b) {
   if (b == redraw_) return;
   redraw_ = b;
-  // Turning drawing back on repaints everything that changed meanwhile.
-  if (b) Notify(Change{Prop::Cells, 0, 0, 0});
+  // Turning drawing back on shows everything that changed meanwhile, at once.
+  if (b && pendingRedraw_) {
+    pendingRedraw_ = false;
+    Notify(Prop::GridReset);
+  }
+}
+
+void FlexGrid::NotifyGrid(const Change& c) {
+  if (!redraw_) {
+    pendingRedraw_ = true;
+    return;
+  }
+  Notify(c);
 }
 
 int FlexGrid::CellLeft() const {
@@ -379,7 +392,7 @@ void FlexGrid::OperatorSelect(int rowSel, int colSel) {
   if (rowSel == rowSel_ && colSel == colSel_) return;
   rowSel_ = rowSel;
   colSel_ = colSel;
-  Notify(Prop::CurrentCell);
+  NotifyGrid(Prop::CurrentCell);
   Raise(OnSelChange);
 }
 

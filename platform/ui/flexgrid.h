@@ -106,6 +106,9 @@ class FlexGrid : public Control {
   void SetFocusRect(int f);
   int ScrollBars() const { return scrollBars_; }  // 0 none, 1 horizontal, 2 vertical, 3 both
   void SetScrollBars(int s);
+  // With Redraw off the grid keeps its changes from its view (cells, shape, sizes, current
+  // cell, look): a loader that writes thousands of rows one by one costs the model only. Turning
+  // it back on tells the view once (GridReset). Events are raised as always.
   bool Redraw() const { return redraw_; }
   void SetRedraw(bool b);
 
@@ -149,6 +152,9 @@ class FlexGrid : public Control {
   void MoveCurrent(int row, int col, bool collapseSel);
   template <class F>
   void Paint(F f);
+  // Tells the view of a change, or keeps it for later while Redraw is off.
+  void NotifyGrid(const Change& c);
+  void NotifyGrid(Prop p) { NotifyGrid(Change{p}); }
   int rows_ = 2, cols_ = 2, fixedRows_ = 1, fixedCols_ = 1;
   std::vector<std::vector<Cell>> cells_;  // [row][col]
   int row_ = 1, col_ = 1, rowSel_ = 1, colSel_ = 1, topRow_ = 1, leftCol_ = 1;
@@ -159,6 +165,20 @@ class FlexGrid : public Control {
         foreColorSel_ = static_cast<Color>(0x8000000E);
   int gridLines_ = 1, selectionMode_ = 0, highLight_ = 1, focusRect_ = 1, scrollBars_ = 3;
   bool redraw_ = true;
+  bool pendingRedraw_ = false;  // changed while Redraw was off
+};
+
+// Redraw off for a scope, as it was again at its end, also when an error leaves the scope.
+class RedrawOff {
+ public:
+  explicit RedrawOff(FlexGrid& grid) : grid_(grid), was_(grid.Redraw()) { grid.SetRedraw(false); }
+  ~RedrawOff() { grid_.SetRedraw(was_); }
+  RedrawOff(const RedrawOff&) = delete;
+  RedrawOff& operator=(const RedrawOff&) = delete;
+
+ private:
+  FlexGrid& grid_;
+  bool was_;
 };
 
 }  // namespace ui

@@ -121,6 +121,74 @@ TEST(VentanaEspera, ACountRepaintsAFewTimesASecondANewTextAtOnce) {
   EXPECT_EQ(log[log.size() - 2], "update Listo|| -");
 }
 
+// A loop that names its item beside its count (the article list) repaints a few times a second
+// too, not once per item.
+TEST(VentanaEspera, ACountWhoseItemChangesAtEveryStepRepaintsAFewTimesASecond) {
+  QStringList log;
+  maker::InstalarFabricaVistaEspera([&] { return std::make_unique<RecordingView>(&log); });
+  {
+    maker::VentanaEspera v;
+    v.Mostrar("Obteniendo Articulos....", 0);
+    for (int i = 1; i <= 20000; ++i)
+      v.Actualizar(0, QString::number(100000 + i), "Articulo " + QString::number(i),
+                   QString::number(i) + " de 20000");
+    v.Cerrar();
+  }
+  maker::InstalarFabricaVistaEspera(nullptr);
+  ASSERT_GE(log.size(), 4);
+  EXPECT_LT(log.size(), 200);
+  EXPECT_EQ(log[1], "update 100001|Articulo 1|1 de 20000 1/20000");
+  EXPECT_EQ(log[log.size() - 2], "update 120000|Articulo 20000|20000 de 20000 20000/20000");
+}
+
+namespace {
+
+// The threshold of EsperaLarga for one test.
+struct Umbral {
+  qint64 antes = maker::EsperaLarga::UmbralMs();
+  explicit Umbral(qint64 ms) { maker::EsperaLarga::FijarUmbralMs(ms); }
+  ~Umbral() { maker::EsperaLarga::FijarUmbralMs(antes); }
+};
+
+}  // namespace
+
+// A load of known length shows nothing while it is short; once it is long its steps open the
+// window with the count, and the window goes with the load. A window a caller opened is left as
+// it is.
+TEST(VentanaEspera, ALongLoadShowsItsCountAndAShortOneNothing) {
+  std::vector<QString> llamadas;
+  maker::gVentanaEspera().Registrar(&llamadas);
+  auto cargar = [](int filas) {
+    maker::EsperaLarga espera("Obteniendo Detalle....");
+    for (int i = 1; i <= filas; ++i) espera.Avance(i, filas, "Cargando", "0001-00000042-X");
+    return espera.Mostrada();
+  };
+  {
+    Umbral u(3600 * 1000);
+    EXPECT_FALSE(cargar(5000));
+    EXPECT_TRUE(llamadas.empty());
+  }
+  {
+    Umbral u(0);
+    EXPECT_TRUE(cargar(5000));
+    ASSERT_GE(llamadas.size(), 4u);
+    EXPECT_EQ(llamadas[0], "Mostrar|Obteniendo Detalle....");
+    EXPECT_EQ(llamadas[1], "Actualizar|Cargando|0001-00000042-X|1 de 5000");
+    EXPECT_EQ(llamadas[llamadas.size() - 2], "Actualizar|Cargando|0001-00000042-X|5000 de 5000");
+    EXPECT_EQ(llamadas.back(), "Cerrar");
+    EXPECT_LT(llamadas.size(), 5000u);  // the lines go to the window a few times a second
+    EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+
+    llamadas.clear();
+    maker::gVentanaEspera().Mostrar("Grabando", 0);
+    EXPECT_FALSE(cargar(10));
+    EXPECT_TRUE(maker::gVentanaEspera().Abierta());
+    EXPECT_EQ(llamadas, (std::vector<QString>{"Mostrar|Grabando"}));
+    maker::gVentanaEspera().Cerrar();
+  }
+  maker::gVentanaEspera().Registrar(nullptr);
+}
+
 TEST(Controles, IndiceCampoFindsTheBoxIgnoringCaseAndRefusesUnknownNames) {
   EntryForm f;
   maker::Controles c;

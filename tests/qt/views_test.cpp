@@ -193,6 +193,72 @@ TEST(Tree, DeepLevelsStartInsideANarrowTreeAndShowTheirWholeTextAsTip) {
   EXPECT_LE(view->indentation(), 20);
 }
 
+// Two grids with a fixed row and a fixed column, as the detail of a document: one filled row by
+// row, the other the same way with Redraw off. The second's view is told once (one reset of its
+// model, no row or cell signal) and draws the same grid.
+TEST(Grid, AGridFilledWithRedrawOffIsDrawnOnceAndTheSame) {
+  qttest::HostScope hs;
+  ui::Form form("frmDetalle");
+  form.Move(0, 0, 12000, 6000);
+  ui::FlexGrid* grids[2] = {&form.Add<ui::FlexGrid>("uno"), &form.Add<ui::FlexGrid>("otro")};
+  grids[0]->Move(120, 120, 5400, 4000);
+  grids[1]->Move(6000, 120, 5400, 4000);
+  auto* w = hs.ShowActive(form);
+  QTableView* views[2] = {GridView(w, grids[0]), GridView(w, grids[1])};
+  ASSERT_TRUE(views[0] && views[1]);
+  int reset = 0, rowSignals = 0, cellSignals = 0;
+  QAbstractItemModel* model = views[1]->model();
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++reset; });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++rowSignals; });
+  QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++rowSignals; });
+  QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++cellSignals; });
+
+  auto llenar = [](ui::FlexGrid& g) {
+    g.SetCols(3);
+    g.SetColWidth(0, 1500);
+    for (int c = 0; c < 3; ++c) g.SetTextMatrix(0, c, QString("Titulo%1").arg(c));
+    for (int r = 1; r <= 300; ++r) {
+      for (int c = 0; c < 3; ++c)
+        g.SetTextMatrix(g.Rows() - 1, c, c == 2 ? QString::number(r * 1.5) : QString("A%1").arg(r));
+      g.SetRows(g.Rows() + 1);
+    }
+    g.SetRows(g.Rows() - 1);
+    g.SetRow(2);
+    g.SetCellBackColor(ui::Rgb(255, 255, 0));
+  };
+  llenar(*grids[0]);
+  {
+    ui::RedrawOff pausa(*grids[1]);
+    llenar(*grids[1]);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reset, 1);
+  EXPECT_EQ(rowSignals, 0);
+  EXPECT_EQ(cellSignals, 0);
+
+  QAbstractItemModel* a = views[0]->model();
+  QAbstractItemModel* b = views[1]->model();
+  ASSERT_EQ(b->rowCount(), a->rowCount());
+  ASSERT_EQ(b->columnCount(), a->columnCount());
+  EXPECT_EQ(a->rowCount(), 300);
+  for (int r = 0; r < a->rowCount(); ++r) {
+    EXPECT_EQ(b->headerData(r, Qt::Vertical), a->headerData(r, Qt::Vertical)) << r;
+    for (int c = 0; c < a->columnCount(); ++c)
+      for (int role : {int(Qt::DisplayRole), int(Qt::BackgroundRole), int(Qt::ForegroundRole),
+                       int(Qt::TextAlignmentRole)})
+        EXPECT_EQ(b->index(r, c).data(role), a->index(r, c).data(role)) << r << "," << c;
+  }
+  for (int c = 0; c < a->columnCount(); ++c)
+    EXPECT_EQ(b->headerData(c, Qt::Horizontal), a->headerData(c, Qt::Horizontal)) << c;
+  EXPECT_EQ(views[1]->currentIndex(), b->index(1, 0));
+  EXPECT_EQ(views[0]->currentIndex(), a->index(1, 0));
+  EXPECT_EQ(views[1]->verticalHeader()->width(), views[0]->verticalHeader()->width());
+  // Drawn alike, once neither has the focus frame of the first.
+  if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(views[1]->grab().toImage(), views[0]->grab().toImage());
+}
+
 // With one fixed row and one fixed column, the fixed cell (0, 0) is the view's corner.
 TEST(Grid, CornerCellShowsItsText) {
   qttest::HostScope hs;

@@ -16,6 +16,7 @@
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
 #include "platform/maker/barkon.h"
+#include "platform/maker/ventanaespera.h"
 #include "sesion_ventana.h"
 #include "support/raises.h"
 #include "transfer/arboles.h"
@@ -26,6 +27,26 @@ using Fila = dbschema::Fixture::Row;
 using transfer::NodoPlan;
 using transfer::PlanArbolLayout;
 using transfer::PosicionLayout;
+
+// What a grid's view hears; taken off the grid at the end of its scope.
+class OidoGrilla : public ui::ControlView {
+ public:
+  explicit OidoGrilla(ui::FlexGrid& g) : grilla_(g) { g.SetView(this); }
+  ~OidoGrilla() override { grilla_.SetView(nullptr); }
+  void Changed(ui::Control&, const ui::Change& c) override { cambios.push_back(c.prop); }
+  long Cuantos(ui::Prop p) const { return std::count(cambios.begin(), cambios.end(), p); }
+  std::vector<ui::Prop> cambios;
+
+ private:
+  ui::FlexGrid& grilla_;
+};
+
+// The threshold of the status window of long loads for one test.
+struct UmbralEspera {
+  qint64 antes = maker::EsperaLarga::UmbralMs();
+  explicit UmbralEspera(qint64 ms) { maker::EsperaLarga::FijarUmbralMs(ms); }
+  ~UmbralEspera() { maker::EsperaLarga::FijarUmbralMs(antes); }
+};
 
 // ---- The tree plan, without a window ---------------------------------------------------------
 
@@ -567,6 +588,93 @@ TEST_F(Posiciones, TheDetailListsTheStoredRowsInRowOrder) {
   EXPECT_EQ(g.TextMatrix(1, 0), "");
   EXPECT_FALSE(v.SSTab1->TabEnabled(2));
   EXPECT_EQ(v.SSTab1->CurrentTab(), 2);
+}
+
+// A document of many rows: the grid is drawn once, full (its view hears no change per row), and
+// a load that takes long shows its count in the status window, which goes at the end.
+TEST_F(Posiciones, TheDetailIsDrawnOnceFullAndALongLoadShowsItsCount) {
+  if (db->onServer()) {
+    ASSERT_TRUE(db->Exec("SET session_replication_role = replica")) << db->error();
+  }
+  constexpr int kPares = 30;
+  for (int i = 1; i <= kPares; ++i) {
+    for (const auto& [cantidad, posicion] : {std::pair{-i, "A01"}, std::pair{i, "B011"}}) {
+      ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                    {"TC", "TRP"},
+                                                    {"SUCURSAL", "0001"},
+                                                    {"NUMERO", "00000042"},
+                                                    {"LETRA", "X"},
+                                                    {"IDARTICULO", Art(i % 2 ? "1001" : "1002")},
+                                                    {"CANTIDAD", cantidad},
+                                                    {"NROLOTE", QString("L%1").arg(i)},
+                                                    {"IDDEPOSITO", "   1"},
+                                                    {"IDPOSICION", posicion}}))
+          << db->error();
+    }
+  }
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  v.Campo("NUMERO").SetText("00000042");
+  ui::FlexGrid& g = *v.GridDetalle;
+  OidoGrilla oido(g);
+  UmbralEspera todaCargaEsLarga(0);
+  espera.clear();
+  v.SSTab1->SetCurrentTab(2);
+
+  ASSERT_EQ(g.Rows(), 2 * kPares + 1);
+  auto fila = [&](int r) {
+    QStringList c;
+    for (int i = 0; i < 7; ++i) c << g.TextMatrix(r, i);
+    return c.join('|');
+  };
+  EXPECT_EQ(fila(1), "1001|Articulo 1001|x 12|Marca Uno|L1|-1|A01");
+  EXPECT_EQ(fila(2), "1001|Articulo 1001|x 12|Marca Uno|L1|1|B011");
+  EXPECT_EQ(fila(2 * kPares), "1002|Articulo 1002|x 12||L30|30|B011");
+  EXPECT_TRUE(v.SSTab1->TabEnabled(2));
+  EXPECT_EQ(oido.Cuantos(ui::Prop::GridReset), 1);
+  EXPECT_LT(oido.cambios.size(), size_t(kPares));
+
+  ASSERT_GE(espera.size(), 4u);
+  EXPECT_EQ(espera.front(), "Mostrar|Obteniendo Detalle....");
+  EXPECT_EQ(espera[1],
+            "Actualizar|Cargando el Detalle de la Transferencia|0001-00000042-X|1 de 60");
+  EXPECT_EQ(espera[espera.size() - 2],
+            "Actualizar|Cargando el Detalle de la Transferencia|0001-00000042-X|60 de 60");
+  EXPECT_EQ(espera.back(), "Cerrar");
+  EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+}
+
+// The articles under the origin, summed per article and unit, as validating the origin lists
+// them: the status window counts them, and the grid is drawn once, full.
+TEST_F(Posiciones, TheArticlesUnderTheOriginAreCountedAndDrawnOnce) {
+  Saldo("A01", "1001", "L1", 10);
+  Saldo("A011", "1001", "L2", 4);
+  Saldo("A012", "1002", QVariant(), 2.5);
+  Saldo("A012", "1002", "L3", 0);  // nothing there
+  Saldo("A02", "1001", "L1", 7);   // not under A01
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  v.SSTab1->OperatorClickTab(1);
+  ui::FlexGrid& g = *v.GridArticulos;
+  OidoGrilla oido(g);
+  espera.clear();
+  v.Campo("IdposicionOrigen").SetText("A01");
+  v.CampoValida(v.Campo("IdposicionOrigen"), true);
+
+  ASSERT_EQ(g.Rows(), 3);
+  QStringList filas;
+  for (int r = 1; r < g.Rows(); ++r)
+    filas << QStringList{g.TextMatrix(r, 0), g.TextMatrix(r, 1), g.TextMatrix(r, 2).trimmed(),
+                         g.TextMatrix(r, 3)}
+                 .join('|');
+  filas.sort();  // the query gives no order
+  EXPECT_EQ(filas, (QStringList{"1001|Articulo 1001|UN|14", "1002|Articulo 1002|UN|2.5"}));
+  EXPECT_EQ(oido.Cuantos(ui::Prop::GridReset), 1);
+  EXPECT_EQ(oido.Cuantos(ui::Prop::RowsInserted), 0);
+
+  ASSERT_EQ(espera.size(), 4u);
+  EXPECT_EQ(espera[0], "Mostrar|Obteniendo Articulos....");
+  EXPECT_TRUE(espera[1].endsWith("|1 de 2")) << espera[1];
+  EXPECT_TRUE(espera[2].endsWith("|2 de 2")) << espera[2];
+  EXPECT_EQ(espera[3], "Cerrar");
 }
 
 // ---- Toolbar commands ------------------------------------------------------------------------

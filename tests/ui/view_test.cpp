@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
 #include <vector>
 
 #include "cases.h"
@@ -96,6 +97,80 @@ TEST(Views, HearArrayElementsComeAndGo) {
   ASSERT_EQ(formRec.Props(), (std::vector<P>{P::ControlAdded, P::ControlAdded, P::ControlRemoved}));
   EXPECT_EQ(formRec.changes[1].second.control, &c1);
   EXPECT_EQ(elemRec.Props(), (std::vector<P>{P::Destroyed}));
+}
+
+// A loader that writes a grid row by row with Redraw off: its view hears nothing until Redraw is
+// on again, then one GridReset; the grid ends as it would have without the pause (cells,
+// colours, shape, sizes, current cell) and raised the same events on the way.
+TEST(Views, AGridFilledWithRedrawOffIsToldOnceAndEndsTheSame) {
+  Recorder rec[2];  // outlive the form
+  ui::Form form("frm");
+  ui::FlexGrid* grids[2] = {&form.Add<ui::FlexGrid>("uno"), &form.Add<ui::FlexGrid>("otro")};
+  QStringList logs[2];
+  auto llenar = [](ui::FlexGrid& g, QStringList& log) {
+    auto at = [&g] { return QString("(%1,%2)").arg(g.Row()).arg(g.Col()); };
+    g.OnLeaveCell = [&log, at] { log << "Leave" + at(); };
+    g.OnEnterCell = [&log, at] { log << "Enter" + at(); };
+    g.OnSelChange = [&log] { log << "Sel"; };
+    g.Clear();
+    g.SetRows(2);
+    g.SetCols(4);
+    g.SetFixedCols(0);
+    for (int c = 0; c < 4; ++c) g.SetTextMatrix(0, c, QString("Col%1").arg(c));
+    for (int r = 1; r <= 60; ++r) {
+      for (int c = 0; c < 4; ++c) g.SetTextMatrix(g.Rows() - 1, c, QString("%1.%2").arg(r).arg(c));
+      g.SetRows(g.Rows() + 1);
+    }
+    g.SetRows(g.Rows() - 1);
+    g.SetRow(3);
+    g.SetCol(2);
+    g.SetCellBackColor(ui::Rgb(0, 255, 0));
+    g.SetFillStyle(1);
+    g.SetRowSel(5);
+    g.SetCellForeColor(ui::Rgb(255, 0, 0));
+    g.SetCellFontBold(true);
+    g.SetColWidth(1, 2000);
+    g.SetRowHeight(4, 500);
+    g.AddItem("a\tb", 2);
+    g.RemoveItem(7);
+    g.SetTopRow(20);
+  };
+  for (int i = 0; i < 2; ++i) grids[i]->SetView(&rec[i]);
+  llenar(*grids[0], logs[0]);
+  {
+    ui::RedrawOff pausa(*grids[1]);
+    llenar(*grids[1], logs[1]);
+    EXPECT_TRUE(rec[1].changes.empty());
+  }
+  EXPECT_EQ(rec[1].Props(), (std::vector<P>{P::GridReset}));
+  EXPECT_GT(rec[0].changes.size(), 240u);  // row by row the view hears every cell
+  EXPECT_TRUE(grids[1]->Redraw());
+  EXPECT_FALSE(logs[0].isEmpty());
+  EXPECT_EQ(logs[1], logs[0]);
+
+  const ui::FlexGrid &a = *grids[0], &b = *grids[1];
+  ASSERT_EQ(b.Rows(), a.Rows());
+  ASSERT_EQ(b.Cols(), a.Cols());
+  EXPECT_EQ(a.Rows(), 61);
+  for (int r = 0; r < a.Rows(); ++r) {
+    EXPECT_EQ(b.RowHeight(r), a.RowHeight(r)) << r;
+    for (int c = 0; c < a.Cols(); ++c) {
+      EXPECT_EQ(b.TextMatrix(r, c), a.TextMatrix(r, c)) << r << "," << c;
+      EXPECT_EQ(b.CellBackColorAt(r, c), a.CellBackColorAt(r, c)) << r << "," << c;
+      EXPECT_EQ(b.CellForeColorAt(r, c), a.CellForeColorAt(r, c)) << r << "," << c;
+      EXPECT_EQ(b.CellFontBoldAt(r, c), a.CellFontBoldAt(r, c)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(a.CellBackColorAt(4, 2), ui::Rgb(0, 255, 0));  // moved down by the row added at 2
+  for (int c = 0; c < a.Cols(); ++c) EXPECT_EQ(b.ColWidth(c), a.ColWidth(c)) << c;
+  EXPECT_EQ(
+      std::vector<int>({b.Row(), b.Col(), b.RowSel(), b.ColSel(), b.TopRow(), b.FixedCols()}),
+      std::vector<int>({a.Row(), a.Col(), a.RowSel(), a.ColSel(), a.TopRow(), a.FixedCols()}));
+
+  // A pause that changed nothing has nothing to tell.
+  rec[1].changes.clear();
+  { ui::RedrawOff pausa(*grids[1]); }
+  EXPECT_TRUE(rec[1].changes.empty());
 }
 
 }  // namespace
