@@ -59,9 +59,6 @@ void frmQUARNEL_TRANSFERENCIAS::LimpiarPosiciones(bool reconstruirArboles) {
 
 void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaDetalle() {
   ui::FlexGrid& g = *GridDetalle;
-  // A document may hold thousands of rows: a load that takes long shows how far it is in the
-  // status window, and the grid is drawn once, full.
-  maker::EsperaLarga espera(QStringLiteral("Obteniendo Detalle...."));
   g.Clear();
   g.SetRows(2);
   g.SetCols(8);
@@ -75,6 +72,9 @@ void frmQUARNEL_TRANSFERENCIAS::ArmarGrillaDetalle() {
 void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
   maker::Funciones& f = maker::gFunciones();
   ui::FlexGrid& g = *GridDetalle;
+  // A document may hold thousands of rows: a load that takes long shows how far it is in the
+  // status window, and the grid is drawn once, full.
+  maker::EsperaLarga espera(QStringLiteral("Obteniendo Detalle...."));
   ArmarGrillaDetalle();
   // The key of the document the window numbered or showed; without one, the key as the boxes
   // show it (the header rules have already put it in its stored form).
@@ -107,9 +107,8 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
     static const char* const kCampos[] = {"IdArticulo", "Descripcion", "Presentacion", "Marca",
                                           "NroLote",    "Cantidad",    "IdPosicion",   "Id"};
     const int total = int(rs->RecordCount());
-    const QString clave = Campo(QStringLiteral("SUCURSAL")).Text() + QLatin1Char('-') +
-                          Campo(QStringLiteral("NUMERO")).Text() + QLatin1Char('-') +
-                          Campo(QStringLiteral("LETRA")).Text();
+    const QString documento =
+        clave.Sucursal + QLatin1Char('-') + clave.Numero + QLatin1Char('-') + clave.Letra;
     ui::RedrawOff sinDibujar(g);
     rs->MoveFirst();
     while (!rs->EOF_()) {
@@ -120,7 +119,8 @@ void frmQUARNEL_TRANSFERENCIAS::CargarTransferencia() {
         g.SetTextMatrix(fila, c, valor);
       }
       g.SetRows(g.Rows() + 1);
-      espera.Avance(fila, total, QStringLiteral("Cargando el Detalle de la Transferencia"), clave);
+      espera.Avance(fila, total, QStringLiteral("Cargando el Detalle de la Transferencia"),
+                    documento);
       rs->MoveNext();
     }
     if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
