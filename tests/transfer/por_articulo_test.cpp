@@ -28,12 +28,7 @@ class PorArticulo : public SesionVentana {
   void SetUp() override {
     SesionVentana::SetUp();
     if (HasFatalFailure()) return;
-    Insertar("TA_USUARIOS", {{"Nombre", "o'neil"}, {"UNegocio", "   1"}});
-    Insertar("V_TA_DEPOSITO",
-             {{"IdDeposito", "   1"}, {"Descripcion", "Central"}, {"UnidadNegocio", "   1"}});
-    Insertar("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
-    Insertar("TA_CONFIGURACION",
-             {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
+    InsertarDepositoCentral();
     Insertar("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"},
                                 {"Descripcion", "Tornillo"},
                                 {"Presentacion", "x100"},

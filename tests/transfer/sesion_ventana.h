@@ -64,6 +64,17 @@ class SesionVentana : public SesionBase {
         << tabla << " " << db->error().toStdString();
   }
 
+  // The rows every article transfer starts from: the session's operator in business unit 1,
+  // warehouse 1 "Central", reason 1 "Reubicacion" and that reason as the default.
+  void InsertarDepositoCentral() {
+    Insertar("TA_USUARIOS", {{"Nombre", usuario_}, {"UNegocio", "   1"}});
+    Insertar("V_TA_DEPOSITO",
+             {{"IdDeposito", "   1"}, {"Descripcion", "Central"}, {"UnidadNegocio", "   1"}});
+    Insertar("V_TA_MotivoStock", {{"IdMotivoStock", "   1"}, {"Descripcion", "Reubicacion"}});
+    Insertar("TA_CONFIGURACION",
+             {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
+  }
+
   std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 
  private:
