@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <new>
 
 #include "platform/runtime/err.h"
 
@@ -105,7 +106,7 @@ bool Dictionary::SameKey(const Variant& stored, const Variant& asked) const {
   return NonTextIdentity(stored) == NonTextIdentity(asked);
 }
 
-ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash) const {
+ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) const {
   if (key.IsNull()) Raise(kErrInvalidCall);
   if (key.IsObject()) Raise(kErrTypeMismatch);
   if (!slots_) {
@@ -127,14 +128,11 @@ ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash) const {
   for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
     const Slot& s = slots_[i];
     if (s.pos == 0) return -1;
-    if (s.hash == h && SameKey(keys_[s.pos - 1], key)) return ptrdiff_t(s.pos - 1);
+    if (s.hash == h && SameKey(keys_[s.pos - 1], key)) {
+      if (slot) *slot = i;
+      return ptrdiff_t(s.pos - 1);
+    }
   }
-}
-
-uint32_t Dictionary::SlotOf(size_t pos, uint32_t hash) const {
-  uint32_t i = hash & mask_;
-  while (slots_[i].pos != pos + 1) i = (i + 1) & mask_;
-  return i;
 }
 
 void Dictionary::Enter(uint32_t hash, size_t pos) {
@@ -155,7 +153,7 @@ void Dictionary::Rehash(uint32_t capacity) {
     return;
   }
   try {
-    for (size_t i = 0; i < keys_.size(); ++i) Enter(Hash(keys_[i]), i);
+    for (size_t i = 0; i < keys_.size(); ++i) Enter(Hash(keys_[i]), i);  // no holes yet
   } catch (...) {
     slots_.reset();  // back to finding keys by a scan
     mask_ = 0;
@@ -165,9 +163,10 @@ void Dictionary::Rehash(uint32_t capacity) {
 
 void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) {
   // Whatever may fail comes first, so that a failure leaves the dictionary as it was.
-  const size_t n = keys_.size() + 1;
-  if (keys_.capacity() < n) keys_.reserve(std::max(n, 2 * keys_.size()));
-  if (items_.capacity() < n) items_.reserve(std::max(n, 2 * items_.size()));
+  const size_t n = size_t(Count()) + 1;
+  const size_t end = keys_.size() + 1;
+  if (keys_.capacity() < end) keys_.reserve(std::max(end, 2 * keys_.size()));
+  if (items_.capacity() < end) items_.reserve(std::max(end, 2 * items_.size()));
   if (!slots_ && n > kScanned) {
     Rehash(32);  // enters the keys so far
     hash = Hash(key);
@@ -176,11 +175,33 @@ void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) 
   }
   keys_.push_back(key);
   items_.push_back(item);
-  if (slots_) Enter(hash, n - 1);
+  if (slots_) Enter(hash, end - 1);
+}
+
+void Dictionary::Compact() const {
+  if (holes_ == 0) return;
+  // The new 1-based position of each pair, made before anything moves so that a failure to
+  // allocate it leaves the holes where they are.
+  std::vector<uint32_t> moved(keys_.size());
+  size_t n = 0;
+  for (size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i].IsNull()) continue;
+    if (n != i) {
+      keys_[n] = std::move(keys_[i]);
+      items_[n] = std::move(items_[i]);
+    }
+    moved[i] = uint32_t(++n);
+  }
+  keys_.resize(n);
+  items_.resize(n);
+  for (uint32_t i = 0; i <= mask_; ++i) {
+    if (slots_[i].pos != 0) slots_[i].pos = moved[slots_[i].pos - 1];
+  }
+  holes_ = 0;
 }
 
 void Dictionary::SetCompareMode(Compare mode) {
-  if (!keys_.empty()) Raise(kErrInvalidCall);
+  if (Count() != 0) Raise(kErrInvalidCall);
   mode_ = mode;
 }
 
@@ -209,45 +230,63 @@ void Dictionary::SetItem(const Variant& key, const Variant& item) {
 }
 
 void Dictionary::Remove(const Variant& key) {
-  uint32_t hash = 0;
-  const ptrdiff_t pos = Find(key, &hash);
+  uint32_t hole = 0;
+  const ptrdiff_t pos = Find(key, nullptr, &hole);
   if (pos < 0) Raise(kErrInvalidCall);
-  if (slots_) {
-    // Frees the place, pulling back the keys after it that would no longer be reached from
-    // their home place, then renumbers the positions after the removed one.
-    uint32_t hole = SlotOf(size_t(pos), hash);
-    for (uint32_t j = hole;;) {
-      j = (j + 1) & mask_;
-      if (slots_[j].pos == 0) break;
-      const uint32_t home = slots_[j].hash & mask_;
-      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
-        slots_[hole] = slots_[j];
-        hole = j;
-      }
-    }
-    slots_[hole] = Slot{0, 0};
-    for (uint32_t i = 0; i <= mask_; ++i) {
-      if (slots_[i].pos > uint32_t(pos) + 1) --slots_[i].pos;
+  if (!slots_) {
+    keys_.erase(keys_.begin() + pos);
+    items_.erase(items_.begin() + pos);
+    return;
+  }
+  // Frees the place, pulling back the keys after it that would no longer be reached from their
+  // home place.
+  for (uint32_t j = hole;;) {
+    j = (j + 1) & mask_;
+    if (slots_[j].pos == 0) break;
+    const uint32_t home = slots_[j].hash & mask_;
+    if (((j - home) & mask_) >= ((j - hole) & mask_)) {
+      slots_[hole] = slots_[j];
+      hole = j;
     }
   }
-  keys_.erase(keys_.begin() + pos);
-  items_.erase(items_.begin() + pos);
+  slots_[hole] = Slot{0, 0};
+  if (size_t(pos) + 1 == keys_.size()) {  // the last pair: nothing comes after it
+    keys_.pop_back();
+    items_.pop_back();
+  } else {
+    keys_[size_t(pos)] = Variant::Null();
+    items_[size_t(pos)] = Variant();
+    ++holes_;
+  }
+  if (holes_ == keys_.size()) {  // only holes left
+    keys_.clear();
+    items_.clear();
+    holes_ = 0;
+  } else if (holes_ > keys_.size() - holes_) {
+    try {
+      Compact();
+    } catch (const std::bad_alloc&) {
+      // The pair is removed all the same; its hole is closed later.
+    }
+  }
 }
 
 void Dictionary::RemoveAll() {
   keys_.clear();
   items_.clear();
+  holes_ = 0;
   slots_.reset();
   mask_ = 0;
 }
 
 void Dictionary::Reserve(int count) {
   if (count <= 0) return;
-  keys_.reserve(size_t(count));
-  items_.reserve(size_t(count));
+  keys_.reserve(size_t(count) + holes_);
+  items_.reserve(size_t(count) + holes_);
 }
 
 void Dictionary::Squeeze() {
+  Compact();
   keys_.shrink_to_fit();
   items_.shrink_to_fit();
 }

@@ -37,10 +37,16 @@ class Dictionary : public Object {
   // Removing a key that is not there raises 5.
   void Remove(const Variant& key);
   void RemoveAll();
-  int Count() const { return int(keys_.size()); }
-  // In insertion order; index 0 is the first pair.
-  const std::vector<Variant>& Keys() const { return keys_; }
-  const std::vector<Variant>& Items() const { return items_; }
+  int Count() const { return int(keys_.size() - holes_); }
+  // In insertion order; index 0 is the first pair. Valid until the dictionary next changes.
+  const std::vector<Variant>& Keys() const {
+    Compact();
+    return keys_;
+  }
+  const std::vector<Variant>& Items() const {
+    Compact();
+    return items_;
+  }
 
   // Room for `count` pairs in all, so that adding up to that many allocates nothing more;
   // Squeeze gives back the room beyond the pairs held.
@@ -58,20 +64,26 @@ class Dictionary : public Object {
 
   uint32_t Hash(const Variant& key) const;
   bool SameKey(const Variant& stored, const Variant& asked) const;
-  // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. `hash` gets
-  // the key's hash when the table is in use.
-  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr) const;
-  // The table place holding position `pos` (0-based); the table is in use and holds it.
-  uint32_t SlotOf(size_t pos, uint32_t hash) const;
+  // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. When the
+  // table is in use, `hash` gets the key's hash and `slot` the place that holds the key.
+  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr, uint32_t* slot = nullptr) const;
   void Append(const Variant& key, const Variant& item, uint32_t hash);
   void Enter(uint32_t hash, size_t pos);
   void Rehash(uint32_t capacity);
+  // Closes the holes that removals left, keeping the order of the pairs.
+  void Compact() const;
 
   Compare mode_ = Compare::Binary;
-  std::vector<Variant> keys_;
-  std::vector<Variant> items_;
+  // The pairs in insertion order. While the table is in use, a removal leaves a hole (a Null
+  // key, which no real key can be) instead of moving every later pair: holes are closed when
+  // the order is read, or once they outnumber the pairs, so that a removal costs the same
+  // whatever the size.
+  mutable std::vector<Variant> keys_;
+  mutable std::vector<Variant> items_;
+  mutable size_t holes_ = 0;
   // Open addressing with linear probing, a power of two long; none while there are few keys.
-  std::unique_ptr<Slot[]> slots_;
+  // Each place holds the 1-based position of a pair, never of a hole.
+  mutable std::unique_ptr<Slot[]> slots_;
   uint32_t mask_ = 0;  // the table's length - 1
 };
 using DictionaryPtr = std::shared_ptr<Dictionary>;
