@@ -58,14 +58,12 @@ void AddRecord(std::string& doc, int i) {
          "\"," + m + "]}";
 }
 
-// 399 levels below the top array (400 in all), objects and arrays in turn, each with a value of
-// its own besides the next level.
+// 399 levels below the top array (400 in all), objects and arrays in turn, each holding only the
+// next level: the containers are all there is.
 void AddNest(std::string& doc, int i) {
   constexpr int kLevels = 399;
-  for (int level = 0; level < kLevels; ++level)
-    doc += level % 2 ? "[\"n" + std::to_string(level) + "\","
-                     : "{\"nivel\":" + std::to_string(i + level) + ",\"hijo\":";
-  doc += "null";
+  for (int level = 0; level < kLevels; ++level) doc += level % 2 ? "[" : "{\"hijo\":";
+  doc += std::to_string(i);
   for (int level = kLevels - 1; level >= 0; --level) doc += level % 2 ? "]" : "}";
 }
 

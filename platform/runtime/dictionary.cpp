@@ -109,7 +109,7 @@ bool Dictionary::SameKey(const Variant& stored, const Variant& asked) const {
 ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) const {
   if (key.IsNull()) Raise(kErrInvalidCall);
   if (key.IsObject()) Raise(kErrTypeMismatch);
-  if (!slots_) {
+  if (!table_) {
     const QString* text = key.As<QString>();
     if (text && mode_ == Compare::Binary) {  // the usual case, kept tight
       for (size_t i = 0; i < keys_.size(); ++i) {
@@ -125,8 +125,9 @@ ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) c
   }
   const uint32_t h = Hash(key);
   if (hash) *hash = h;
-  for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
-    const Slot& s = slots_[i];
+  const uint32_t mask = table_->mask;
+  for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = table_->places[i];
     if (s.pos == 0) return -1;
     if (s.hash == h && SameKey(keys_[s.pos - 1], key)) {
       if (slot) *slot = i;
@@ -136,27 +137,32 @@ ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) c
 }
 
 void Dictionary::Enter(uint32_t hash, size_t pos) {
-  uint32_t i = hash & mask_;
-  while (slots_[i].pos != 0) i = (i + 1) & mask_;
-  slots_[i] = Slot{hash, uint32_t(pos + 1)};
+  const uint32_t mask = table_->mask;
+  Slot* places = table_->places.get();
+  uint32_t i = hash & mask;
+  while (places[i].pos != 0) i = (i + 1) & mask;
+  places[i] = Slot{hash, uint32_t(pos + 1)};
 }
 
 void Dictionary::Rehash(uint32_t capacity) {
   std::unique_ptr<Slot[]> old = std::make_unique<Slot[]>(capacity);  // zeroed: every place free
-  std::swap(old, slots_);
-  const uint32_t oldLength = old ? mask_ + 1 : 0;
-  mask_ = capacity - 1;
-  if (old) {
+  if (table_) {
+    std::swap(old, table_->places);
+    const uint32_t oldLength = table_->mask + 1;
+    table_->mask = capacity - 1;
     for (uint32_t i = 0; i < oldLength; ++i) {
       if (old[i].pos != 0) Enter(old[i].hash, old[i].pos - 1);
     }
     return;
   }
+  auto table = std::make_unique<Table>();
+  table->mask = capacity - 1;
+  table->places = std::move(old);
+  table_ = std::move(table);
   try {
     for (size_t i = 0; i < keys_.size(); ++i) Enter(Hash(keys_[i]), i);  // no holes yet
   } catch (...) {
-    slots_.reset();  // back to finding keys by a scan
-    mask_ = 0;
+    table_.reset();  // back to finding keys by a scan
     throw;
   }
 }
@@ -167,19 +173,19 @@ void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) 
   const size_t end = keys_.size() + 1;
   if (keys_.capacity() < end) keys_.reserve(std::max(end, 2 * keys_.size()));
   if (items_.capacity() < end) items_.reserve(std::max(end, 2 * items_.size()));
-  if (!slots_ && n > kScanned) {
+  if (!table_ && n > kScanned) {
     Rehash(32);  // enters the keys so far
     hash = Hash(key);
-  } else if (slots_ && n * 4 > (size_t(mask_) + 1) * 3) {
-    Rehash((mask_ + 1) * 2);  // at most three quarters full
+  } else if (table_ && n * 4 > (size_t(table_->mask) + 1) * 3) {
+    Rehash((table_->mask + 1) * 2);  // at most three quarters full
   }
   keys_.push_back(key);
   items_.push_back(item);
-  if (slots_) Enter(hash, end - 1);
+  if (table_) Enter(hash, end - 1);
 }
 
 void Dictionary::Compact() const {
-  if (holes_ == 0) return;
+  if (Holes() == 0) return;
   // The new 1-based position of each pair, made before anything moves so that a failure to
   // allocate it leaves the holes where they are.
   std::vector<uint32_t> moved(keys_.size());
@@ -194,10 +200,11 @@ void Dictionary::Compact() const {
   }
   keys_.resize(n);
   items_.resize(n);
-  for (uint32_t i = 0; i <= mask_; ++i) {
-    if (slots_[i].pos != 0) slots_[i].pos = moved[slots_[i].pos - 1];
+  Slot* places = table_->places.get();
+  for (uint32_t i = 0; i <= table_->mask; ++i) {
+    if (places[i].pos != 0) places[i].pos = moved[places[i].pos - 1];
   }
-  holes_ = 0;
+  table_->holes = 0;
 }
 
 void Dictionary::SetCompareMode(Compare mode) {
@@ -233,36 +240,38 @@ void Dictionary::Remove(const Variant& key) {
   uint32_t hole = 0;
   const ptrdiff_t pos = Find(key, nullptr, &hole);
   if (pos < 0) Raise(kErrInvalidCall);
-  if (!slots_) {
+  if (!table_) {
     keys_.erase(keys_.begin() + pos);
     items_.erase(items_.begin() + pos);
     return;
   }
   // Frees the place, pulling back the keys after it that would no longer be reached from their
   // home place.
+  Table& t = *table_;
+  Slot* places = t.places.get();
   for (uint32_t j = hole;;) {
-    j = (j + 1) & mask_;
-    if (slots_[j].pos == 0) break;
-    const uint32_t home = slots_[j].hash & mask_;
-    if (((j - home) & mask_) >= ((j - hole) & mask_)) {
-      slots_[hole] = slots_[j];
+    j = (j + 1) & t.mask;
+    if (places[j].pos == 0) break;
+    const uint32_t home = places[j].hash & t.mask;
+    if (((j - home) & t.mask) >= ((j - hole) & t.mask)) {
+      places[hole] = places[j];
       hole = j;
     }
   }
-  slots_[hole] = Slot{0, 0};
+  places[hole] = Slot{0, 0};
   if (size_t(pos) + 1 == keys_.size()) {  // the last pair: nothing comes after it
     keys_.pop_back();
     items_.pop_back();
   } else {
     keys_[size_t(pos)] = Variant::Null();
     items_[size_t(pos)] = Variant();
-    ++holes_;
+    ++t.holes;
   }
-  if (holes_ == keys_.size()) {  // only holes left
+  if (t.holes == keys_.size()) {  // only holes left
     keys_.clear();
     items_.clear();
-    holes_ = 0;
-  } else if (holes_ > keys_.size() - holes_) {
+    t.holes = 0;
+  } else if (t.holes > keys_.size() - t.holes) {
     try {
       Compact();
     } catch (const std::bad_alloc&) {
@@ -274,15 +283,13 @@ void Dictionary::Remove(const Variant& key) {
 void Dictionary::RemoveAll() {
   keys_.clear();
   items_.clear();
-  holes_ = 0;
-  slots_.reset();
-  mask_ = 0;
+  table_.reset();
 }
 
 void Dictionary::Reserve(int count) {
   if (count <= 0) return;
-  keys_.reserve(size_t(count) + holes_);
-  items_.reserve(size_t(count) + holes_);
+  keys_.reserve(size_t(count) + Holes());
+  items_.reserve(size_t(count) + Holes());
 }
 
 void Dictionary::Squeeze() {

@@ -37,7 +37,7 @@ class Dictionary : public Object {
   // Removing a key that is not there raises 5.
   void Remove(const Variant& key);
   void RemoveAll();
-  int Count() const { return int(keys_.size() - holes_); }
+  int Count() const { return int(keys_.size() - Holes()); }
   // In insertion order; index 0 is the first pair. Valid until the dictionary next changes.
   const std::vector<Variant>& Keys() const {
     Compact();
@@ -72,6 +72,7 @@ class Dictionary : public Object {
   void Rehash(uint32_t capacity);
   // Closes the holes that removals left, keeping the order of the pairs.
   void Compact() const;
+  size_t Holes() const { return table_ ? table_->holes : 0; }
 
   Compare mode_ = Compare::Binary;
   // The pairs in insertion order. While the table is in use, a removal leaves a hole (a Null
@@ -80,11 +81,16 @@ class Dictionary : public Object {
   // whatever the size.
   mutable std::vector<Variant> keys_;
   mutable std::vector<Variant> items_;
-  mutable size_t holes_ = 0;
-  // Open addressing with linear probing, a power of two long; none while there are few keys.
-  // Each place holds the 1-based position of a pair, never of a hole.
-  mutable std::unique_ptr<Slot[]> slots_;
-  uint32_t mask_ = 0;  // the table's length - 1
+  // The hash table: open addressing with linear probing, a power of two long; none while there
+  // are few keys (then there are no holes either), and kept apart so that the many small
+  // dictionaries of a parsed document stay small. Each place holds the 1-based position of a
+  // pair, never of a hole.
+  struct Table {
+    uint32_t mask = 0;   // the table's length - 1
+    uint32_t holes = 0;  // in keys_ and items_
+    std::unique_ptr<Slot[]> places;
+  };
+  mutable std::unique_ptr<Table> table_;
 };
 using DictionaryPtr = std::shared_ptr<Dictionary>;
 
