@@ -112,14 +112,14 @@ ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) c
   if (!table_) {
     const QString* text = key.As<QString>();
     if (text && mode_ == Compare::Binary) {  // the usual case, kept tight
-      for (size_t i = 0; i < keys_.size(); ++i) {
-        const QString* k = keys_[i].As<QString>();
+      for (size_t i = 0; i < pairs_.size(); ++i) {
+        const QString* k = pairs_[i].key.As<QString>();
         if (k && *k == *text) return ptrdiff_t(i);
       }
       return -1;
     }
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      if (SameKey(keys_[i], key)) return ptrdiff_t(i);
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+      if (SameKey(pairs_[i].key, key)) return ptrdiff_t(i);
     }
     return -1;
   }
@@ -129,7 +129,7 @@ ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) c
   for (uint32_t i = h & mask;; i = (i + 1) & mask) {
     const Slot& s = table_->places[i];
     if (s.pos == 0) return -1;
-    if (s.hash == h && SameKey(keys_[s.pos - 1], key)) {
+    if (s.hash == h && SameKey(pairs_[s.pos - 1].key, key)) {
       if (slot) *slot = i;
       return ptrdiff_t(s.pos - 1);
     }
@@ -160,7 +160,7 @@ void Dictionary::Rehash(uint32_t capacity) {
   table->places = std::move(old);
   table_ = std::move(table);
   try {
-    for (size_t i = 0; i < keys_.size(); ++i) Enter(Hash(keys_[i]), i);  // no holes yet
+    for (size_t i = 0; i < pairs_.size(); ++i) Enter(Hash(pairs_[i].key), i);  // no holes yet
   } catch (...) {
     table_.reset();  // back to finding keys by a scan
     throw;
@@ -170,17 +170,15 @@ void Dictionary::Rehash(uint32_t capacity) {
 void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) {
   // Whatever may fail comes first, so that a failure leaves the dictionary as it was.
   const size_t n = size_t(Count()) + 1;
-  const size_t end = keys_.size() + 1;
-  if (keys_.capacity() < end) keys_.reserve(std::max(end, 2 * keys_.size()));
-  if (items_.capacity() < end) items_.reserve(std::max(end, 2 * items_.size()));
+  const size_t end = pairs_.size() + 1;
+  if (pairs_.capacity() < end) pairs_.reserve(std::max(end, 2 * pairs_.size()));
   if (!table_ && n > kScanned) {
     Rehash(32);  // enters the keys so far
     hash = Hash(key);
   } else if (table_ && n * 4 > (size_t(table_->mask) + 1) * 3) {
     Rehash((table_->mask + 1) * 2);  // at most three quarters full
   }
-  keys_.push_back(key);
-  items_.push_back(item);
+  pairs_.push_back(Pair{key, item});
   if (table_) Enter(hash, end - 1);
 }
 
@@ -188,18 +186,14 @@ void Dictionary::Compact() const {
   if (Holes() == 0) return;
   // The new 1-based position of each pair, made before anything moves so that a failure to
   // allocate it leaves the holes where they are.
-  std::vector<uint32_t> moved(keys_.size());
+  std::vector<uint32_t> moved(pairs_.size());
   size_t n = 0;
-  for (size_t i = 0; i < keys_.size(); ++i) {
-    if (keys_[i].IsNull()) continue;
-    if (n != i) {
-      keys_[n] = std::move(keys_[i]);
-      items_[n] = std::move(items_[i]);
-    }
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    if (pairs_[i].key.IsNull()) continue;
+    if (n != i) pairs_[n] = std::move(pairs_[i]);
     moved[i] = uint32_t(++n);
   }
-  keys_.resize(n);
-  items_.resize(n);
+  pairs_.resize(n);
   Slot* places = table_->places.get();
   for (uint32_t i = 0; i <= table_->mask; ++i) {
     if (places[i].pos != 0) places[i].pos = moved[places[i].pos - 1];
@@ -224,7 +218,7 @@ bool Dictionary::Exists(const Variant& key) const {
 
 Variant Dictionary::Item(const Variant& key) const {
   const ptrdiff_t pos = Find(key);
-  return pos < 0 ? Variant() : items_[size_t(pos)];
+  return pos < 0 ? Variant() : pairs_[size_t(pos)].item;
 }
 
 void Dictionary::SetItem(const Variant& key, const Variant& item) {
@@ -233,7 +227,7 @@ void Dictionary::SetItem(const Variant& key, const Variant& item) {
   if (pos < 0)
     Append(key, item, hash);
   else
-    items_[size_t(pos)] = item;
+    pairs_[size_t(pos)].item = item;
 }
 
 void Dictionary::Remove(const Variant& key) {
@@ -241,8 +235,7 @@ void Dictionary::Remove(const Variant& key) {
   const ptrdiff_t pos = Find(key, nullptr, &hole);
   if (pos < 0) Raise(kErrInvalidCall);
   if (!table_) {
-    keys_.erase(keys_.begin() + pos);
-    items_.erase(items_.begin() + pos);
+    pairs_.erase(pairs_.begin() + pos);
     return;
   }
   // Frees the place, pulling back the keys after it that would no longer be reached from their
@@ -259,19 +252,16 @@ void Dictionary::Remove(const Variant& key) {
     }
   }
   places[hole] = Slot{0, 0};
-  if (size_t(pos) + 1 == keys_.size()) {  // the last pair: nothing comes after it
-    keys_.pop_back();
-    items_.pop_back();
+  if (size_t(pos) + 1 == pairs_.size()) {  // the last pair: nothing comes after it
+    pairs_.pop_back();
   } else {
-    keys_[size_t(pos)] = Variant::Null();
-    items_[size_t(pos)] = Variant();
+    pairs_[size_t(pos)] = Pair{Variant::Null(), Variant()};
     ++t.holes;
   }
-  if (t.holes == keys_.size()) {  // only holes left
-    keys_.clear();
-    items_.clear();
+  if (t.holes == pairs_.size()) {  // only holes left
+    pairs_.clear();
     t.holes = 0;
-  } else if (t.holes > keys_.size() - t.holes) {
+  } else if (t.holes > pairs_.size() - t.holes) {
     try {
       Compact();
     } catch (const std::bad_alloc&) {
@@ -281,21 +271,18 @@ void Dictionary::Remove(const Variant& key) {
 }
 
 void Dictionary::RemoveAll() {
-  keys_.clear();
-  items_.clear();
+  pairs_.clear();
   table_.reset();
 }
 
 void Dictionary::Reserve(int count) {
   if (count <= 0) return;
-  keys_.reserve(size_t(count) + Holes());
-  items_.reserve(size_t(count) + Holes());
+  pairs_.reserve(size_t(count) + Holes());
 }
 
 void Dictionary::Squeeze() {
   Compact();
-  keys_.shrink_to_fit();
-  items_.shrink_to_fit();
+  pairs_.shrink_to_fit();
 }
 
 DictionaryPtr AsDictionary(const Variant& v) {

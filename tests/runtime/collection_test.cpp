@@ -21,7 +21,7 @@ QStringList Texts(const Collection& c) {
   return out;
 }
 
-QStringList Texts(const std::vector<Variant>& values) {
+QStringList Texts(const Dictionary::Column& values) {
   QStringList out;
   for (const Variant& v : values) out << v.Text();
   return out;
