@@ -1,24 +1,30 @@
 // Parsing large JSON texts, and building long texts in the chunked buffer.
 // - The parser against a general JSON library (nlohmann::json, here only as a yardstick) on the
-//   same strict document, an array of records of 1, 10 and 50 MB (UTF-8 bytes): each reads the
-//   text as it holds it (ours a QString, the library a std::string), builds its tree and frees
-//   it; both are timed in turns within one benchmark, so that the machine's load weighs on both
-//   alike. Their peak memory: for each parse a fresh process of this program makes the text and
-//   measures how far the parse raises its resident set's high water mark (the text itself is not
-//   counted).
+//   same strict document, in four shapes of 10 and 100 MB (UTF-8 bytes): an array of records
+//   (objects), deep nesting (400 levels of objects and arrays, repeated), number-heavy rows
+//   and records holding long texts. Each parser reads the text as it holds it (ours a QString,
+//   the library a std::string), builds its tree and frees it; both are timed in turns within one
+//   benchmark (which goes first alternates), so that the machine's load weighs on both alike.
+// - Their peak memory: for each shape, size and parser a fresh process of this program makes the
+//   text, gives every freed page back to the system (malloc_trim), resets the resident set's
+//   high water mark (/proc/self/clear_refs) and parses once; the figure is how far the parse
+//   raised the high water mark (VmHWM) above the resident set before it (VmRSS), so the text
+//   itself is not counted, and everything the parse touched is (allocator overhead included).
 // - The parser alone on a lenient document (comments, single quotes, unquoted keys) and on bad
 //   input.
-// The summary at the end puts the ratios against their goals.
+// The summary at the end puts the ratios (ours / nlohmann) against their goals.
 
 #include "json/json.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QString>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -37,42 +43,107 @@ constexpr long kMB = 1 << 20;
 
 // ---- Documents ----------------------------------------------------------------------------------
 
-// Strict JSON of about `bytes` UTF-8 bytes: an array of records, each an object with texts
-// (escapes and accented letters among them), integers, decimals, Booleans, a null, a nested
-// object and a nested array.
-std::string Records(long bytes) {
+enum Shape { kRecords, kDeep, kNumbers, kLongTexts, kShapes };
+const char* const kShapeNames[kShapes] = {"records", "deep nesting", "numbers", "long texts"};
+
+// An array of records, each an object with texts (escapes and accented letters among them),
+// integers, decimals, Booleans, a null, a nested object and a nested array.
+void AddRecord(std::string& doc, int i) {
+  const std::string n = std::to_string(i), m = std::to_string(i % 97);
+  doc += "{\"id\":" + n + ",\"codigo\":\"ART-" + n + "\",\"descripcion\":\"Art\\u00edculo \\\"" +
+         n + "\\\" de prueba\\tcon escapes\",\"lote\":\"L" + m +
+         "\",\"cantidad\":" + std::to_string(i % 1000) +
+         ".25,\"activo\":true,\"baja\":null,\"deposito\":{\"id\":" + m + ",\"nombre\":\"Depósito " +
+         m + "\",\"zona\":\"Año " + m + "\"},\"ubicaciones\":[\"A-01-" + m + "\",\"B-02-" + m +
+         "\"," + m + "]}";
+}
+
+// 399 levels below the top array (400 in all), objects and arrays in turn, each holding only the
+// next level: the containers are all there is.
+void AddNest(std::string& doc, int i) {
+  constexpr int kLevels = 399;
+  for (int level = 0; level < kLevels; ++level) doc += level % 2 ? "[" : "{\"hijo\":";
+  doc += std::to_string(i);
+  for (int level = kLevels - 1; level >= 0; --level) doc += level % 2 ? "]" : "}";
+}
+
+// Rows of 16 numbers as a program exports readings: integers, decimals, negatives, exponents.
+void AddRow(std::string& doc, int i) {
+  doc += '[';
+  for (int j = 0; j < 16; ++j) {
+    if (j) doc += ',';
+    const int v = (i * 31 + j * 7919) % 100000;
+    switch (j % 4) {
+      case 0:
+        doc += std::to_string(v);
+        break;
+      case 1:
+        doc += std::to_string(v / 100) + "." + std::to_string(10 + v % 90);
+        break;
+      case 2:
+        doc += '-';
+        doc += std::to_string(v % 1000) + "." + std::to_string(1000 + v % 9000);
+        break;
+      default:
+        doc += std::to_string(1 + v % 9) + "." + std::to_string(v % 10) + "e" +
+               std::to_string(v % 12 - 6);
+    }
+  }
+  doc += ']';
+}
+
+// Records holding a long text (4 to 36 KB of prose with accented letters, and now and then a
+// line break or a quote as an escape).
+void AddLongText(std::string& doc, int i) {
+  static const std::string words[] = {"El ",        "depósito ", "recibió ",  "la ",
+                                      "mercancía ", "según ",    "el ",       "albarán ",
+                                      "número ",    "y ",        "se ",       "ubicó ",
+                                      "en ",        "su ",       "posición ", "habitual "};
+  doc += "{\"id\":" + std::to_string(i) + ",\"nota\":\"";
+  const size_t length = 4096 + size_t(i % 9) * 4096;
+  for (size_t w = size_t(i), start = doc.size(); doc.size() - start < length; ++w) {
+    doc += words[w % 16];
+    if (w % 97 == 0) doc += "\\n";
+    if (w % 211 == 0) doc += "\\\"cita\\\" ";
+  }
+  doc += "\"}";
+}
+
+// Strict JSON of about `bytes` UTF-8 bytes: an array of entries of the shape.
+std::string Document(Shape shape, long bytes) {
   std::string doc = "[\n";
-  doc.reserve(size_t(bytes) + 512);
+  doc.reserve(size_t(bytes) + 64 * 1024);
   for (int i = 0; long(doc.size()) < bytes; ++i) {
-    const std::string n = std::to_string(i), m = std::to_string(i % 97);
     if (i) doc += ",\n";
-    doc += "{\"id\":" + n + ",\"codigo\":\"ART-" + n + "\",\"descripcion\":\"Art\\u00edculo \\\"" +
-           n + "\\\" de prueba\\tcon escapes\",\"lote\":\"L" + m +
-           "\",\"cantidad\":" + std::to_string(i % 1000) +
-           ".25,\"activo\":true,\"baja\":null,\"deposito\":{\"id\":" + m +
-           ",\"nombre\":\"Depósito " + m + "\",\"zona\":\"Año " + m +
-           "\"},\"ubicaciones\":[\"A-01-" + m + "\",\"B-02-" + m + "\"," + m + "]}";
+    switch (shape) {
+      case kRecords:
+        AddRecord(doc, i);
+        break;
+      case kDeep:
+        AddNest(doc, i);
+        break;
+      case kNumbers:
+        AddRow(doc, i);
+        break;
+      default:
+        AddLongText(doc, i);
+    }
   }
   doc += "\n]";
   return doc;
 }
 
-// The same document in both forms, made once per size.
+// The same document in both forms.
 struct Text {
   std::string utf8;
   QString utf16;
 };
 
-const Text& RecordsOf(long bytes) {
-  static std::map<long, Text> made;
-  auto it = made.find(bytes);
-  if (it == made.end()) {
-    Text t;
-    t.utf8 = Records(bytes);
-    t.utf16 = QString::fromStdString(t.utf8);
-    it = made.emplace(bytes, std::move(t)).first;
-  }
-  return it->second;
+Text Make(Shape shape, long mb) {
+  Text t;
+  t.utf8 = Document(shape, mb * kMB);
+  t.utf16 = QString::fromStdString(t.utf8);
+  return t;
 }
 
 // A lenient document of about `bytes` characters: records with comments, single-quoted texts
@@ -121,43 +192,71 @@ double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Per size in MB: the parse times of each parser, and the peak memory of one parse of each.
+// Per shape and size in MB: the parse times of each parser, and the peak memory of one parse
+// of each.
 struct Figures {
   std::vector<double> ours, library;       // seconds
   double oursPeak = -1, libraryPeak = -1;  // bytes
 };
 
-std::map<long, Figures>& Measured() {
-  static std::map<long, Figures> m;
-  return m;
+Figures& Measured(int shape, long mb) {
+  static std::map<std::pair<int, long>, Figures> m;
+  return m[{shape, mb}];
 }
 
 // ---- Time ---------------------------------------------------------------------------------------
 
-void BM_ParseRecords(benchmark::State& state) {
+void BM_Parse(benchmark::State& state) {
   rt::ScopedLocale locale(rt::Locale::Point());
-  const long mb = long(state.range(0));
-  const Text& t = RecordsOf(mb * kMB);
-  Figures& f = Measured()[mb];
+  const Shape shape = Shape(state.range(0));
+  const long mb = long(state.range(1));
+  state.SetLabel(kShapeNames[shape]);
+  const Text t = Make(shape, mb);
+  Figures& f = Measured(shape, mb);
+  bool oursFirst = true;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    const bool ours = ParseOurs(t);
-    const auto middle = Clock::now();
-    const bool library = ParseLibrary(t);
-    const auto end = Clock::now();
+    bool ours = false, library = false;
+    double oursTime = 0, libraryTime = 0;
+    const auto runOurs = [&] {
+      const auto start = Clock::now();
+      ours = ParseOurs(t);
+      oursTime = Seconds(Clock::now() - start);
+    };
+    const auto runLibrary = [&] {
+      const auto start = Clock::now();
+      library = ParseLibrary(t);
+      libraryTime = Seconds(Clock::now() - start);
+    };
+    if (oursFirst) {
+      runOurs();
+      runLibrary();
+    } else {
+      runLibrary();
+      runOurs();
+    }
+    oursFirst = !oursFirst;
     if (!ours || !library) {
       state.SkipWithError(ours ? "the library's parse failed" : "our parse failed");
       break;
     }
-    f.ours.push_back(Seconds(middle - start));
-    f.library.push_back(Seconds(end - middle));
+    f.ours.push_back(oursTime);
+    f.library.push_back(libraryTime);
   }
   state.counters["ours_ms"] = Median(f.ours) * 1e3;
   state.counters["nlohmann_ms"] = Median(f.library) * 1e3;
   state.counters["ratio"] = Median(f.ours) / Median(f.library);
   state.SetBytesProcessed(state.iterations() * long(t.utf8.size()));
 }
-BENCHMARK(BM_ParseRecords)->Arg(1)->Arg(10)->Arg(50)->MinTime(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{kRecords, kDeep, kNumbers, kLongTexts}, {10}})
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse)
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{kRecords, kDeep, kNumbers, kLongTexts}, {100}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Peak memory --------------------------------------------------------------------------------
 
@@ -172,12 +271,13 @@ long StatusKb(const std::string& field) {
   return -1;
 }
 
-// The child's side: makes the text of `mb` MB in both forms, parses it once with `parser` and
-// prints the bytes by which the parse raised the peak resident set (-1 on failure).
-int PeakChild(const std::string& parser, long mb) {
+// The child's side: makes the text of the shape in both forms, parses it once with `parser`
+// and prints the bytes by which the parse raised the peak resident set (-1 on failure).
+int PeakChild(const std::string& parser, int shape, long mb) {
   rt::ScopedLocale locale(rt::Locale::Point());
-  const Text& t = RecordsOf(mb * kMB);
+  const Text t = Make(Shape(shape), mb);
   double rise = -1;
+  malloc_trim(0);  // no freed page of the text's making is left for the parse to reuse
   // Resets the high water mark to the present resident set.
   if (std::ofstream("/proc/self/clear_refs") << "5" << std::flush) {
     const long before = StatusKb("VmRSS");
@@ -189,8 +289,8 @@ int PeakChild(const std::string& parser, long mb) {
 }
 
 // The bytes by which one parse raises the peak resident set, measured in a fresh process of this
-// program, so that no memory freed by earlier parses is at hand; -1 on failure.
-double PeakOfParse(const char* parser, long mb) {
+// program; -1 on failure.
+double PeakOfParse(const char* parser, int shape, long mb) {
   int fds[2];
   if (pipe(fds) != 0) return -1;
   const pid_t child = fork();
@@ -198,8 +298,8 @@ double PeakOfParse(const char* parser, long mb) {
     dup2(fds[1], STDOUT_FILENO);
     close(fds[0]);
     close(fds[1]);
-    const std::string size = std::to_string(mb);
-    execl("/proc/self/exe", "bench_json", "--peak", parser, size.c_str(), nullptr);
+    const std::string kind = std::to_string(shape), size = std::to_string(mb);
+    execl("/proc/self/exe", "bench_json", "--peak", parser, kind.c_str(), size.c_str(), nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -215,12 +315,13 @@ double PeakOfParse(const char* parser, long mb) {
 }
 
 void BM_PeakMemory(benchmark::State& state) {
-  rt::ScopedLocale locale(rt::Locale::Point());
-  const long mb = long(state.range(0));
-  Figures& f = Measured()[mb];
+  const int shape = int(state.range(0));
+  const long mb = long(state.range(1));
+  state.SetLabel(kShapeNames[shape]);
+  Figures& f = Measured(shape, mb);
   for (auto _ : state) {
-    f.oursPeak = PeakOfParse("ours", mb);
-    f.libraryPeak = PeakOfParse("nlohmann", mb);
+    f.oursPeak = PeakOfParse("ours", shape, mb);
+    f.libraryPeak = PeakOfParse("nlohmann", shape, mb);
     if (f.oursPeak < 0 || f.libraryPeak < 0) {
       state.SkipWithError("no peak memory measured");
       break;
@@ -230,7 +331,11 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["nlohmann_MB"] = f.libraryPeak / kMB;
   state.counters["ratio"] = f.oursPeak / f.libraryPeak;
 }
-BENCHMARK(BM_PeakMemory)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)
+    ->ArgNames({"shape", "MB"})
+    ->ArgsProduct({{kRecords, kDeep, kNumbers, kLongTexts}, {10, 100}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- The parser alone ---------------------------------------------------------------------------
 
@@ -276,41 +381,52 @@ BENCHMARK(BM_BuildLongText)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMilli
 
 // ---- Summary ------------------------------------------------------------------------------------
 
-void Goal(const char* what, double value, double goal) {
-  if (value < 0)
-    std::printf("  %-52s %8s\n", what, "not run");
-  else
-    std::printf("  %-52s %8.2f x  goal <= %.2f x: %s\n", what, value, goal,
-                value <= goal ? "met" : "NOT MET");
+// "  1.23x  " against a goal, or "  -" when not measured.
+std::string Against(double value, double goal) {
+  char out[32];
+  if (value < 0 || !std::isfinite(value)) return "        -";
+  std::snprintf(out, sizeof out, "%7.2fx%s", value, value <= goal ? " " : "!");
+  return out;
 }
 
 void Summary() {
-  auto& m = Measured();
-  auto figures = [&](long mb) { return m.count(mb) ? m[mb] : Figures(); };
-  const Figures f10 = figures(10), f50 = figures(50);
   auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? -1 : a / b; };
-  std::printf("\nSummary: ours against nlohmann::json on the same array of records\n");
-  std::printf("  %-52s %8s %8s\n", "", "ours", "nlohmann");
-  for (const auto& [mb, f] : m) {
-    if (!f.ours.empty())
-      std::printf("  %-52s %8.1f %8.1f\n", (std::to_string(mb) + " MB, parse ms (median)").c_str(),
-                  Median(f.ours) * 1e3, Median(f.library) * 1e3);
-    if (f.oursPeak >= 0)
-      std::printf("  %-52s %8.1f %8.1f\n", (std::to_string(mb) + " MB, peak memory MB").c_str(),
-                  f.oursPeak / kMB, f.libraryPeak / kMB);
+  std::printf(
+      "\nSummary: ours / nlohmann::json on the same document (time: median parse; memory: peak "
+      "rise)\n"
+      "Goals: time <= 1.00x, memory <= 1.50x; from 10 to 100 MB, time per MB within 1.20x and "
+      "memory per MB within 1.10x. A ratio that misses its goal is marked !\n");
+  std::printf("  %-14s %9s %9s %9s %9s %12s %12s\n", "", "time 10", "time 100", "mem 10", "mem 100",
+              "time/MB 100", "mem/MB 100");
+  std::printf("  %-14s %9s %9s %9s %9s %12s %12s\n", "", "MB", "MB", "MB", "MB", "/ 10", "/ 10");
+  for (int shape = 0; shape < kShapes; ++shape) {
+    const Figures& a = Measured(shape, 10);
+    const Figures& b = Measured(shape, 100);
+    std::printf("  %-14s %9s %9s %9s %9s %12s %12s\n", kShapeNames[shape],
+                Against(ratio(Median(a.ours), Median(a.library)), 1.0).c_str(),
+                Against(ratio(Median(b.ours), Median(b.library)), 1.0).c_str(),
+                Against(ratio(a.oursPeak, a.libraryPeak), 1.5).c_str(),
+                Against(ratio(b.oursPeak, b.libraryPeak), 1.5).c_str(),
+                Against(ratio(Median(b.ours), 10 * Median(a.ours)), 1.2).c_str(),
+                Against(ratio(b.oursPeak, 10 * a.oursPeak), 1.1).c_str());
   }
-  Goal("time, ours / nlohmann, 10 MB", ratio(Median(f10.ours), Median(f10.library)), 1.0);
-  Goal("peak memory, ours / nlohmann, 10 MB", ratio(f10.oursPeak, f10.libraryPeak), 1.5);
-  // Linear growth: five times the text takes five times the memory, within a tenth, and five
-  // times the time, within a fifth (a larger tree misses the caches a little more often).
-  Goal("time per MB, ours, 50 MB / 10 MB", ratio(Median(f50.ours), 5 * Median(f10.ours)), 1.2);
-  Goal("peak memory per MB, ours, 50 MB / 10 MB", ratio(f50.oursPeak, 5 * f10.oursPeak), 1.1);
+  std::printf("  %-14s %9s %9s %9s %9s\n", "", "ms ours", "ms nloh.", "MB ours", "MB nloh.");
+  for (int shape = 0; shape < kShapes; ++shape) {
+    for (long mb : {10L, 100L}) {
+      const Figures& f = Measured(shape, mb);
+      std::printf("  %-14s %9.1f %9.1f %9.1f %9.1f\n",
+                  (std::string(kShapeNames[shape]) + " " + std::to_string(mb)).c_str(),
+                  Median(f.ours) * 1e3, Median(f.library) * 1e3, f.oursPeak / kMB,
+                  f.libraryPeak / kMB);
+    }
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--peak") return PeakChild(argv[2], std::stol(argv[3]));
+  if (argc == 5 && std::string(argv[1]) == "--peak")
+    return PeakChild(argv[2], std::stoi(argv[3]), std::stol(argv[4]));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <new>
 
 #include "platform/runtime/err.h"
 
@@ -105,82 +106,103 @@ bool Dictionary::SameKey(const Variant& stored, const Variant& asked) const {
   return NonTextIdentity(stored) == NonTextIdentity(asked);
 }
 
-ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash) const {
+ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) const {
   if (key.IsNull()) Raise(kErrInvalidCall);
   if (key.IsObject()) Raise(kErrTypeMismatch);
-  if (!slots_) {
+  if (!table_) {
     const QString* text = key.As<QString>();
     if (text && mode_ == Compare::Binary) {  // the usual case, kept tight
-      for (size_t i = 0; i < keys_.size(); ++i) {
-        const QString* k = keys_[i].As<QString>();
+      for (size_t i = 0; i < pairs_.size(); ++i) {
+        const QString* k = pairs_[i].key.As<QString>();
         if (k && *k == *text) return ptrdiff_t(i);
       }
       return -1;
     }
-    for (size_t i = 0; i < keys_.size(); ++i) {
-      if (SameKey(keys_[i], key)) return ptrdiff_t(i);
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+      if (SameKey(pairs_[i].key, key)) return ptrdiff_t(i);
     }
     return -1;
   }
   const uint32_t h = Hash(key);
   if (hash) *hash = h;
-  for (uint32_t i = h & mask_;; i = (i + 1) & mask_) {
-    const Slot& s = slots_[i];
+  const uint32_t mask = table_->mask;
+  for (uint32_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& s = table_->places[i];
     if (s.pos == 0) return -1;
-    if (s.hash == h && SameKey(keys_[s.pos - 1], key)) return ptrdiff_t(s.pos - 1);
+    if (s.hash == h && SameKey(pairs_[s.pos - 1].key, key)) {
+      if (slot) *slot = i;
+      return ptrdiff_t(s.pos - 1);
+    }
   }
 }
 
-uint32_t Dictionary::SlotOf(size_t pos, uint32_t hash) const {
-  uint32_t i = hash & mask_;
-  while (slots_[i].pos != pos + 1) i = (i + 1) & mask_;
-  return i;
-}
-
 void Dictionary::Enter(uint32_t hash, size_t pos) {
-  uint32_t i = hash & mask_;
-  while (slots_[i].pos != 0) i = (i + 1) & mask_;
-  slots_[i] = Slot{hash, uint32_t(pos + 1)};
+  const uint32_t mask = table_->mask;
+  Slot* places = table_->places.get();
+  uint32_t i = hash & mask;
+  while (places[i].pos != 0) i = (i + 1) & mask;
+  places[i] = Slot{hash, uint32_t(pos + 1)};
 }
 
 void Dictionary::Rehash(uint32_t capacity) {
   std::unique_ptr<Slot[]> old = std::make_unique<Slot[]>(capacity);  // zeroed: every place free
-  std::swap(old, slots_);
-  const uint32_t oldLength = old ? mask_ + 1 : 0;
-  mask_ = capacity - 1;
-  if (old) {
+  if (table_) {
+    std::swap(old, table_->places);
+    const uint32_t oldLength = table_->mask + 1;
+    table_->mask = capacity - 1;
     for (uint32_t i = 0; i < oldLength; ++i) {
       if (old[i].pos != 0) Enter(old[i].hash, old[i].pos - 1);
     }
     return;
   }
+  auto table = std::make_unique<Table>();
+  table->mask = capacity - 1;
+  table->places = std::move(old);
+  table_ = std::move(table);
   try {
-    for (size_t i = 0; i < keys_.size(); ++i) Enter(Hash(keys_[i]), i);
+    for (size_t i = 0; i < pairs_.size(); ++i) Enter(Hash(pairs_[i].key), i);  // no holes yet
   } catch (...) {
-    slots_.reset();  // back to finding keys by a scan
-    mask_ = 0;
+    table_.reset();  // back to finding keys by a scan
     throw;
   }
 }
 
 void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) {
   // Whatever may fail comes first, so that a failure leaves the dictionary as it was.
-  const size_t n = keys_.size() + 1;
-  if (keys_.capacity() < n) keys_.reserve(std::max(n, 2 * keys_.size()));
-  if (items_.capacity() < n) items_.reserve(std::max(n, 2 * items_.size()));
-  if (!slots_ && n > kScanned) {
+  const size_t n = size_t(Count()) + 1;
+  const size_t end = pairs_.size() + 1;
+  if (pairs_.capacity() < end) pairs_.reserve(std::max(end, 2 * pairs_.size()));
+  if (!table_ && n > kScanned) {
     Rehash(32);  // enters the keys so far
     hash = Hash(key);
-  } else if (slots_ && n * 4 > (size_t(mask_) + 1) * 3) {
-    Rehash((mask_ + 1) * 2);  // at most three quarters full
+  } else if (table_ && n * 4 > (size_t(table_->mask) + 1) * 3) {
+    Rehash((table_->mask + 1) * 2);  // at most three quarters full
   }
-  keys_.push_back(key);
-  items_.push_back(item);
-  if (slots_) Enter(hash, n - 1);
+  pairs_.push_back(Pair{key, item});
+  if (table_) Enter(hash, end - 1);
+}
+
+void Dictionary::Compact() const {
+  if (Holes() == 0) return;
+  // The new 1-based position of each pair, made before anything moves so that a failure to
+  // allocate it leaves the holes where they are.
+  std::vector<uint32_t> moved(pairs_.size());
+  size_t n = 0;
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    if (pairs_[i].key.IsNull()) continue;
+    if (n != i) pairs_[n] = std::move(pairs_[i]);
+    moved[i] = uint32_t(++n);
+  }
+  pairs_.resize(n);
+  Slot* places = table_->places.get();
+  for (uint32_t i = 0; i <= table_->mask; ++i) {
+    if (places[i].pos != 0) places[i].pos = moved[places[i].pos - 1];
+  }
+  table_->holes = 0;
 }
 
 void Dictionary::SetCompareMode(Compare mode) {
-  if (!keys_.empty()) Raise(kErrInvalidCall);
+  if (Count() != 0) Raise(kErrInvalidCall);
   mode_ = mode;
 }
 
@@ -196,7 +218,7 @@ bool Dictionary::Exists(const Variant& key) const {
 
 Variant Dictionary::Item(const Variant& key) const {
   const ptrdiff_t pos = Find(key);
-  return pos < 0 ? Variant() : items_[size_t(pos)];
+  return pos < 0 ? Variant() : pairs_[size_t(pos)].item;
 }
 
 void Dictionary::SetItem(const Variant& key, const Variant& item) {
@@ -205,51 +227,62 @@ void Dictionary::SetItem(const Variant& key, const Variant& item) {
   if (pos < 0)
     Append(key, item, hash);
   else
-    items_[size_t(pos)] = item;
+    pairs_[size_t(pos)].item = item;
 }
 
 void Dictionary::Remove(const Variant& key) {
-  uint32_t hash = 0;
-  const ptrdiff_t pos = Find(key, &hash);
+  uint32_t hole = 0;
+  const ptrdiff_t pos = Find(key, nullptr, &hole);
   if (pos < 0) Raise(kErrInvalidCall);
-  if (slots_) {
-    // Frees the place, pulling back the keys after it that would no longer be reached from
-    // their home place, then renumbers the positions after the removed one.
-    uint32_t hole = SlotOf(size_t(pos), hash);
-    for (uint32_t j = hole;;) {
-      j = (j + 1) & mask_;
-      if (slots_[j].pos == 0) break;
-      const uint32_t home = slots_[j].hash & mask_;
-      if (((j - home) & mask_) >= ((j - hole) & mask_)) {
-        slots_[hole] = slots_[j];
-        hole = j;
-      }
-    }
-    slots_[hole] = Slot{0, 0};
-    for (uint32_t i = 0; i <= mask_; ++i) {
-      if (slots_[i].pos > uint32_t(pos) + 1) --slots_[i].pos;
+  if (!table_) {
+    pairs_.erase(pairs_.begin() + pos);
+    return;
+  }
+  // Frees the place, pulling back the keys after it that would no longer be reached from their
+  // home place.
+  Table& t = *table_;
+  Slot* places = t.places.get();
+  for (uint32_t j = hole;;) {
+    j = (j + 1) & t.mask;
+    if (places[j].pos == 0) break;
+    const uint32_t home = places[j].hash & t.mask;
+    if (((j - home) & t.mask) >= ((j - hole) & t.mask)) {
+      places[hole] = places[j];
+      hole = j;
     }
   }
-  keys_.erase(keys_.begin() + pos);
-  items_.erase(items_.begin() + pos);
+  places[hole] = Slot{0, 0};
+  if (size_t(pos) + 1 == pairs_.size()) {  // the last pair: nothing comes after it
+    pairs_.pop_back();
+  } else {
+    pairs_[size_t(pos)] = Pair{Variant::Null(), Variant()};
+    ++t.holes;
+  }
+  if (t.holes == pairs_.size()) {  // only holes left
+    pairs_.clear();
+    t.holes = 0;
+  } else if (t.holes > pairs_.size() - t.holes) {
+    try {
+      Compact();
+    } catch (const std::bad_alloc&) {
+      // The pair is removed all the same; its hole is closed later.
+    }
+  }
 }
 
 void Dictionary::RemoveAll() {
-  keys_.clear();
-  items_.clear();
-  slots_.reset();
-  mask_ = 0;
+  pairs_.clear();
+  table_.reset();
 }
 
 void Dictionary::Reserve(int count) {
   if (count <= 0) return;
-  keys_.reserve(size_t(count));
-  items_.reserve(size_t(count));
+  pairs_.reserve(size_t(count) + Holes());
 }
 
 void Dictionary::Squeeze() {
-  keys_.shrink_to_fit();
-  items_.shrink_to_fit();
+  Compact();
+  pairs_.shrink_to_fit();
 }
 
 DictionaryPtr AsDictionary(const Variant& v) {

@@ -3,7 +3,9 @@
 // or text (ignoring case) mode. An Object held by a shared pointer, like Collection.
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -37,10 +39,67 @@ class Dictionary : public Object {
   // Removing a key that is not there raises 5.
   void Remove(const Variant& key);
   void RemoveAll();
-  int Count() const { return int(keys_.size()); }
-  // In insertion order; index 0 is the first pair.
-  const std::vector<Variant>& Keys() const { return keys_; }
-  const std::vector<Variant>& Items() const { return items_; }
+  int Count() const { return int(pairs_.size() - Holes()); }
+
+ private:
+  struct Pair {
+    Variant key, item;
+  };
+
+ public:
+  // The keys or the items in insertion order (index 0 is the first pair), read in place: valid
+  // until the dictionary next changes.
+  class Column {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = Variant;
+      using difference_type = std::ptrdiff_t;
+      using pointer = const Variant*;
+      using reference = const Variant&;
+      iterator() = default;
+      iterator(const Pair* p, Variant Pair::*member) : p_(p), member_(member) {}
+      reference operator*() const { return p_->*member_; }
+      pointer operator->() const { return &(p_->*member_); }
+      iterator& operator++() {
+        ++p_;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator before = *this;
+        ++p_;
+        return before;
+      }
+      bool operator==(const iterator& o) const { return p_ == o.p_; }
+
+     private:
+      const Pair* p_ = nullptr;
+      Variant Pair::*member_ = nullptr;
+    };
+
+    Column(const std::vector<Pair>& pairs, Variant Pair::*member)
+        : pairs_(&pairs), member_(member) {}
+    size_t size() const { return pairs_->size(); }
+    bool empty() const { return pairs_->empty(); }
+    const Variant& operator[](size_t i) const { return (*pairs_)[i].*member_; }
+    const Variant& front() const { return pairs_->front().*member_; }
+    const Variant& back() const { return pairs_->back().*member_; }
+    iterator begin() const { return iterator(pairs_->data(), member_); }
+    iterator end() const { return iterator(pairs_->data() + pairs_->size(), member_); }
+
+   private:
+    const std::vector<Pair>* pairs_;
+    Variant Pair::*member_;
+  };
+  Column Keys() const {
+    Compact();
+    return Column(pairs_, &Pair::key);
+  }
+  Column Items() const {
+    Compact();
+    return Column(pairs_, &Pair::item);
+  }
 
   // Room for `count` pairs in all, so that adding up to that many allocates nothing more;
   // Squeeze gives back the room beyond the pairs held.
@@ -58,21 +117,32 @@ class Dictionary : public Object {
 
   uint32_t Hash(const Variant& key) const;
   bool SameKey(const Variant& stored, const Variant& asked) const;
-  // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. `hash` gets
-  // the key's hash when the table is in use.
-  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr) const;
-  // The table place holding position `pos` (0-based); the table is in use and holds it.
-  uint32_t SlotOf(size_t pos, uint32_t hash) const;
+  // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. When the
+  // table is in use, `hash` gets the key's hash and `slot` the place that holds the key.
+  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr, uint32_t* slot = nullptr) const;
   void Append(const Variant& key, const Variant& item, uint32_t hash);
   void Enter(uint32_t hash, size_t pos);
   void Rehash(uint32_t capacity);
+  // Closes the holes that removals left, keeping the order of the pairs.
+  void Compact() const;
+  size_t Holes() const { return table_ ? table_->holes : 0; }
 
   Compare mode_ = Compare::Binary;
-  std::vector<Variant> keys_;
-  std::vector<Variant> items_;
-  // Open addressing with linear probing, a power of two long; none while there are few keys.
-  std::unique_ptr<Slot[]> slots_;
-  uint32_t mask_ = 0;  // the table's length - 1
+  // The pairs in insertion order, in one block. While the table is in use, a removal leaves a
+  // hole (a Null key, which no real key can be) instead of moving every later pair: holes are
+  // closed when the order is read, or once they outnumber the pairs, so that a removal costs the
+  // same whatever the size.
+  mutable std::vector<Pair> pairs_;
+  // The hash table: open addressing with linear probing, a power of two long; none while there
+  // are few keys (then there are no holes either), and kept apart so that the many small
+  // dictionaries of a parsed document stay small. Each place holds the 1-based position of a
+  // pair, never of a hole.
+  struct Table {
+    uint32_t mask = 0;   // the table's length - 1
+    uint32_t holes = 0;  // in pairs_
+    std::unique_ptr<Slot[]> places;
+  };
+  mutable std::unique_ptr<Table> table_;
 };
 using DictionaryPtr = std::shared_ptr<Dictionary>;
 

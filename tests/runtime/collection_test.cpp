@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -20,7 +21,7 @@ QStringList Texts(const Collection& c) {
   return out;
 }
 
-QStringList Texts(const std::vector<Variant>& values) {
+QStringList Texts(const Dictionary::Column& values) {
   QStringList out;
   for (const Variant& v : values) out << v.Text();
   return out;
@@ -294,6 +295,105 @@ TEST(Dictionary, ManyKeysAgreeWithAPlainList) {
         }
       }
     }
+  }
+}
+
+// Long runs of removals in dictionaries that index their keys, checked against a plain list of
+// pairs: what is left keeps its insertion order, a key added again goes to the end, new keys
+// come in between removals, removed keys are gone in the dictionary's compare mode (a key in
+// another case is the same key in text mode only; a Double finds a Long) and removing one twice
+// raises 5. Some runs read the order between removals, some only at the end.
+TEST(Dictionary, RemovalsKeepTheOrderAndTheKeyRules) {
+  enum class Order { EveryOther, FromTheFront, FromTheBack, Random };
+  struct Case {
+    Compare mode;
+    int keys;
+    Order order;
+    bool readBetween;
+  } cases[] = {
+      {Compare::Binary, 40, Order::EveryOther, false},
+      {Compare::Text, 40, Order::FromTheFront, true},
+      {Compare::Binary, 3000, Order::FromTheFront, false},
+      {Compare::Text, 3000, Order::FromTheBack, false},
+      {Compare::Binary, 3000, Order::Random, true},
+      {Compare::Text, 3000, Order::Random, false},
+      {Compare::Text, 3000, Order::EveryOther, true},
+  };
+  // Key k: every fifth a Long, the others texts in mixed case, and another form of it: upper
+  // case, or the number as a Double.
+  const auto keyOf = [](int k) {
+    return k % 5 == 0 ? Variant(int32_t(k)) : Variant(QStringLiteral("Clave%1").arg(k));
+  };
+  const auto askedOf = [](int k) {
+    return k % 5 == 0 ? Variant(double(k)) : Variant(QStringLiteral("CLAVE%1").arg(k));
+  };
+  struct Pair {
+    int k;
+    Variant key;  // as added
+    int32_t item;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.mode == Compare::Text ? "text, " : "binary, ") << c.keys
+                                    << " keys, order " << int(c.order));
+    auto d = Dictionary::New(c.mode);
+    std::vector<Pair> list;
+    const auto check = [&] {
+      ASSERT_EQ(d->Count(), int(list.size()));
+      ASSERT_EQ(d->Keys().size(), list.size());
+      ASSERT_EQ(d->Items().size(), list.size());
+      for (size_t i = 0; i < list.size(); ++i) {
+        ASSERT_EQ(d->Keys()[i], list[i].key) << i;
+        ASSERT_EQ(d->Items()[i], Variant(list[i].item)) << i;
+      }
+    };
+    std::vector<int> order;
+    for (int k = 0; k < c.keys; ++k) {
+      d->Add(keyOf(k), k);
+      list.push_back({k, keyOf(k), k});
+      order.push_back(k);
+    }
+    if (c.order == Order::FromTheBack) std::reverse(order.begin(), order.end());
+    if (c.order == Order::EveryOther)
+      std::stable_partition(order.begin(), order.end(), [](int k) { return k % 2 == 1; });
+    if (c.order == Order::Random) std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    int fresh = c.keys;
+    for (size_t step = 0; step < order.size(); ++step) {
+      const int k = order[step];
+      const auto at =
+          std::find_if(list.begin(), list.end(), [&](const Pair& p) { return p.k == k; });
+      ASSERT_NE(at, list.end());
+      // The key in the form it was not added in: the same key in text mode, or for a number.
+      const bool sameKey = k % 5 == 0 || c.mode == Compare::Text;
+      const Variant stored = at->key;
+      const Variant other = stored == keyOf(k) ? askedOf(k) : keyOf(k);
+      if (!sameKey) {
+        ASSERT_EQ(ErrorOf([&] { d->Remove(other); }), kErrInvalidCall) << k;
+      }
+      ASSERT_EQ(ErrorOf([&] { d->Remove(sameKey ? other : stored); }), 0L) << k;
+      list.erase(at);
+      ASSERT_FALSE(d->Exists(stored)) << k;
+      ASSERT_TRUE(d->Item(stored).IsEmpty()) << k;
+      ASSERT_EQ(ErrorOf([&] { d->Remove(stored); }), kErrInvalidCall) << k;
+      if (step % 7 == 3) {  // the removed key comes back, at the end, in the other form
+        d->Add(other, -k - 1);
+        list.push_back({k, other, -k - 1});
+        ASSERT_EQ(ErrorOf([&] { d->Add(stored, 0); }), sameKey ? long(kErrKeyExists) : 0L);
+        if (!sameKey) d->Remove(stored);
+        order.push_back(k);  // and goes again later
+      }
+      if (step % 11 == 5) {  // a new key
+        d->SetItem(keyOf(fresh), fresh);
+        list.push_back({fresh, keyOf(fresh), fresh});
+        ++fresh;
+      }
+      if (c.readBetween && step % 97 == 0) {
+        ASSERT_NO_FATAL_FAILURE(check()) << step;
+      }
+    }
+    ASSERT_NO_FATAL_FAILURE(check());
+    EXPECT_EQ(d->Count(), fresh - c.keys);  // only the new keys are left
+    d->Add(keyOf(0), "again");              // an emptied-out key is free
+    EXPECT_EQ(d->Keys().back(), keyOf(0));
   }
 }
 
