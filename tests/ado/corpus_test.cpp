@@ -16,8 +16,8 @@
 #include "platform/ado/provider.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
+#include "support/base_prueba.h"
 #include "support/celda.h"
-#include "support/pg_servidor.h"
 #include "support/testutil.h"
 
 namespace {
@@ -86,7 +86,7 @@ INSERT INTO MA_CUENTAS VALUES ('1.1', 'Caja');
 COMMIT;
 )SQL";
 
-#ifdef TF_CORPUS_PG
+#ifdef TF_MOTOR_PG
 // The same cases on the test run's PostgreSQL server. The fixture's balances are set by hand
 // and do not follow its movements (B01 holds none of the boxes brought into it), as the
 // embedded database's fixture goes in, so it goes in with the ledger's triggers off; and
@@ -100,17 +100,9 @@ QString FixtureText() {
                               "(SELECT MAX(Id) FROM Control_Acceso)); COMMIT;"));
   return text;
 }
-QString Admin() {
-  const QString admin = tf_test::PgConninfo();
-  if (admin.isEmpty()) ADD_FAILURE() << "no PostgreSQL server: run the tests through ctest";
-  return admin;
-}
 #else
 QString FixtureText() {
   return QString::fromUtf8(kFixture);
-}
-QString Admin() {
-  return {};
 }
 #endif
 
@@ -154,7 +146,7 @@ class Corpus : public ::testing::Test {
   // Creates database `name` with the fixture and connects to it.
   void Fresh(const QString& name) {
     cnn_.reset();
-    fx_ = std::make_unique<dbschema::Fixture>(home_.path(), "SRV", name, Admin());
+    fx_ = tf_test::NuevaBase(home_.path(), "SRV", name);
     ASSERT_TRUE(fx_->ok()) << fx_->error();
     ASSERT_TRUE(fx_->Exec(FixtureText())) << fx_->error();
     fx_->Close();
@@ -507,7 +499,7 @@ TEST_F(Corpus, ReadsReturnTheServersRows) {
 
 TEST_F(Corpus, ServerDateIsADate) {
   rt::ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 5)));
-#ifdef TF_CORPUS_PG
+#ifdef TF_MOTOR_PG
   // A server answers with its own clock, which no test pins.
   Recordset rs;
   rs.Open("select  getDate() as fecha", cnn_);

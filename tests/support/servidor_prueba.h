@@ -1,17 +1,17 @@
 #pragma once
-// A database of its own on the test run's PostgreSQL server, created from the reference schema
-// for one test and dropped after it, and the few calls the tests make on it.
+// A test that runs on the test run's PostgreSQL server only: its database made the one way
+// (support/base_prueba.h, the reference schema), a libpq connection to it as its login role, and
+// the few calls the tests make on it.
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <unistd.h>
 
 #include <QString>
-#include <atomic>
 #include <memory>
 
 #include "db/pg_schema.h"
-#include "pg_servidor.h"
+#include "support/base_prueba.h"
+#include "support/testutil.h"
 
 namespace pgtest {
 
@@ -48,27 +48,18 @@ inline Resultado Ejecutar(PGconn* cnn, const QString& sql) {
   return out;
 }
 
-struct BasePg : ::testing::Test {
-  QString admin = tf_test::PgConninfo();
-  QString nombre;
-  Conexion cnn{nullptr, &PQfinish};
-
+class BaseServidor : public ::testing::Test {
+ protected:
   void SetUp() override {
-    ASSERT_FALSE(admin.isEmpty()) << "no PostgreSQL server: run the tests through ctest";
-    static std::atomic<int> siguiente{0};
-    nombre = QStringLiteral("TF_PRUEBA_%1_%2").arg(getpid()).arg(siguiente++);
-    QString error;
-    ASSERT_TRUE(dbschema::pg::CreateDatabase(admin, nombre, &error)) << error.toStdString();
-    creada_ = true;
+    fx = tf_test::NuevaBase(home.path(), QStringLiteral("SRV"), QStringLiteral("TF_PRUEBA"), true);
+    ASSERT_TRUE(fx->ok()) << fx->error();
+    nombre = fx->database();
     cnn = Conectar(Conninfo());
     ASSERT_EQ(PQstatus(cnn.get()), CONNECTION_OK) << PQerrorMessage(cnn.get());
   }
   void TearDown() override {
     cnn.reset();
-    QString error;
-    if (creada_) {
-      EXPECT_TRUE(dbschema::pg::DropDatabase(admin, nombre, &error)) << error.toStdString();
-    }
+    fx.reset();
   }
 
   // The test database as its login role.
@@ -86,10 +77,12 @@ struct BasePg : ::testing::Test {
   }
   std::string error() const { return ultimo.mensaje.toStdString(); }
 
+  testutil::TempHome home;
+  const QString admin = tf_test::PgConninfo();
+  std::unique_ptr<dbschema::Fixture> fx;
+  QString nombre;  // the database as the suite names it (mixed case)
+  Conexion cnn{nullptr, &PQfinish};
   Resultado ultimo;
-
- private:
-  bool creada_ = false;
 };
 
 }  // namespace pgtest
