@@ -18,6 +18,7 @@
 #include "platform/runtime/err.h"
 #include "support/base_prueba.h"
 #include "support/celda.h"
+#include "support/filas.h"
 #include "support/testutil.h"
 
 namespace {
@@ -107,26 +108,7 @@ QString FixtureText() {
 #endif
 
 using tf_test::Cell;
-
-// Rows of an open recordset, fields joined by "|", rows by "\n". `fields` names the fields to
-// read (by name, in any case, as the system reads them); empty reads all in order.
-QString Rows(Recordset& rs, const QString& fields = {}) {
-  if (rs.State() == ado::adStateClosed) return QStringLiteral("<closed>");
-  const QStringList names = fields.split(u' ', Qt::SkipEmptyParts);
-  QStringList rows;
-  if (!rs.EOF_()) rs.MoveFirst();
-  while (!rs.EOF_()) {
-    QStringList cells;
-    if (names.isEmpty()) {
-      for (long i = 0; i < rs.Fields().Count(); ++i) cells << Cell(rs.Fields(i).Value());
-    } else {
-      for (const QString& n : names) cells << Cell(rs.Fields(n).Value());
-    }
-    rows << cells.join(u'|');
-    rs.MoveNext();
-  }
-  return rows.join(u'\n');
-}
+using tf_test::Rows;
 
 QString Sorted(const QString& rows) {
   QStringList list = rows.split(u'\n');

@@ -5,8 +5,8 @@
 
 #include <QDateTime>
 
-#include "pg/pg_base.h"
 #include "platform/ado/recordset.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
@@ -146,12 +146,12 @@ TEST_F(PgTest, FieldsAreNamedAndTypedAsOnSqlServer) {
   EXPECT_EQ(rs.Fields("Cap").Name(), "Cap");
   // BIT columns (smallint on the server) read as Boolean, as the reference schema declares them.
   EXPECT_EQ(rs.Fields("HABILITADO").Type(), ado::adBoolean);
-  EXPECT_EQ(pgtest::Cell(rs.Fields("HABILITADO").Value()), "True");
+  EXPECT_EQ(tf_test::Cell(rs.Fields("HABILITADO").Value()), "True");
   EXPECT_EQ(rs.Fields("OrdenIngreso").Type(), ado::adInteger);
   ado::Recordset count;
   count.Open("SELECT COUNT(*) AS N FROM MA_POSICIONES", cnn_);
   EXPECT_EQ(count.Fields("N").Type(), ado::adInteger);  // int, as SQL Server counts
-  EXPECT_EQ(pgtest::Cell(rs.Fields("Capacidad").Value()), "100");
+  EXPECT_EQ(tf_test::Cell(rs.Fields("Capacidad").Value()), "100");
   EXPECT_EQ(rs.Fields("Ahora").Type(), ado::adDBTimeStamp);
   EXPECT_LT(std::abs(rs.Fields("Ahora").Value().ToDate().secsTo(QDateTime::currentDateTime())),
             120 * 60 * 24);
@@ -169,7 +169,7 @@ TEST_F(PgTest, RecordsetAddsChangesAndDeletesRows) {
     rs.Fields("Error").Value(rt::Variant(int32_t(2627)));
     rs.Fields("sql").Value("BEGIN TRANSACTION \r\rINSERT INTO T VALUES ('a')\r");
     rs.Update();
-    EXPECT_EQ(pgtest::Cell(rs.Fields("Error").Value()), "2627");
+    EXPECT_EQ(tf_test::Cell(rs.Fields("Error").Value()), "2627");
   }
   EXPECT_EQ(Rows("SELECT Proceso, Fecha, Error, sql FROM AUX_ERR"),
             "EjecutarTransaccion|#2026-12-12 14:03:00#|2627|BEGIN TRANSACTION \r\rINSERT INTO T "
@@ -209,7 +209,7 @@ TEST_F(PgTest, RecordsetAddsARowThroughAView) {
   rs.Fields("IdDeposito").Value("0009");
   rs.Fields("Descripcion").Value("Oeste");
   rs.Update();
-  EXPECT_EQ(pgtest::Cell(rs.Fields("Descripcion").Value()), "Oeste");
+  EXPECT_EQ(tf_test::Cell(rs.Fields("Descripcion").Value()), "Oeste");
   EXPECT_EQ(Rows("SELECT Descripcion FROM V_TA_DEPOSITO WHERE IdDeposito = '0009'"), "Oeste");
 }
 
@@ -233,15 +233,15 @@ TEST_F(PgTest, OpenSchemaListsTablesAndColumns) {
       ado::adSchemaTables,
       {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("ma_posiciones"))});
   ASSERT_FALSE(tables->EOF_());
-  EXPECT_EQ(pgtest::Cell(tables->Fields("TABLE_NAME").Value()), "MA_POSICIONES");
-  EXPECT_EQ(pgtest::Cell(tables->Fields("TABLE_TYPE").Value()), "TABLE");
+  EXPECT_EQ(tf_test::Cell(tables->Fields("TABLE_NAME").Value()), "MA_POSICIONES");
+  EXPECT_EQ(tf_test::Cell(tables->Fields("TABLE_TYPE").Value()), "TABLE");
   auto columns = cnn_->OpenSchema(
       ado::adSchemaColumns, {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("TA_MENU")),
                              rt::Variant(QStringLiteral("nombre"))});
   ASSERT_FALSE(columns->EOF_());
-  EXPECT_EQ(pgtest::Cell(columns->Fields("COLUMN_NAME").Value()), "Nombre");
-  EXPECT_EQ(pgtest::Cell(columns->Fields("ORDINAL_POSITION").Value()), "3");
-  EXPECT_EQ(pgtest::Cell(columns->Fields("CHARACTER_MAXIMUM_LENGTH").Value()), "100");
+  EXPECT_EQ(tf_test::Cell(columns->Fields("COLUMN_NAME").Value()), "Nombre");
+  EXPECT_EQ(tf_test::Cell(columns->Fields("ORDINAL_POSITION").Value()), "3");
+  EXPECT_EQ(tf_test::Cell(columns->Fields("CHARACTER_MAXIMUM_LENGTH").Value()), "100");
 }
 
 }  // namespace

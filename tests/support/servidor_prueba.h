@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <QRegularExpression>
 #include <QString>
 #include <memory>
 
 #include "db/pg_schema.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
+#include "platform/ado/recordset.h"
 #include "support/base_prueba.h"
+#include "support/filas.h"
+#include "support/raises.h"
 #include "support/testutil.h"
 
 namespace pgtest {
@@ -83,6 +89,77 @@ class BaseServidor : public ::testing::Test {
   QString nombre;  // the database as the suite names it (mixed case)
   Conexion cnn{nullptr, &PQfinish};
   Resultado ultimo;
+};
+
+// The program's connection (ado::Connection) on a test database holding a few rows: settings,
+// users whose names differ only in case, menu entries and the tasks that name them, warehouses,
+// families, positions (B01's description holds brackets) and two transfer documents, 00000041
+// and 00000042. No datos/ folder: every Server is a PostgreSQL server.
+class PgTest : public BaseServidor {
+ protected:
+  void SetUp() override {
+    ado::SetDataRoot(home.path());
+    ado::faults::Reset();
+    BaseServidor::SetUp();
+    if (HasFatalFailure()) return;
+    database_ = nombre;
+    // The movements go in as rows only (the ledger's triggers off): no test here reads a balance.
+    ASSERT_TRUE(fx->Exec(QStringLiteral(R"SQL(BEGIN; SET LOCAL session_replication_role = replica;
+INSERT INTO TA_CONFIGURACION VALUES ('LAYOUT_NIVEL1', 'DATOS', '2', NULL, 0),
+  ('TIMEOUT', 'BaseDeDatos', '0', NULL, 0);
+INSERT INTO TA_USUARIOS VALUES ('juan', 'enc1', 'ZEKO', 0, 'UN01', 1, 'a,b'),
+  ('JUAN', 'enc2', 'TORVEX', 0, 'UN02', NULL, NULL), ('O''Neil', 'enc4', 'ZEKO', 0, 'UN02', 0, NULL);
+INSERT INTO TA_MENU VALUES ('T1', 'transferencias.exe', 'Transferencias'), ('T2', 'otro.exe  ', 'Otro');
+INSERT INTO TA_TAREAS VALUES ('juan', 'T1'), ('juan', 'T2');
+INSERT INTO V_TA_DEPOSITO VALUES ('0001', 'Central', 'UN01'), ('0002', 'Norte', 'UN01'),
+  ('0003', 'Sur', 'UN02');
+INSERT INTO V_TA_FAMILIAS VALUES ('01', 'Bebidas'), ('0101', 'Gaseosas'), ('0102', 'Aguas'),
+  ('02', 'Limpieza');
+INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, ORDENINGRESO, IdUnidad,
+  HABILITADO, CAPACIDAD, TITULO) VALUES ('0001', 'A01', 'Pasillo A 1', 1, 'UN', 1, 100, 0),
+  ('0001', 'A02', 'Pasillo A 2', 2, 'UN', 1, 50, 0), ('0001', 'A03', 'Pasillo A 3', 3, NULL, NULL, NULL, 0),
+  ('0001', 'B01', 'Pasillo [B] 1', 4, 'CAJ', 0, 20, 0), ('0002', 'A01', 'Norte 1', 1, 'UN', 1, 10, 0);
+INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, CANTIDAD,
+  IDDEPOSITO, IDPOSICION) VALUES
+  ('2026-12-10', 'TRP', '0001', '00000041', 'X', 'ART1', -5, '0001', 'A01'),
+  ('2026-12-10', 'TRP', '0001', '00000041', 'X', 'ART1', 5, '0001', 'A02'),
+  ('2026-12-11 14:03:05', 'TRP', '0001', '00000042', 'X', 'ART2', 1.25, '0001', 'B01');
+COMMIT;)SQL")))
+        << fx->error();
+    cnn_ = Open();
+  }
+  void TearDown() override {
+    cnn_.reset();
+    ado::faults::Reset();
+    ado::SetDataRoot({});
+    BaseServidor::TearDown();
+  }
+
+  // "host:port" of the server, as a connection string's Server names it.
+  QString ServerName() const { return fx->server(); }
+  // The program's connection string of `database` on the test server, as its administrator.
+  QString ConnectionText(const QString& database) const {
+    const QString user = QRegularExpression(QStringLiteral("user=(\\S+)")).match(admin).captured(1);
+    return "PROVIDER=SQLOLEDB;Server=" + ServerName() + ";Database =" + database + ";UId=" + user +
+           ";Pwd=;";
+  }
+  std::shared_ptr<ado::Connection> Open() {
+    auto c = std::make_shared<ado::Connection>();
+    c->Open(ConnectionText(database_));
+    return c;
+  }
+  // Runs `sql` as the server's administrator; the server's message when it fails.
+  QString Admin(const QString& sql) { return fx->Exec(sql) ? QString() : fx->error(); }
+
+  // The rows of a query as "a|b" lines.
+  QString Rows(const QString& sql, ado::Connection* on = nullptr) {
+    ado::Recordset rs;
+    rs.Open(sql, on ? on->shared_from_this() : cnn_);
+    return tf_test::Rows(rs);
+  }
+
+  QString database_;
+  std::shared_ptr<ado::Connection> cnn_;
 };
 
 }  // namespace pgtest
