@@ -26,6 +26,7 @@
 #include "platform/runtime/locale.h"
 #include "platform/ui/scripted_host.h"
 #include "support/base_prueba.h"
+#include "support/host_prueba.h"
 #include "support/testutil.h"
 
 class SesionBase : public ::testing::Test {
@@ -54,10 +55,7 @@ class SesionBase : public ::testing::Test {
   }
 
   // Fails the test for every box the host showed with no answer queued for it.
-  void RevisarCajas() {
-    for (const auto& c : host.Unexpected())
-      ADD_FAILURE() << "unexpected box: " << c.title << " / " << c.prompt;
-  }
+  void RevisarCajas() { tf_test::RevisarCajas(host); }
   // The session reset, the test database closed and the program's surroundings given back.
   void Cerrar() {
     Reiniciar();
