@@ -16,6 +16,7 @@
 #include "platform/ado/recordset.h"
 #include "support/base_prueba.h"
 #include "support/filas.h"
+#include "support/muestra.h"
 #include "support/raises.h"
 #include "support/testutil.h"
 
@@ -91,10 +92,8 @@ class BaseServidor : public ::testing::Test {
   Resultado ultimo;
 };
 
-// The program's connection (ado::Connection) on a test database holding a few rows: settings,
-// users whose names differ only in case, menu entries and the tasks that name them, warehouses,
-// families, positions (B01's description holds brackets) and two transfer documents, 00000041
-// and 00000042. No datos/ folder: every Server is a PostgreSQL server.
+// The program's connection (ado::Connection) on a test database holding the sample rows
+// (support/muestra.h). No datos/ folder: every Server is a PostgreSQL server.
 class PgTest : public BaseServidor {
  protected:
   void SetUp() override {
@@ -103,29 +102,7 @@ class PgTest : public BaseServidor {
     BaseServidor::SetUp();
     if (HasFatalFailure()) return;
     database_ = nombre;
-    // The movements go in as rows only (the ledger's triggers off): no test here reads a balance.
-    ASSERT_TRUE(fx->Exec(QStringLiteral(R"SQL(BEGIN; SET LOCAL session_replication_role = replica;
-INSERT INTO TA_CONFIGURACION VALUES ('LAYOUT_NIVEL1', 'DATOS', '2', NULL, 0),
-  ('TIMEOUT', 'BaseDeDatos', '0', NULL, 0);
-INSERT INTO TA_USUARIOS VALUES ('juan', 'enc1', 'ZEKO', 0, 'UN01', 1, 'a,b'),
-  ('JUAN', 'enc2', 'TORVEX', 0, 'UN02', NULL, NULL), ('O''Neil', 'enc4', 'ZEKO', 0, 'UN02', 0, NULL);
-INSERT INTO TA_MENU VALUES ('T1', 'transferencias.exe', 'Transferencias'), ('T2', 'otro.exe  ', 'Otro');
-INSERT INTO TA_TAREAS VALUES ('juan', 'T1'), ('juan', 'T2');
-INSERT INTO V_TA_DEPOSITO VALUES ('0001', 'Central', 'UN01'), ('0002', 'Norte', 'UN01'),
-  ('0003', 'Sur', 'UN02');
-INSERT INTO V_TA_FAMILIAS VALUES ('01', 'Bebidas'), ('0101', 'Gaseosas'), ('0102', 'Aguas'),
-  ('02', 'Limpieza');
-INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, ORDENINGRESO, IdUnidad,
-  HABILITADO, CAPACIDAD, TITULO) VALUES ('0001', 'A01', 'Pasillo A 1', 1, 'UN', 1, 100, 0),
-  ('0001', 'A02', 'Pasillo A 2', 2, 'UN', 1, 50, 0), ('0001', 'A03', 'Pasillo A 3', 3, NULL, NULL, NULL, 0),
-  ('0001', 'B01', 'Pasillo [B] 1', 4, 'CAJ', 0, 20, 0), ('0002', 'A01', 'Norte 1', 1, 'UN', 1, 10, 0);
-INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, CANTIDAD,
-  IDDEPOSITO, IDPOSICION) VALUES
-  ('2026-12-10', 'TRP', '0001', '00000041', 'X', 'ART1', -5, '0001', 'A01'),
-  ('2026-12-10', 'TRP', '0001', '00000041', 'X', 'ART1', 5, '0001', 'A02'),
-  ('2026-12-11 14:03:05', 'TRP', '0001', '00000042', 'X', 'ART2', 1.25, '0001', 'B01');
-COMMIT;)SQL")))
-        << fx->error();
+    ASSERT_TRUE(tf_test::SembrarMuestra(*fx)) << fx->error();
     cnn_ = Open();
   }
   void TearDown() override {
