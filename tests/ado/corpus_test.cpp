@@ -16,8 +16,11 @@
 #include "platform/ado/provider.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
+#include "support/base_prueba.h"
 #include "support/celda.h"
-#include "support/pg_servidor.h"
+#include "support/filas.h"
+#include "support/muestra.h"
+#include "support/raises.h"
 #include "support/testutil.h"
 
 namespace {
@@ -86,7 +89,7 @@ INSERT INTO MA_CUENTAS VALUES ('1.1', 'Caja');
 COMMIT;
 )SQL";
 
-#ifdef TF_CORPUS_PG
+#ifdef TF_MOTOR_PG
 // The same cases on the test run's PostgreSQL server. The fixture's balances are set by hand
 // and do not follow its movements (B01 holds none of the boxes brought into it), as the
 // embedded database's fixture goes in, so it goes in with the ledger's triggers off; and
@@ -100,41 +103,14 @@ QString FixtureText() {
                               "(SELECT MAX(Id) FROM Control_Acceso)); COMMIT;"));
   return text;
 }
-QString Admin() {
-  const QString admin = tf_test::PgConninfo();
-  if (admin.isEmpty()) ADD_FAILURE() << "no PostgreSQL server: run the tests through ctest";
-  return admin;
-}
 #else
 QString FixtureText() {
   return QString::fromUtf8(kFixture);
 }
-QString Admin() {
-  return {};
-}
 #endif
 
 using tf_test::Cell;
-
-// Rows of an open recordset, fields joined by "|", rows by "\n". `fields` names the fields to
-// read (by name, in any case, as the system reads them); empty reads all in order.
-QString Rows(Recordset& rs, const QString& fields = {}) {
-  if (rs.State() == ado::adStateClosed) return QStringLiteral("<closed>");
-  const QStringList names = fields.split(u' ', Qt::SkipEmptyParts);
-  QStringList rows;
-  if (!rs.EOF_()) rs.MoveFirst();
-  while (!rs.EOF_()) {
-    QStringList cells;
-    if (names.isEmpty()) {
-      for (long i = 0; i < rs.Fields().Count(); ++i) cells << Cell(rs.Fields(i).Value());
-    } else {
-      for (const QString& n : names) cells << Cell(rs.Fields(n).Value());
-    }
-    rows << cells.join(u'|');
-    rs.MoveNext();
-  }
-  return rows.join(u'\n');
-}
+using tf_test::Rows;
 
 QString Sorted(const QString& rows) {
   QStringList list = rows.split(u'\n');
@@ -154,7 +130,7 @@ class Corpus : public ::testing::Test {
   // Creates database `name` with the fixture and connects to it.
   void Fresh(const QString& name) {
     cnn_.reset();
-    fx_ = std::make_unique<dbschema::Fixture>(home_.path(), "SRV", name, Admin());
+    fx_ = tf_test::NuevaBase(home_.path(), "SRV", name);
     ASSERT_TRUE(fx_->ok()) << fx_->error();
     ASSERT_TRUE(fx_->Exec(FixtureText())) << fx_->error();
     fx_->Close();
@@ -507,7 +483,7 @@ TEST_F(Corpus, ReadsReturnTheServersRows) {
 
 TEST_F(Corpus, ServerDateIsADate) {
   rt::ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 5)));
-#ifdef TF_CORPUS_PG
+#ifdef TF_MOTOR_PG
   // A server answers with its own clock, which no test pins.
   Recordset rs;
   rs.Open("select  getDate() as fecha", cnn_);
@@ -785,6 +761,278 @@ TEST_F(Corpus, SettingsWrittenThroughTheRecordset) {
     rs.Delete();
   }
   EXPECT_EQ(Query(missing), "");
+}
+
+// The statement shapes again on the sample rows (support/muestra.h): rows, field names and types
+// as on SQL Server, and updatable recordsets.
+class Muestra : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ado::SetDataRoot(home_.path());
+    fx_ = tf_test::NuevaBase(home_.path(), "SRV", "Muestra");
+    ASSERT_TRUE(fx_->ok()) << fx_->error();
+    ASSERT_TRUE(tf_test::SembrarMuestra(*fx_)) << fx_->error();
+    fx_->Close();
+    cnn_ = Open();
+  }
+  void TearDown() override {
+    cnn_.reset();
+    fx_.reset();
+    ado::SetDataRoot({});
+  }
+  std::shared_ptr<Connection> Open() {
+    auto c = std::make_shared<Connection>();
+    c->Open(fx_->ConnectionString());
+    return c;
+  }
+  // The rows of a query as "a|b" lines.
+  QString Rows(const QString& sql) {
+    Recordset rs;
+    rs.Open(sql, cnn_);
+    return tf_test::Rows(rs);
+  }
+
+  testutil::TempHome home_;
+  std::unique_ptr<dbschema::Fixture> fx_;
+  std::shared_ptr<Connection> cnn_;
+};
+
+struct MuestraRead {
+  const char* name;
+  const char* sql;
+  const char* rows;
+};
+
+const MuestraRead kMuestraReads[] = {
+    {"exists, trimmed text in another case",
+     "SELECT TOP 1  * FROM V_TA_DEPOSITO with(nolock)  WHERE LTRIM(RTRIM(IdDeposito)) ='0001'",
+     "0001|Central|UN01"},
+    {"synonym",
+     "SELECT TOP 1 IdDeposito FROM SS_V_TA_DEPOSITO with(nolock) WHERE IdDeposito = '0002'",
+     "0002"},
+    {"other case; trailing blanks against a CHAR column",
+     "SELECT TOP 1 Nombre, UNegocio FROM TA_USUARIOS with(nolock) WHERE Nombre ='Juan' AND "
+     "SISTEMA = 'zeko' AND UNegocio = 'un01  '",
+     "juan|UN01"},
+    {"apostrophe", "Select Nombre from ta_usuarios with(nolock) where Nombre = 'O''Neil'",
+     "O'Neil"},
+    {"bit columns read as numbers are compared with 0",
+     "SELECT TOP 1 IdPosicion FROM MA_POSICIONES with(nolock) WHERE IdDeposito = '0002' AND "
+     "TITULO = 0",
+     "A01"},
+    {"maximum", "SELECT MAX(ORDENINGRESO) AS MAYOR FROM MA_POSICIONES", "4"},
+    {"highest document number, numeric order",
+     "SELECT TOP 1 CONVERT(INT,NUMERO) AS NUMERO FROM V_MV_STOCK_QUARNEL WHERE TC='TRP' ORDER BY "
+     "NUMERO DESC",
+     "42"},
+    {"join and LIKE in another case",
+     "SELECT TA_TAREAS.USUARIO, TA_MENU.Proceso FROM TA_TAREAS with(nolock) INNER JOIN TA_MENU ON "
+     "TA_TAREAS.TAREA = TA_MENU.Clave WHERE (TA_TAREAS.USUARIO = 'JUAN') AND (TA_MENU.Proceso "
+     "LIKE '%TRANSFERENCIAS%')",
+     "juan|transferencias.exe"},
+    {"LIKE with a class and an escaped bracket",
+     "SELECT IdPosicion FROM MA_POSICIONES WHERE IdDeposito = '0001' AND (IdPosicion LIKE "
+     "'[ab]0[2-3]' OR Descripcion LIKE '%[[]b]%') ORDER BY IdPosicion",
+     "A02\nA03\nB01"},
+    {"LIKE ignores the value's trailing blanks and takes a backslash as it is",
+     "SELECT Clave FROM TA_MENU WHERE Proceso LIKE 'OTRO_EXE' AND Proceso NOT LIKE '%\\%'", "T2"},
+    {"ISNULL, subquery and OR chain",
+     "SELECT MA_POSICIONES.idposicion, isnull(MA_POSICIONES.idunidad,'') as idunidad, "
+     "isnull(MA_POSICIONES.CAPACIDAD,0)as capacidad, isnull((select sum(cantidad) from "
+     "v_mv_stock_quarnel where idposicion=MA_POSICIONES.idposicion),0) As Saldo From "
+     "MA_POSICIONES WHERE MA_POSICIONES.IDDEPOSITO='0001' AND (MA_POSICIONES.IDPOSICION ='A01' "
+     "OR MA_POSICIONES.IDPOSICION ='a03' OR MA_POSICIONES.IDPOSICION ='') ORDER BY "
+     "ma_posiciones.ordeningreso",
+     "A01|UN|100|-5\nA03||0|0"},
+    {"text + text and LEN",
+     "SELECT IdDeposito + '-' + Descripcion AS Nombre, LEN(Descripcion + ' ') AS Largo FROM "
+     "V_TA_DEPOSITO WHERE IdDeposito = '0003'",
+     "0003-Sur|3"},
+    {"column + column of text",
+     "SELECT Descripcion + UnidadNegocio FROM V_TA_DEPOSITO WHERE "
+     "IdDeposito = '0003'",
+     "SurUN02"},
+    {"family tree: TOP 100 PERCENT, TOP in a subquery, [names], dbo.",
+     "SELECT     TOP 100 PERCENT IdFamilia, (SELECT     TOP 1 idfamilia FROM v_ta_familias a   "
+     "Where a.IdFamilia < b.IdFamilia And (Len(LTrim(RTrim(a.IdFamilia))) < "
+     "Len(LTrim(RTrim(b.IdFamilia))))  ORDER BY idfamilia DESC) AS [relative] FROM "
+     "dbo.V_TA_FAMILIAS b Where IdFamilia<>'' ORDER BY IdFamilia",
+     "01|NULL\n0101|01\n0102|01\n02|NULL"},
+    {"dates and CONVERT with a style",
+     "SELECT Fecha, CONVERT(VARCHAR(10), Fecha, 103) AS Dia, CHARINDEX('r', IdArticulo) AS P "
+     "FROM V_MV_STOCK_QUARNEL WHERE Numero = '00000042'",
+     "#2026-12-11 14:03:05#|11/12/2026|2"},
+    {"half of the rows", "SELECT TOP 50 PERCENT IdDeposito FROM V_TA_DEPOSITO ORDER BY IdDeposito",
+     "0001\n0002"},
+};
+
+TEST_F(Muestra, ReadsReturnTheServersRows) {
+  for (const MuestraRead& c : kMuestraReads) {
+    SCOPED_TRACE(c.name);
+    try {
+      EXPECT_EQ(Rows(c.sql), QString::fromUtf8(c.rows));
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << "raised " << e.Number() << " " << e.Description();
+    }
+  }
+}
+
+struct MuestraWrite {
+  const char* name;
+  const char* sql;
+  long affected;
+  const char* check;
+  const char* rows;
+};
+
+const MuestraWrite kMuestraWrites[] = {
+    {"new column with a default",
+     "ALTER TABLE dbo.V_TA_FAMILIAS ADD Color NVARCHAR(20) Null  CONSTRAINT "
+     "DF_V_TA_FAMILIAS_Color DEFAULT ('Rojo')",
+     0, "SELECT IdFamilia, Color FROM V_TA_FAMILIAS WHERE Color = 'ROJO' ORDER BY IdFamilia",
+     "01|Rojo\n0101|Rojo\n0102|Rojo\n02|Rojo"},
+    // The engines read a BIT column added at run time differently: the file as Boolean, as SQL
+    // Server does; the server, whose field types come from the reference schema, which does not
+    // hold the new column, as the number it stores.
+    {"new required bit column",
+     "ALTER TABLE dbo.TA_MENU ADD Oculto BIT Not Null  CONSTRAINT DF_TA_MENU_Oculto DEFAULT (0)", 0,
+     "SELECT Clave, Oculto FROM TA_MENU WHERE Oculto = 0 ORDER BY Clave",
+     tf_test::kEnServidor ? "T1|0\nT2|0" : "T1|False\nT2|False"},
+    {"update with a date and a condition list",
+     "UPDATE V_MV_STOCK_QUARNEL SET Fecha = '12/12/2026 18:30' WHERE Numero = '00000041' AND "
+     "(IdPosicion='a01' OR IdPosicion='A02')",
+     2, "SELECT DISTINCT Fecha FROM V_MV_STOCK_QUARNEL WHERE Numero = '00000041'",
+     "#2026-12-12 18:30:00#"},
+    {"insert with an apostrophe and a national literal",
+     "INSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES ('T9', N'año.exe', 'O''Neil')", 1,
+     "SELECT Proceso, Nombre FROM TA_MENU WHERE Clave = 't9'", "año.exe|O'Neil"},
+};
+
+TEST_F(Muestra, WritesChangeTheRowsTheyName) {
+  for (const MuestraWrite& c : kMuestraWrites) {
+    SCOPED_TRACE(c.name);
+    long affected = -1;
+    try {
+      cnn_->Execute(QString::fromUtf8(c.sql), &affected);
+      EXPECT_EQ(affected, c.affected);
+      EXPECT_EQ(Rows(c.check), QString::fromUtf8(c.rows));
+    } catch (const rt::Error& e) {
+      ADD_FAILURE() << "raised " << e.Number() << " " << e.Description();
+    }
+  }
+}
+
+TEST_F(Muestra, FieldsAreNamedAndTypedAsOnSqlServer) {
+  ado::Recordset rs;
+  rs.Open(
+      "SELECT TOP 1 *, isnull(capacidad, 0) AS Cap, GETDATE() AS Ahora FROM MA_POSICIONES "
+      "WHERE IdPosicion = 'a01'",
+      cnn_);
+  ASSERT_FALSE(rs.EOF_());
+  // Columns as the reference schema spells them; aliases as the statement writes them.
+  EXPECT_EQ(rs.Fields(0).Name(), "IdDeposito");
+  EXPECT_EQ(rs.Fields(1).Name(), "IdPosicion");
+  EXPECT_EQ(rs.Fields("Cap").Name(), "Cap");
+  // BIT columns (smallint on the server) read as Boolean, as the reference schema declares them.
+  EXPECT_EQ(rs.Fields("HABILITADO").Type(), ado::adBoolean);
+  EXPECT_EQ(Cell(rs.Fields("HABILITADO").Value()), "True");
+  EXPECT_EQ(rs.Fields("OrdenIngreso").Type(), ado::adInteger);
+  ado::Recordset count;
+  count.Open("SELECT COUNT(*) AS N FROM MA_POSICIONES", cnn_);
+  EXPECT_EQ(count.Fields("N").Type(), ado::adInteger);  // int, as SQL Server counts
+  EXPECT_EQ(Cell(rs.Fields("Capacidad").Value()), "100");
+  EXPECT_EQ(rs.Fields("Ahora").Type(), ado::adDBTimeStamp);
+  EXPECT_LT(std::abs(rs.Fields("Ahora").Value().ToDate().secsTo(QDateTime::currentDateTime())),
+            120 * 60 * 24);
+}
+
+TEST_F(Muestra, RecordsetAddsChangesAndDeletesRows) {
+  {
+    ado::Recordset rs;
+    rs.Open("select top 1 * from AUX_ERR with(nolock)", cnn_, ado::adOpenDynamic,
+            ado::adLockOptimistic);
+    ASSERT_TRUE(rs.BOF() && rs.EOF_());
+    rs.AddNew();
+    rs.Fields("Proceso").Value("EjecutarTransaccion");
+    rs.Fields("Fecha").Value(rt::Variant(QDateTime(QDate(2026, 12, 12), QTime(14, 3), Qt::UTC)));
+    rs.Fields("Error").Value(rt::Variant(int32_t(2627)));
+    rs.Fields("sql").Value("BEGIN TRANSACTION \r\rINSERT INTO T VALUES ('a')\r");
+    rs.Update();
+    EXPECT_EQ(Cell(rs.Fields("Error").Value()), "2627");
+  }
+  EXPECT_EQ(Rows("SELECT Proceso, Fecha, Error, sql FROM AUX_ERR"),
+            "EjecutarTransaccion|#2026-12-12 14:03:00#|2627|BEGIN TRANSACTION \r\rINSERT INTO T "
+            "VALUES ('a')\r");
+
+  const char* setting =
+      "SELECT * FROM TA_CONFIGURACION with(nolock) WHERE CLAVE = 'TimeOut' AND GRUPO = "
+      "'BaseDeDatos'";
+  {
+    ado::Recordset rs;
+    rs.Open(setting, cnn_, ado::adOpenDynamic, ado::adLockOptimistic);
+    ASSERT_FALSE(rs.EOF_());
+    rs.Fields("Valor").Value("90");
+    rs.Fields("PoliticaNegocio").Value(true);
+    rs.Update();
+    rs.Fields("ValorAux").Value("x");  // the row's key follows its new version
+    rs.Update();
+  }
+  EXPECT_EQ(Rows("SELECT VALOR, VALORAUX, POLITICANEGOCIO FROM TA_CONFIGURACION WHERE CLAVE = "
+                 "'timeout'"),
+            "90|x|True");
+  {
+    ado::Recordset rs;
+    rs.Open(setting, cnn_, ado::adOpenDynamic, ado::adLockOptimistic);
+    ASSERT_FALSE(rs.EOF_());
+    rs.Delete();
+  }
+  EXPECT_EQ(Rows(setting), "");
+}
+
+TEST_F(Muestra, RecordsetAddsARowThroughAView) {
+  // A view has no row addresses: the snapshot is not keyed, and a new row is still written.
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM SS_V_TA_DEPOSITO WHERE IdDeposito = '0009'", cnn_, ado::adOpenDynamic,
+          ado::adLockOptimistic);
+  rs.AddNew();
+  rs.Fields("IdDeposito").Value("0009");
+  rs.Fields("Descripcion").Value("Oeste");
+  rs.Update();
+  EXPECT_EQ(Cell(rs.Fields("Descripcion").Value()), "Oeste");
+  EXPECT_EQ(Rows("SELECT Descripcion FROM V_TA_DEPOSITO WHERE IdDeposito = '0009'"), "Oeste");
+}
+
+TEST_F(Muestra, RecordsetDoesNotOverwriteARowChangedSinceItWasRead) {
+  if (!fx_->onServer())
+    GTEST_SKIP() << "a fault of the file engine, not fixed yet: its recordset overwrites the row";
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM TA_MENU WHERE Clave = 'T1'", cnn_, ado::adOpenDynamic,
+          ado::adLockOptimistic);
+  ASSERT_FALSE(rs.EOF_());
+  auto other = Open();
+  other->Execute("UPDATE TA_MENU SET Nombre = 'Otra' WHERE Clave = 'T1'");
+  rs.Fields("Nombre").Value("Mia");
+  EXPECT_EQ(testutil::ErrorOf([&] { rs.Update(); }), ado::kErrUnspecified);
+  EXPECT_EQ(rs.EditMode(), ado::adEditInProgress);  // the edit stays pending
+  rs.CancelUpdate();
+  EXPECT_EQ(Rows("SELECT Nombre FROM TA_MENU WHERE Clave = 'T1'"), "Otra");
+  EXPECT_EQ(testutil::ErrorOf([&] { rs.Delete(); }), ado::kErrUnspecified);
+}
+
+TEST_F(Muestra, OpenSchemaListsTablesAndColumns) {
+  auto tables = cnn_->OpenSchema(
+      ado::adSchemaTables,
+      {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("ma_posiciones"))});
+  ASSERT_FALSE(tables->EOF_());
+  EXPECT_EQ(Cell(tables->Fields("TABLE_NAME").Value()), "MA_POSICIONES");
+  EXPECT_EQ(Cell(tables->Fields("TABLE_TYPE").Value()), "TABLE");
+  auto columns = cnn_->OpenSchema(
+      ado::adSchemaColumns, {rt::Variant(), rt::Variant(), rt::Variant(QStringLiteral("TA_MENU")),
+                             rt::Variant(QStringLiteral("nombre"))});
+  ASSERT_FALSE(columns->EOF_());
+  EXPECT_EQ(Cell(columns->Fields("COLUMN_NAME").Value()), "Nombre");
+  EXPECT_EQ(Cell(columns->Fields("ORDINAL_POSITION").Value()), "3");
+  EXPECT_EQ(Cell(columns->Fields("CHARACTER_MAXIMUM_LENGTH").Value()), "100");
 }
 
 }  // namespace

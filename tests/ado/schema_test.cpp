@@ -19,6 +19,7 @@
 #include "db/fixture.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/translator.h"
+#include "support/sqlite_prueba.h"
 #include "testutil.h"
 
 namespace {
@@ -38,9 +39,7 @@ DbPtr OpenWithSchema() {
   return db;
 }
 
-bool Exec(sqlite3* db, const QString& sql) {
-  return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+using tf_test::Exec;
 
 // Number of rows a query returns; -1 when it fails.
 int CountRows(sqlite3* db, const QString& sql) {

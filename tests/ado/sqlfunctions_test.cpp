@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ado/translator.h"
+#include "support/sqlite_prueba.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ std::optional<QString> Value(sqlite3* db, const char* sql, const QStringList& pa
   return out;
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
+using tf_test::Exec;
 
 TEST(SqlServerCollation, EqualIgnoringCaseAndTrailingBlanksOnly) {
   struct Case {

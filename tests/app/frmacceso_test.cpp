@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "platform/maker/funciones.h"
 #include "platform/runtime/app.h"
 #include "platform/ui/scripted_host.h"
+#include "support/base_prueba.h"
+#include "support/sesion_base.h"
 #include "support/testutil.h"
 
 namespace {
@@ -34,22 +37,14 @@ QByteArray Cif(const QString& s) {
   return maker::gFunciones().Cifrar(s).toLatin1();
 }
 
-class Acceso : public ::testing::Test {
+// The session base (a fresh program folder, scripted host, boxes checked) with the test database
+// PRUEBA of server folder SERVIDOR.
+class Acceso : public SesionBase {
  protected:
   void SetUp() override {
-    rt::App::SetPath(home.path());
-    ado::SetDataRoot(home.path());
-    gBaseDatos.Release();
-    gUsuarioSesion.clear();
-    gClaveSesion.clear();
-    ASSERT_TRUE(base.ok()) << base.error().toStdString();
-  }
-  void TearDown() override {
-    EXPECT_TRUE(host.Unexpected().empty())
-        << "unexpected box: " << host.Unexpected().front().prompt.toStdString();
-    gBaseDatos.Release();
-    ado::SetDataRoot({});
-    rt::App::SetPath({});
+    SesionBase::SetUp();
+    base = tf_test::NuevaBase(home.path(), QStringLiteral("SERVIDOR"), QStringLiteral("PRUEBA"));
+    ASSERT_TRUE(base->ok()) << base->error().toStdString();
   }
   QString Bases() const { return home.file(QStringLiteral("BASES.TXT")); }
   QStringList Mensajes() const {
@@ -66,10 +61,7 @@ class Acceso : public ::testing::Test {
     ASSERT_TRUE(db.gOpenFlag);
   }
 
-  testutil::TempHome home;
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped{host};
-  dbschema::Fixture base{home.path(), QStringLiteral("SERVIDOR"), QStringLiteral("PRUEBA")};
+  std::unique_ptr<dbschema::Fixture> base;
 };
 
 TEST_F(Acceso, WriterAppendsByteForByte) {
@@ -266,8 +258,9 @@ TEST_F(Acceso, RegistrationWritesTheEntryAndLeavesTheSessionAlone) {
 TEST_F(Acceso, RegistrationRefusesWhatItCannotWriteOrReach) {
   testutil::writeBytes(Bases(), "prueba / servidor,p,p,X,servidor\r\n");
   // A database the file's code page cannot name, which the test connection would reach.
-  dbschema::Fixture japonesa{home.path(), QStringLiteral("SERVIDOR"), QStringLiteral("日本")};
-  ASSERT_TRUE(japonesa.ok());
+  const auto japonesa =
+      tf_test::NuevaBase(home.path(), QStringLiteral("SERVIDOR"), QStringLiteral("日本"));
+  ASSERT_TRUE(japonesa->ok());
   FrmAcceso f;
   f.Load();
   const QString kNoCabe =

@@ -10,6 +10,7 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/clock.h"
 #include "platform/ui/scripted_host.h"
+#include "support/host_prueba.h"
 #include "support/testutil.h"
 
 namespace {
@@ -61,7 +62,7 @@ class MostrarError : public ::testing::Test {
   testutil::TempHome programa;
   testutil::TempHome tmp;
   Variables env;
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scoped{host};
   rt::ScopedClock clock{QDateTime(QDate(2025, 5, 13), QTime(9, 5, 7), Qt::UTC)};
 };

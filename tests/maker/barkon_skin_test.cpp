@@ -7,6 +7,7 @@
 #include "platform/maker/skin.h"
 #include "platform/runtime/app.h"
 #include "platform/ui/ui.h"
+#include "support/host_prueba.h"
 #include "testutil.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(Barkon, ShortcutKeysRaiseTheCommandAndAreConsumed) {
 }
 
 TEST(Barkon, ClicksLeaveTheFocusAloneAndTheBarIsAnOrdinaryContainer) {
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope(host);
   MainForm f;
   int lost = 0;

@@ -13,6 +13,7 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/err.h"
 #include "platform/ui/scripted_host.h"
+#include "support/host_prueba.h"
 #include "support/raises.h"
 #include "testutil.h"
 
@@ -92,7 +93,7 @@ namespace {
 struct Motor {
   testutil::TempHome home;
   std::unique_ptr<dbschema::Fixture> fx;
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope{host};
   maker::Reporte r;
   std::vector<std::pair<maker::DatosReporte, QString>> drawn;

@@ -7,6 +7,7 @@
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
 #include "platform/ui/scripted_host.h"
+#include "support/host_prueba.h"
 #include "testutil.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct LogHome {
 
 TEST(TratarError, ShowsTheAbortRetryIgnoreBoxLogsAndReturnsTheAnswer) {
   LogHome home;
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope(host);
   host.QueueAnswers({ui::Mb::Retry, ui::Mb::Ignore, ui::Mb::Abort});
   rt::ErrObject err;
@@ -63,7 +64,7 @@ TEST(TratarError, ShowsTheAbortRetryIgnoreBoxLogsAndReturnsTheAnswer) {
 
 TEST(TratarError, NumberZeroShowsAndLogsNothing) {
   LogHome home;
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope(host);
   EXPECT_EQ(maker::Funciones().TratarError(rt::ErrObject{}, {}, QStringLiteral("x")), 0);
   EXPECT_TRUE(host.Calls().empty());
@@ -74,7 +75,7 @@ TEST(TratarError, AnUnwritableLogCostsOnlyTheLine) {
   testutil::TempHome home;
   rt::App::SetPath(home.path());
   QDir(home.path()).mkdir(QStringLiteral("KVERR.LOG"));  // a folder where the file should be
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope(host);
   host.QueueAnswer(ui::Mb::Retry);
   EXPECT_EQ(maker::gFunciones().TratarError(rt::Error(13, "Tipos no coinciden")), 4);

@@ -6,6 +6,7 @@
 #include "platform/maker/ventanaespera.h"
 #include "platform/runtime/locale.h"
 #include "platform/ui/ui.h"
+#include "support/host_prueba.h"
 #include "testutil.h"
 
 namespace {
@@ -218,7 +219,7 @@ TEST(Controles, AcceptKeysAndFocusMoves) {
   for (int k : {13, 27, 38, 40}) EXPECT_TRUE(c.EsTeclaAceptar(k)) << k;
   for (int k : {9, 32, 37, 39, 113, 0}) EXPECT_FALSE(c.EsTeclaAceptar(k)) << k;
 
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope(host);
   EntryForm f;
   f.Show();

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base_pg.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
-using ComparacionPg = pgtest::BasePg;
+using ComparacionPg = pgtest::BaseServidor;
 
 TEST_F(ComparacionPg, CodesAreEqualIgnoringCaseAndTrailingBlanksOnly) {
   struct Caso {

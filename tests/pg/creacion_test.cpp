@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "base_pg.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
-using CreacionPg = pgtest::BasePg;
+using CreacionPg = pgtest::BaseServidor;
 
 TEST_F(CreacionPg, TheLoginRoleOwnsTheDatabaseAndItsObjects) {
   const QString server = dbschema::pg::ServerName(nombre);

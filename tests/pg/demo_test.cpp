@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "base_pg.h"
 #include "platform/ado/translator.h"
+#include "support/servidor_prueba.h"
 #include "testutil.h"
 
 namespace {

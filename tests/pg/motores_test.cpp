@@ -10,7 +10,7 @@
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
-#include "support/pg_servidor.h"
+#include "support/base_prueba.h"
 #include "support/testutil.h"
 
 namespace {
@@ -19,9 +19,7 @@ class Motores : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     ado::SetDataRoot(home.path());
-    const QString admin = GetParam() ? tf_test::PgConninfo() : QString();
-    ASSERT_TRUE(!GetParam() || !admin.isEmpty()) << "no PostgreSQL server: run through ctest";
-    fx = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "Libro", admin);
+    fx = tf_test::NuevaBase(home.path(), "SRV", "Libro", GetParam());
     ASSERT_TRUE(fx->ok()) << fx->error().toStdString();
     ASSERT_EQ(fx->onServer(), GetParam());
   }

@@ -6,7 +6,6 @@
 
 #include <QRegularExpression>
 
-#include "base_pg.h"
 #include "data/db_dll.h"
 #include "db/fixture.h"
 #include "platform/ado/connection.h"
@@ -14,22 +13,21 @@
 #include "platform/ado/recordset.h"
 #include "platform/maker/reporte.h"
 #include "support/raises.h"
+#include "support/servidor_prueba.h"
 #include "testutil.h"
 
 namespace {
 
-struct ProgramaPg : pgtest::BasePg {
-  testutil::TempHome home;
-
+struct ProgramaPg : pgtest::BaseServidor {
   void SetUp() override {
     ado::SetDataRoot(home.path());
     ado::SetPgOpenHook({});
-    BasePg::SetUp();
+    BaseServidor::SetUp();
   }
   void TearDown() override {
     ado::SetPgOpenHook({});
     ado::SetDataRoot({});
-    BasePg::TearDown();
+    BaseServidor::TearDown();
   }
 
   // "host,port" of the test server, as the program's session parameters name it.
@@ -170,8 +168,8 @@ TEST_F(ProgramaPg, AViewOfOneTableDescribesItsColumnsAsTheTableDeclaresThem) {
 
 TEST_F(ProgramaPg, TheReportReadsTheDatabaseWhereTheSessionWorks) {
   // A file of the same name in the program folder, as the embedded demo leaves one.
-  dbschema::Fixture local(home.path(), "local", nombre);
-  ASSERT_TRUE(local.ok()) << local.error();
+  const auto local = tf_test::NuevaBase(home.path(), "local", nombre, false);
+  ASSERT_TRUE(local->ok()) << local->error();
   const QString odbc = "DSN=" + nombre + "; UID=" + nombre + "; PWD=" + nombre;
   EXPECT_EQ(maker::ConexionDeOdbc(odbc), "Provider=SQLOLEDB;Server=local;Database=" + nombre +
                                              ";UId=" + nombre + ";Pwd=" + nombre + ";");

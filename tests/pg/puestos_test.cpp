@@ -9,13 +9,13 @@
 #include <chrono>
 #include <thread>
 
-#include "base_pg.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
-struct PuestosPg : pgtest::BasePg {
+struct PuestosPg : pgtest::BaseServidor {
   void SetUp() override {
-    BasePg::SetUp();
+    BaseServidor::SetUp();
     if (HasFatalFailure()) return;
     // 10 units of lot L1 in A01.
     ASSERT_TRUE(

@@ -10,8 +10,8 @@
 #include <chrono>
 #include <thread>
 
-#include "pg/pg_base.h"
 #include "platform/ado/pg_session.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
@@ -40,6 +40,11 @@ const ErrorCase kErrors[] = {
 };
 
 TEST_F(PgTest, FailuresAreTheServersNativeErrors) {
+  // The reference schema keeps no foreign key, check or length: the cases that need one add it.
+  ASSERT_EQ(Admin("ALTER TABLE TA_TAREAS ADD FOREIGN KEY (TAREA) REFERENCES TA_MENU (Clave); "
+                  "ALTER TABLE MA_POSICIONES ADD CHECK (TITULO IN (0, 1)); "
+                  "ALTER TABLE TA_USUARIOS ALTER COLUMN UNegocio TYPE VARCHAR(4)"),
+            QString());
   for (const ErrorCase& c : kErrors) {
     SCOPED_TRACE(c.name);
     long number = 0;
@@ -155,8 +160,9 @@ TEST_F(PgTest, WriteTransactionsTakeTurns) {
   EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeBusy);
   EXPECT_FALSE(cnn_->InTransaction());
   first->Execute(
-      "INSERT INTO V_MV_STOCK_QUARNEL (Fecha, Numero, Cantidad) VALUES ('2026-12-12', '00000043', "
-      "1)\rCOMMIT TRANSACTION");
+      "INSERT INTO V_MV_STOCK_QUARNEL (Fecha, TC, Sucursal, Numero, Letra, IdArticulo, Cantidad, "
+      "IdDeposito) VALUES ('2026-12-12', 'TRP', '0001', '00000043', 'X', 'ART1', 1, '0001')"
+      "\rCOMMIT TRANSACTION");
   cnn_->Execute("BEGIN TRANSACTION");
   EXPECT_EQ(Rows("SELECT MAX(CONVERT(INT, Numero)) + 1 FROM V_MV_STOCK_QUARNEL"), "44");
   cnn_->Execute("ROLLBACK TRANSACTION");
@@ -165,7 +171,7 @@ TEST_F(PgTest, WriteTransactionsTakeTurns) {
 TEST_F(PgTest, ASessionTheServerEndsIsALostConnectionAndReopens) {
   cnn_->Execute("BEGIN TRANSACTION\rINSERT INTO TA_MENU VALUES ('T5', 'x.exe', 'Cinco')");
   const QString pid = Rows("SELECT pg_backend_pid()");
-  ASSERT_EQ(pgtest::Admin("SELECT pg_terminate_backend(" + pid + ")"), QString());
+  ASSERT_EQ(Admin("SELECT pg_terminate_backend(" + pid + ")"), QString());
   EXPECT_EQ(testutil::ErrorOf([&] { cnn_->Execute("SELECT 1"); }), ado::kErrUnspecified);
   ASSERT_EQ(cnn_->Errors().Count(), 1);
   EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeNetwork);

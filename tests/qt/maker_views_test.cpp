@@ -27,6 +27,7 @@
 #include "platform/runtime/locale.h"
 #include "platform/ui/scripted_host.h"
 #include "qt_support.h"
+#include "support/host_prueba.h"
 #include "transfer/reporte_asignacion.h"
 
 TEST(MakerViews, StatusWindowShowsItsLinesAndAProgressBarForACount) {
@@ -283,7 +284,7 @@ TEST(MakerViews, AViewerThatFailsLaterStillTellsWhereTheReportIs) {
   qttest::App();
   Deposito dep;
   dep.fx->Close();
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope(host);
   host.QueueAnswer(ui::Mb::OK);
   dep.r.abrirDocumento = nullptr;

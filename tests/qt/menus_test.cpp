@@ -37,7 +37,7 @@ QStringList MenuOfRightClick(QWidget* w) {
   QApplication::sendEvent(w, &request);
   // The menu pops up without blocking; a loaded machine may take a while to show it. A request
   // that opens none waits the whole second.
-  QTest::qWaitFor([&] { return !texts.isEmpty(); }, 1000);
+  (void)QTest::qWaitFor([&] { return !texts.isEmpty(); }, 1000);
   return texts;
 }
 

@@ -6,14 +6,13 @@
 
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
+#include "support/fechas.h"
 
 using namespace rt;
 
 namespace {
 
-QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
-}
+using tf_test::At;
 
 const QDateTime kFixedNow = At(2026, 12, 12, 14, 3, 9);
 

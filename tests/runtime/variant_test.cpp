@@ -7,6 +7,7 @@
 
 #include "platform/runtime/collection.h"
 #include "platform/runtime/err.h"
+#include "support/fechas.h"
 #include "support/raises.h"
 
 using namespace rt;
@@ -20,9 +21,7 @@ Decimal Dec(const char* text) {
   return d;
 }
 
-QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone::utc());
-}
+using tf_test::At;
 
 const Locale& LocaleOf(bool comma) {
   static const Locale point = Locale::Point(), commaLocale = Locale::Comma();

@@ -5,7 +5,7 @@
 // running in a process of their own. Asked for, it creates the database EMP of server folder
 // SRV with the reference schema and opens a DB_Dll on it. A test program built with
 // TF_MOTOR_PG makes that database on the test run's PostgreSQL server instead (a name of its
-// own, dropped after the test; see dbschema::Fixture), and the same calls reach it there.
+// own, dropped after the test; see support/base_prueba.h), and the same calls reach it there.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,8 @@
 #include "platform/runtime/err.h"
 #include "platform/runtime/locale.h"
 #include "platform/ui/scripted_host.h"
-#include "support/pg_servidor.h"
+#include "support/base_prueba.h"
+#include "support/host_prueba.h"
 #include "support/testutil.h"
 
 class SesionBase : public ::testing::Test {
@@ -54,10 +55,7 @@ class SesionBase : public ::testing::Test {
   }
 
   // Fails the test for every box the host showed with no answer queued for it.
-  void RevisarCajas() {
-    for (const auto& c : host.Unexpected())
-      ADD_FAILURE() << "unexpected box: " << c.title << " / " << c.prompt;
-  }
+  void RevisarCajas() { tf_test::RevisarCajas(host); }
   // The session reset, the test database closed and the program's surroundings given back.
   void Cerrar() {
     Reiniciar();
@@ -75,13 +73,7 @@ class SesionBase : public ::testing::Test {
   // Creates the database EMP of server folder SRV (or its namesake on the server), with no
   // rows, as `db`.
   void CrearBase() {
-#ifdef TF_MOTOR_PG
-    const QString admin = tf_test::PgConninfo();
-    ASSERT_FALSE(admin.isEmpty()) << "no PostgreSQL server: run the tests through ctest";
-#else
-    const QString admin;
-#endif
-    db = std::make_unique<dbschema::Fixture>(home.path(), "SRV", "EMP", admin);
+    db = tf_test::NuevaBase(home.path(), "SRV", "EMP");
     ASSERT_TRUE(db->ok()) << db->error();
     servidor_ = db->server();
     base_ = db->database();

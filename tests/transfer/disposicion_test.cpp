@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/scripted_host.h"
+#include "sesion_ventana.h"
 #include "transfer/frm_transferencias.h"
 
 namespace {
@@ -75,10 +75,12 @@ TEST(Disposicion, ATinyWindowKeepsSizesThatWouldBeNegative) {
   }
 }
 
-TEST(Disposicion, ResizingTheWindowMovesItsControls) {
-  ui::ScriptedHost host;
-  ui::ScopedHost scoped(host);
-  frmQUARNEL_TRANSFERENCIAS v;
+// The window on a session of its own: its third tab reads the document's detail when it is chosen
+// (with no session that read fails, and its box would be the test's fault).
+using DisposicionVentana = SesionVentana;
+
+TEST_F(DisposicionVentana, ResizingTheWindowMovesItsControls) {
+  frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
   v.SSTab1->SetCurrentTab(2);
   const int ancho = v.Width() + 1000, alto = v.Height() + 600;
   v.OperatorResize(ancho, alto);

@@ -6,10 +6,7 @@
 #include <ostream>
 #include <string>
 
-// QString and QStringList print as text in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
+#include "support/testutil.h"  // QString prints as text in failure messages
 
 namespace uitest {
 

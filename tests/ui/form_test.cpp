@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/scripted_host.h"
 #include "platform/ui/tabstrip.h"
+#include "support/host_prueba.h"
 #include "support/raises.h"
 
 namespace {
@@ -59,7 +60,7 @@ struct Dialog : ui::Form {
 };
 
 struct FormFixture : testing::Test {
-  ui::ScriptedHost host;
+  tf_test::HostPrueba host;
   ui::ScopedHost scope{host};
   QStringList log;
   Dialog dlg{log};
