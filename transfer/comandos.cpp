@@ -3,6 +3,7 @@
 
 #include "app/inicio.h"
 #include "app/shell.h"
+#include "data/db_dll.h"
 #include "layout/regimen.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
@@ -131,6 +132,7 @@ void frmQUARNEL_TRANSFERENCIAS::Barkon1_Click(QString& word) {
             [&] { maker::gReporte().Formulas(std::vector<QString>(6), 5); },
             [&] {
               transfer::DefinirReporteAsignacion(maker::gReporte());
+              maker::gReporte().Sesion(gBaseDatos->gCnn.Get());
               maker::gReporte().Imprimir(NombreReporte, arreglo2, seleccion, gCadenaODBC,
                                          nombreEmpresa, direccion, localidad, titulo, rt::Variant(),
                                          QString(), QString(), QString());

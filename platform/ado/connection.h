@@ -93,6 +93,8 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // missing, the current database stays open).
   QString DefaultDatabase() const { return database_; }
   void DefaultDatabase(const QString& name);
+  // The server the open string named: a server folder or a PostgreSQL server.
+  QString Server() const { return server_; }
   // The string given to Open (or set here while closed; 3705 when open).
   QString ConnectionString() const { return connectionString_; }
   void ConnectionString(const QString& text);

@@ -1,12 +1,12 @@
 #include "platform/ado/pg_session.h"
 
 #include <libpq-fe.h>
+#include <netdb.h>
 #include <poll.h>
 
 #include <QRegularExpression>
 #include <cerrno>
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 #include "platform/ado/pg_rows.h"
@@ -148,13 +148,65 @@ PgOpenHook& TheOpenHook() {
   return hook;
 }
 
-struct OpenedDatabases {
-  std::mutex lock;
-  std::map<QString, QString> servers;  // by database name in lower case
+// How long a connection waits for the server to answer (libpq's connect_timeout).
+constexpr std::chrono::seconds kConnectTimeout(15);
+
+// Connects as PQconnectdbParams does, with libpq's messages at the verbose level: each error the
+// server sent reads "<severity>:  <SQLSTATE>: <text>" in PQerrorMessage, whatever the language
+// of its words. `timedOut` tells a server that did not answer in time.
+PGconn* Connect(const char* const* keys, const char* const* values, bool* timedOut) {
+  *timedOut = false;
+  PGconn* conn = PQconnectStartParams(keys, values, 0);
+  if (!conn) return nullptr;
+  PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + kConnectTimeout;
+  PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+  while (PQstatus(conn) != CONNECTION_BAD && st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+    pollfd fd{PQsocket(conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const int ready = poll(&fd, 1, int(std::max<long long>(0, left.count())));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      *timedOut = true;
+      break;
+    }
+    st = PQconnectPoll(conn);
+  }
+  return conn;
+}
+
+// What a failed connection's verbose message says: the SQLSTATE of the last error the server
+// sent (empty when none came: the failure was the client's), and the message as the default
+// verbosity shows it (without the codes and the server's source locations).
+struct StartupFailure {
+  QString sqlState;
+  QString message;
 };
-OpenedDatabases& Opened() {
-  static OpenedDatabases opened;
-  return opened;
+StartupFailure ReadStartupFailure(const QString& verbose) {
+  static const QRegularExpression code(QStringLiteral("(\\S+):  ([0-9A-Z]{5}): "));
+  static const QRegularExpression location(QStringLiteral("^\\S+:  \\S+, \\S+:\\d+$\\n?"),
+                                           QRegularExpression::MultilineOption);
+  StartupFailure f;
+  for (auto it = code.globalMatch(verbose); it.hasNext();) f.sqlState = it.next().captured(2);
+  f.message = verbose;
+  f.message.replace(code, QStringLiteral("\\1:  "));
+  f.message.replace(location, QString());
+  f.message = f.message.trimmed();
+  return f;
+}
+
+// Whether the host name leads anywhere (a name that does not is no server, as a server folder
+// that does not exist).
+bool Resolves(const QString& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  const int rc = getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+  if (found) freeaddrinfo(found);
+  return rc == 0;
 }
 
 }  // namespace
@@ -165,14 +217,6 @@ void PgResultDeleter::operator()(PGresult* r) const {
 
 void SetPgOpenHook(PgOpenHook hook) {
   TheOpenHook() = std::move(hook);
-}
-
-std::optional<QString> LastPgServer(const QString& database) {
-  OpenedDatabases& o = Opened();
-  const std::lock_guard<std::mutex> guard(o.lock);
-  const auto it = o.servers.find(database.trimmed().toLower());
-  if (it == o.servers.end()) return std::nullopt;
-  return it->second;
 }
 
 // ---- Addresses and errors -------------------------------------------------------------------
@@ -263,7 +307,6 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   std::vector<const char*> keys = {"host",
                                    "port",
                                    "dbname",
-                                   "connect_timeout",
                                    "client_encoding",
                                    "options",
                                    "application_name",
@@ -271,15 +314,23 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
                                    "keepalives_interval",
                                    "keepalives_count"};
   // A server that vanishes without closing the link is found lost within about a minute.
-  std::vector<const char*> values = {
-      host.constData(),    port.constData(), db.constData(), "15", "UTF8",
-      options.constData(), "transferencias", "30",           "10", "3"};
+  std::vector<const char*> values = {host.constData(),
+                                     port.constData(),
+                                     db.constData(),
+                                     "UTF8",
+                                     options.constData(),
+                                     "transferencias",
+                                     "30",
+                                     "10",
+                                     "3"};
   if (!u.isEmpty()) keys.push_back("user"), values.push_back(u.constData());
   if (!pw.isEmpty()) keys.push_back("password"), values.push_back(pw.constData());
   keys.push_back(nullptr);
   values.push_back(nullptr);
-  conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-  if (PQstatus(conn_) == CONNECTION_OK) {
+  bool timedOut = false;
+  conn_ = Connect(keys.data(), values.data(), &timedOut);
+  if (conn_ && !timedOut && PQstatus(conn_) == CONNECTION_OK) {
+    PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
     QString why;
     if (const PgOpenHook& hook = TheOpenHook(); hook && !hook(conn_, &why)) {
@@ -291,34 +342,32 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
       e.Description += QStringLiteral(" (") + why + QStringLiteral(")");
       throw ProviderFailure{{e}};
     }
-    OpenedDatabases& o = Opened();
-    const std::lock_guard<std::mutex> guard(o.lock);
-    o.servers[QString::fromUtf8(db)] = address.host + u',' + QString::number(address.port);
     return;
   }
-  const QString msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-  PQfinish(conn_);
+  const StartupFailure failure =
+      timedOut ? StartupFailure{{}, QStringLiteral("timeout expired")}
+               : ReadStartupFailure(conn_ ? QString::fromUtf8(PQerrorMessage(conn_))
+                                          : QStringLiteral("out of memory"));
+  const bool needsPassword = conn_ && PQconnectionNeedsPassword(conn_);
+  if (conn_) PQfinish(conn_);
   conn_ = nullptr;
-  ProviderFailure f;
-  // A database or login the server refuses, and a name that is no host (as a server folder
-  // that does not exist), are a database that cannot be opened; a host that does not answer is
-  // an unreachable server.
-  if (msg.contains(QLatin1String("does not exist")) ||
-      msg.contains(QLatin1String("could not translate host name")) ||
-      msg.contains(QLatin1String("authentication failed")) ||
-      msg.contains(QLatin1String("pg_hba.conf")) || msg.contains(QLatin1String("password"))) {
-    Error e = MakeProviderError(
-        kNativeCannotOpenDatabase,
-        QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
-            .arg(database));
-    e.Description += QStringLiteral(" (") + msg + QStringLiteral(")");
-    f.entries.push_back(e);
-  } else {
-    Error e = MakeProviderError(kNativeServerNotFound);
-    e.Description += QStringLiteral(" (") + msg + QStringLiteral(")");
-    f.entries.push_back(e);
-  }
-  throw f;
+  // Told by what the server answered (its SQLSTATE) and the connection's state, never by the
+  // words of the message, which come in the server's or the workstation's language. A database
+  // or login the server refuses, a password the server asked for and none was given, and a name
+  // that is no host (as a server folder that does not exist) are a database that cannot be
+  // opened; a host that does not answer, or a server that cannot take the session now, is an
+  // unreachable server.
+  const bool refused = failure.sqlState.isEmpty()
+                           ? needsPassword || (!timedOut && !Resolves(address.host))
+                           : failure.sqlState == QLatin1String("3D000") ||
+                                 failure.sqlState.startsWith(QLatin1String("28"));
+  Error e = refused ? MakeProviderError(kNativeCannotOpenDatabase,
+                                        QStringLiteral("Cannot open database \"%1\" requested by "
+                                                       "the login. The login failed.")
+                                            .arg(database))
+                    : MakeProviderError(kNativeServerNotFound);
+  e.Description += QStringLiteral(" (") + failure.message + QStringLiteral(")");
+  throw ProviderFailure{{e}};
 }
 
 PgSession::~PgSession() {

@@ -49,17 +49,15 @@ std::optional<PgAddress> ParsePgServer(const QString& server);
 using PgOpenHook = std::function<bool(PGconn* cnn, QString* error)>;
 void SetPgOpenHook(PgOpenHook hook);
 
-// The server ("host,port") of the last session this process opened on `database` (any case),
-// as a data source that names only its database is found there.
-std::optional<QString> LastPgServer(const QString& database);
-
 // The error of a SQLSTATE with the server's message, as MapSqliteError maps SQLite's codes.
 Error MapPgError(const QString& sqlState, const QString& message);
 
 class PgSession {
  public:
-  // Connects. Throws ProviderFailure: native 17 when the server cannot be reached, 4060 when the
-  // database does not exist or the login is refused.
+  // Connects. Throws ProviderFailure: native 17 when the server cannot be reached (or cannot
+  // take the session now), 4060 when the database does not exist, the login is refused or the
+  // host name leads nowhere; told by the server's SQLSTATE and the connection's state, so a
+  // server or a workstation that speaks another language fails alike.
   PgSession(const PgAddress& address, const QString& database, const QString& user,
             const QString& password, long commandTimeout);
   ~PgSession();  // an open transaction is rolled back with the session

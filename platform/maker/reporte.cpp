@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QProcess>
 
-#include "platform/ado/pg_session.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/maker/funciones.h"
 #include "platform/maker/globales.h"
@@ -78,7 +78,7 @@ bool HayPantalla() {
          !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
 }
 
-QString ConexionDeOdbc(const QString& odbc) {
+QString ConexionDeOdbc(const QString& odbc, const ado::Connection* sesion) {
   const auto keys = ado::ParseConnectionString(odbc);
   if (!Value(keys, "PROVIDER").isEmpty()) return odbc;
   QString database = Value(keys, "DSN");
@@ -87,10 +87,11 @@ QString ConexionDeOdbc(const QString& odbc) {
     Fail(QStringLiteral("El texto de conexión del reporte no nombra una base de datos: %1")
              .arg(odbc));
   QStringList servers;
-  // A database this program works on through a PostgreSQL server is read there, whatever files
-  // the program folder also holds.
-  if (const std::optional<QString> server = ado::LastPgServer(database)) {
-    servers << *server;
+  // The session's database is read where the session has it, whatever else of that name the
+  // program folder holds.
+  if (sesion && sesion->State() == ado::adStateOpen &&
+      sesion->DefaultDatabase().trimmed().compare(database.trimmed(), Qt::CaseInsensitive) == 0) {
+    servers << sesion->Server();
   } else {
     const QDir datos(ado::DataRoot() + QStringLiteral("/datos"));
     for (const QString& folder : datos.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -155,7 +156,8 @@ void Reporte::Imprimir(const QString& name, const std::vector<QString>&, const Q
   }
   // Parsed before anything is opened, so a bad formula costs nothing.
   const std::vector<CondicionSeleccion> conds = LeerSeleccion(selection);
-  const QString conexion = ConexionDeOdbc(odbc);
+  const std::shared_ptr<ado::Connection> sesion = sesion_.lock();
+  const QString conexion = ConexionDeOdbc(odbc, sesion.get());
 
   QString path;
   {

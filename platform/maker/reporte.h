@@ -6,9 +6,11 @@
 // window shows the work, with a count of the rows drawn. The PDF is then opened with the viewer;
 // when the viewer cannot be started or fails, a message tells the operator where the PDF is.
 //
-// The ODBC text "DSN=name; UID=u; PWD=p" names a database: it is the database of that name
-// (ignoring case) in the one server folder under <program folder>/datos/ that holds it; none,
-// or several, is an error. A text that is already a SQLOLEDB connection string is used as it is.
+// The ODBC text "DSN=name; UID=u; PWD=p" names a database: when it is the database the printing
+// session has open (Sesion), it is read where the session has it (its server folder or its
+// PostgreSQL server); any other is the database of that name (ignoring case) in the one server
+// folder under <program folder>/datos/ that holds it; none, or several, is an error. A text that
+// is already a SQLOLEDB connection string is used as it is.
 //
 // Drawing the PDF needs the program's Qt side, installed at start-up (InstalarGeneradorPdf).
 // Errors raise kErrReporte (formulas.h) with a clear description, never 5.
@@ -17,11 +19,16 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/maker/formulas.h"
 #include "platform/runtime/variant.h"
+
+namespace ado {
+class Connection;
+}
 
 namespace maker {
 
@@ -67,6 +74,10 @@ class Reporte {
   // Defines (or redefines) the report of that name (compared ignoring case).
   void Definir(const QString& name, DefinicionReporte definicion);
 
+  // The connection of the session that prints (see above); held weakly, so a session closed
+  // or let go since is no longer read. Nothing: no session.
+  void Sesion(const std::shared_ptr<ado::Connection>& conexion) { sesion_ = conexion; }
+
   // Extra formula texts (elements 1..count of a 1-based array; element 0 is not read). Kept
   // for the next Imprimir; empty ones mean nothing.
   void Formulas(const std::vector<QString>& formulas, int count);
@@ -100,14 +111,16 @@ class Reporte {
   };
 
   QString rutaReportes_;
+  std::weak_ptr<ado::Connection> sesion_;
   std::map<QString, Definido> definiciones_;  // by upper-case name
   std::vector<QString> formulas_;
   std::optional<DatosReporte> ultimo_;
   QString ultimoDocumento_;
 };
 
-// The SQLOLEDB connection string of the database an ODBC text names (see above).
-QString ConexionDeOdbc(const QString& odbc);
+// The SQLOLEDB connection string of the database an ODBC text names (see above), `sesion` being
+// the connection of the session that prints (none: no session).
+QString ConexionDeOdbc(const QString& odbc, const ado::Connection* sesion = nullptr);
 
 // Whether a desktop display is present (X11 or Wayland, and not the offscreen platform).
 bool HayPantalla();

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <memory>
 #include <string>
 
 #include "db/fixture.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
@@ -285,4 +287,25 @@ TEST(Reporte, OdbcTextMapsToTheOneServerFolderHoldingTheDatabase) {
   dbschema::Fixture other(db.home.path(), "OTRO", "PRUEBA");
   ASSERT_TRUE(other.ok());
   EXPECT_EQ(ErrorOf([] { maker::ConexionDeOdbc("DSN=PRUEBA"); }), maker::kErrReporte);
+}
+
+// The printing session's database is read where the session has it, whatever other folder holds
+// one of that name; a session closed or let go since is not, and names nothing else.
+TEST(Reporte, TheSessionsDatabaseIsReadWhereTheSessionHasIt) {
+  Motor m;
+  m.r.abrirDocumento = [](const QString&) {};
+  dbschema::Fixture other(m.home.path(), "OTRO", "PRUEBA");
+  ASSERT_TRUE(other.ok());
+  auto sesion = std::make_shared<ado::Connection>();
+  sesion->Open("Provider=SQLOLEDB;Server=OTRO;Database=Prueba;");
+  m.r.Sesion(sesion);
+  m.Imprimir("RP_Prueba");
+  EXPECT_EQ(m.conexion, "Provider=SQLOLEDB;Server=OTRO;Database=prueba;UId=u;Pwd=p;");
+  EXPECT_EQ(ErrorOf([&] { maker::ConexionDeOdbc("DSN=NADA", sesion.get()); }), maker::kErrReporte);
+
+  sesion->Close();
+  EXPECT_EQ(ErrorOf([&] { m.Imprimir("RP_Prueba"); }), maker::kErrReporte);
+  sesion->Open();
+  sesion.reset();
+  EXPECT_EQ(ErrorOf([&] { m.Imprimir("RP_Prueba"); }), maker::kErrReporte);
 }

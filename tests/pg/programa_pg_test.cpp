@@ -174,7 +174,7 @@ TEST_F(ProgramaPg, TheReportReadsTheDatabaseWhereTheSessionWorks) {
   EXPECT_EQ(maker::ConexionDeOdbc(odbc), "Provider=SQLOLEDB;Server=local;Database=" + nombre +
                                              ";UId=" + nombre + ";Pwd=" + nombre + ";");
   const auto sesion = Abrir();
-  const QString conexion = maker::ConexionDeOdbc(odbc);
+  const QString conexion = maker::ConexionDeOdbc(odbc, sesion.get());
   EXPECT_EQ(conexion, "Provider=SQLOLEDB;Server=" + Servidor() + ";Database=" + nombre +
                           ";UId=" + nombre + ";Pwd=" + nombre + ";");
   auto reporte = std::make_shared<ado::Connection>();

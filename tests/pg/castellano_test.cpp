@@ -1,0 +1,162 @@
+// Connection failures on a server whose messages are in Spanish, seen from a workstation whose
+// messages are in Spanish too: each is the same native error as in English, told by what the
+// server answered (its SQLSTATE) and the connection's state, never by the words.
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base_pg.h"
+#include "platform/ado/connection.h"
+#include "support/raises.h"
+
+namespace {
+
+const QString kCarpeta = QStringLiteral(TF_PG_DIR "_es");
+const QString kLocales = kCarpeta + QStringLiteral("/locale");
+const QString kServidor = kCarpeta + QStringLiteral("/srv");
+
+// Runs a program with LOCPATH at the private locales; its output, or nothing when it failed.
+std::optional<QString> Correr(const QString& programa, const QStringList& argumentos) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LOCPATH"), kLocales);
+  p.setProcessEnvironment(env);
+  p.start(programa, argumentos);
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    return std::nullopt;
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+std::optional<QString> Script(const char* orden) {
+  return Correr(QStringLiteral("bash"), {QStringLiteral(TF_SOURCE_DIR "/scripts/pg-instance.sh"),
+                                         QString::fromLatin1(orden), kServidor});
+}
+
+// A private server under the build folder with lc_messages es_ES.UTF-8 (the locale built into a
+// folder of its own and found through LOCPATH), a login "clave" that must give its password and
+// a database that takes no connections. Stopped when it goes.
+struct ServidorEnCastellano {
+  QString conninfo;
+  QString omitido;  // why the machine cannot run it
+
+  ServidorEnCastellano() {
+    if (!QDir(kLocales + QStringLiteral("/es_ES.UTF-8")).exists()) {
+      QDir().mkpath(kLocales);
+      if (!Correr(QStringLiteral("localedef"),
+                  {QStringLiteral("-i"), QStringLiteral("es_ES"), QStringLiteral("-f"),
+                   QStringLiteral("UTF-8"), kLocales + QStringLiteral("/es_ES.UTF-8")})) {
+        omitido = QStringLiteral("the es_ES.UTF-8 locale cannot be built on this machine");
+        return;
+      }
+    }
+    Script("stop");
+    QDir(kServidor).removeRecursively();
+    const std::optional<QString> primero = Script("start");
+    if (!primero) return;
+    {
+      pgtest::Conexion admin = pgtest::Conectar(*primero);
+      for (const char* sql : {"ALTER SYSTEM SET lc_messages = 'es_ES.UTF-8'",
+                              "CREATE ROLE clave LOGIN PASSWORD 'secreta'",
+                              "CREATE DATABASE cerrada ALLOW_CONNECTIONS false"}) {
+        if (!pgtest::Ejecutar(admin.get(), QString::fromLatin1(sql)).ok) return;
+      }
+    }
+    QFile hba(kServidor + QStringLiteral("/data/pg_hba.conf"));
+    if (!hba.open(QIODevice::ReadWrite)) return;
+    const QByteArray reglas = "host all clave 127.0.0.1/32 scram-sha-256\n" + hba.readAll();
+    hba.seek(0);
+    hba.write(reglas);
+    hba.close();
+    Script("stop");
+    if (const std::optional<QString> segundo = Script("start")) conninfo = *segundo;
+  }
+  ~ServidorEnCastellano() { Script("stop"); }
+
+  // "host,port" as the program's connection strings name it.
+  QString Direccion() const {
+    return QRegularExpression(QStringLiteral("host=(\\S+)")).match(conninfo).captured(1) + u',' +
+           QRegularExpression(QStringLiteral("port=(\\d+)")).match(conninfo).captured(1);
+  }
+};
+
+// The workstation's messages in Spanish while it lives.
+struct MensajesEnCastellano {
+  std::string antes = std::setlocale(LC_MESSAGES, nullptr);
+  bool ok = false;
+  MensajesEnCastellano() {
+    setenv("LOCPATH", kLocales.toUtf8().constData(), 1);
+    ok = std::setlocale(LC_MESSAGES, "es_ES.UTF-8") != nullptr;
+  }
+  ~MensajesEnCastellano() {
+    std::setlocale(LC_MESSAGES, antes.c_str());
+    unsetenv("LOCPATH");
+  }
+};
+
+TEST(Castellano, ConnectionFailuresAreToldByWhatTheServerAnsweredNotByItsWords) {
+  ServidorEnCastellano servidor;
+  if (!servidor.omitido.isEmpty()) GTEST_SKIP() << servidor.omitido.toStdString();
+  ASSERT_FALSE(servidor.conninfo.isEmpty()) << "the private server did not start";
+  MensajesEnCastellano mensajes;
+  ASSERT_TRUE(mensajes.ok);
+
+  // Both sides speak Spanish.
+  pgtest::Conexion c =
+      pgtest::Conectar(QString(servidor.conninfo).replace("dbname=postgres", "dbname=nada"));
+  ASSERT_TRUE(QString::fromUtf8(PQerrorMessage(c.get())).contains("no existe"))
+      << PQerrorMessage(c.get());
+  c = pgtest::Conectar("host=no-such-host.invalid dbname=x");
+  ASSERT_TRUE(QString::fromUtf8(PQerrorMessage(c.get())).contains("no se pudo"))
+      << PQerrorMessage(c.get());
+
+  const QString s = servidor.Direccion();
+  const struct {
+    const char* caso;
+    QString texto;
+    long nativo;  // 0: it opens
+  } casos[] = {
+      {"a database that does not exist", "Server=" + s + ";Database=tf_no_existe;UId=tf;",
+       ado::kNativeCannotOpenDatabase},
+      {"a login the server does not know", "Server=" + s + ";Database=postgres;UId=nadie;",
+       ado::kNativeCannotOpenDatabase},
+      {"a password the server refuses", "Server=" + s + ";Database=postgres;UId=clave;Pwd=mala;",
+       ado::kNativeCannotOpenDatabase},
+      {"no password where the server asks for one", "Server=" + s + ";Database=postgres;UId=clave;",
+       ado::kNativeCannotOpenDatabase},
+      {"the right password", "Server=" + s + ";Database=postgres;UId=clave;Pwd=secreta;", 0},
+      {"a database that takes no connections now", "Server=" + s + ";Database=cerrada;UId=tf;",
+       ado::kNativeServerNotFound},
+      {"a host name that leads nowhere", "Server=no-such-host.invalid;Database=x;UId=tf;",
+       ado::kNativeCannotOpenDatabase},
+      {"nothing listening", "Server=127.0.0.1:1;Database=x;UId=tf;", ado::kNativeServerNotFound},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.caso);
+    ado::Connection cnn;
+    const long numero = testutil::ErrorOf([&] { cnn.Open("PROVIDER=SQLOLEDB;" + k.texto); });
+    if (k.nativo == 0) {
+      EXPECT_EQ(numero, 0);
+      EXPECT_EQ(cnn.State(), ado::adStateOpen);
+      continue;
+    }
+    EXPECT_EQ(numero, ado::kErrUnspecified);
+    ASSERT_EQ(cnn.Errors().Count(), 1);
+    EXPECT_EQ(cnn.Errors().Item(0).NativeError, k.nativo);
+    EXPECT_EQ(cnn.State(), ado::adStateClosed);
+    // The server's words, without the codes and source locations libpq was asked for.
+    const QString descripcion = cnn.Errors().Item(0).Description;
+    EXPECT_FALSE(descripcion.contains(QRegularExpression(":  [0-9A-Z]{5}: |\\.c:\\d+")))
+        << descripcion.toStdString();
+  }
+}
+
+}  // namespace
