@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  xvfb xdg-utils poppler-utils fonts-dejavu-core
+  xvfb xdg-utils poppler-utils fonts-dejavu-core locales
 )
 
 missing=()

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "base_pg.h"
 #include "platform/ado/connection.h"
 #include "support/raises.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
