@@ -114,6 +114,15 @@ inline int NextChar(const unsigned char* s, int n, int& i) {
   return -1;
 }
 
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight ASCII bytes with their capital letters made small.
+inline uint64_t FoldAscii8(uint64_t x) {
+  const uint64_t atLeastA = x + 0x3F3F3F3F3F3F3F3Full;  // high bit set where the byte is >= 'A'
+  const uint64_t pastZ = x + 0x2525252525252525ull;     // high bit set where the byte is > 'Z'
+  return x | ((atLeastA & ~pastZ & kHighBits) >> 2);
+}
+
 // The comparison of two UTF-8 texts without building strings: base letters first, then the
 // folded characters, exactly as CompareSqlServerText orders them. Gives nothing when a
 // character met before the order is decided needs the full comparison. What follows the first
@@ -137,6 +146,17 @@ std::optional<int> CompareFast(const unsigned char* a, int n1, const unsigned ch
   int j = i;
   int secundaria = 0;
   while (i < n1 && j < n2) {
+    // Eight ASCII characters of each at once: equal when their folded letters are.
+    if (i + 8 <= n1 && j + 8 <= n2) {
+      uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + j, 8);
+      if (((x | y) & kHighBits) == 0 && FoldAscii8(x) == FoldAscii8(y)) {
+        i += 8;
+        j += 8;
+        continue;
+      }
+    }
     if ((a[i] | b[j]) < 0x80) {
       // Two ASCII characters: the folded letter is its own base letter.
       const unsigned fa = unsigned(a[i] - 'A') < 26u ? a[i] + 32u : a[i];
