@@ -199,9 +199,9 @@ int Compare(const QByteArray& x, const QByteArray& y) {
 // not UTF-8.
 TEST(SqlServerCollation, OrdersEveryPairOfALargeTableAsBefore) {
   const std::vector<QByteArray> piezas = {
-      "TORNILLO", "tornillo", "Tornillo", " ", "  ", "-", "x", "ñ", "Ñ", "n", "á", "Á", "a", "é",
-      "E", "í", "Ó", "ú", "ü", "Ü", "ç", "ß", "ss", "µ", "ÿ", "Æ", "ø", "º", "ª", "0", "10", "9",
-      "/", ".",
+      "TORNILLO", "tornillo", "Tornillo", "@AZ[`az{", "@az[`AZ{", "ARANDELA 10", " ", "  ", "-",
+      "x", "ñ", "Ñ", "n", "á", "Á", "a", "é", "E", "í", "Ó", "ú", "ü", "Ü", "ç", "ß", "ss", "µ",
+      "ÿ", "Æ", "ø", "º", "ª", "0", "10", "9", "/", ".",
       // Beyond Latin-1.
       "\xE2\x80\x93",                                  // en dash
       "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x99",  // typographic quotes
@@ -230,6 +230,15 @@ TEST(SqlServerCollation, OrdersEveryPairOfALargeTableAsBefore) {
     // Near copies, so that pairs share prefixes and differ late, in case or in blanks.
     textos.push_back(QString::fromUtf8(t).toUpper().toUtf8());
     textos.push_back(t + piezas[azar() % piezas.size()]);
+  }
+  // Runs of eight ASCII characters that differ in case and in the characters around the
+  // letters ('@' '[' '`' '{'), and beyond Latin-1, at every place of a run.
+  for (const char* c : {"@", "[", "`", "{", "A", "Z", "a", "z", "\xE2\x80\x93"}) {
+    for (int at = 0; at < 9; ++at) {
+      QByteArray t = "TORNILLO HEXAGONAL";
+      textos.push_back(t.insert(at, c));
+      textos.push_back(t.toLower());
+    }
   }
   for (const QByteArray& a : textos) {
     for (const QByteArray& b : textos) {
