@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -137,7 +138,11 @@ std::optional<int> CompareFast(const unsigned char* a, int n1, const unsigned ch
     uint64_t x, y;
     std::memcpy(&x, a + i, 8);
     std::memcpy(&y, b + i, 8);
-    if (x != y) break;
+    if (x != y) {
+      // The first byte that differs; the bytes one by one on a big-endian machine.
+      if constexpr (std::endian::native == std::endian::little) i += __builtin_ctzll(x ^ y) / 8;
+      break;
+    }
     i += 8;
   }
   while (i < comun && a[i] == b[i]) ++i;
@@ -146,17 +151,6 @@ std::optional<int> CompareFast(const unsigned char* a, int n1, const unsigned ch
   int j = i;
   int secundaria = 0;
   while (i < n1 && j < n2) {
-    // Eight ASCII characters of each at once: equal when their folded letters are.
-    if (i + 8 <= n1 && j + 8 <= n2) {
-      uint64_t x, y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + j, 8);
-      if (((x | y) & kHighBits) == 0 && FoldAscii8(x) == FoldAscii8(y)) {
-        i += 8;
-        j += 8;
-        continue;
-      }
-    }
     if ((a[i] | b[j]) < 0x80) {
       // Two ASCII characters: the folded letter is its own base letter.
       const unsigned fa = unsigned(a[i] - 'A') < 26u ? a[i] + 32u : a[i];
@@ -164,6 +158,16 @@ std::optional<int> CompareFast(const unsigned char* a, int n1, const unsigned ch
       if (fa != fb) return fa < fb ? -1 : 1;
       ++i;
       ++j;
+      // They differ in case only so far: eight ASCII characters of each at once while their
+      // folded letters are equal.
+      while (i + 8 <= n1 && j + 8 <= n2) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + j, 8);
+        if (((x | y) & kHighBits) != 0 || FoldAscii8(x) != FoldAscii8(y)) break;
+        i += 8;
+        j += 8;
+      }
       continue;
     }
     const int ca = NextChar(a, n1, i);
