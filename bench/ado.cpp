@@ -8,7 +8,9 @@
 //   sends them, against the raw engine running the same literal text at once (sqlite3_exec;
 //   PQexec, one round trip) and against one raw INSERT prepared once and bound 10,000 times
 //   (on PostgreSQL PQprepare + PQexecPrepared, one round trip each, and the same pipelined in
-//   blocks of 1,000, which is what a client that stops at the first failure can at best do).
+//   blocks of 1,000, which is what a client that stops at the first failure can at best do);
+// - Shapes: 10,000 INSERTs cycling through 8 and through 100 shapes (one table each), sent as
+//   one Execute, against the raw engine running the translated text at once (sqlite3_exec).
 // Each iteration runs every case of a benchmark once, in turn, so that the machine's load weighs
 // on all alike. The counters give each case's median wall and CPU time and the median of the
 // per-iteration ratios of the ADO case to each raw case, and the page faults each case takes.
@@ -43,11 +45,13 @@
 #include "bench/pg_server.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
+#include "platform/ado/translator.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kStatements = 10000;
+constexpr int kShapeTables = 100;
 
 struct BenchDb {
   QTemporaryDir dir;
@@ -60,12 +64,14 @@ struct BenchDb {
     path = ado::DatabaseFilePath("SRV", "Bench");
     sqlite3* db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE t (id INTEGER PRIMARY KEY, code VARCHAR(25), qty NUMERIC(18,4),"
-                 " name NVARCHAR(40), flag BIT);"
-                 "CREATE TABLE b (id INTEGER, code VARCHAR(25), qty NUMERIC(18,4));"
-                 "BEGIN;",
-                 nullptr, nullptr, nullptr);
+    std::string schema =
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, code VARCHAR(25), qty NUMERIC(18,4),"
+        " name NVARCHAR(40), flag BIT);"
+        "CREATE TABLE b (id INTEGER, code VARCHAR(25), qty NUMERIC(18,4));";
+    for (int k = 0; k < kShapeTables; ++k)
+      schema += "CREATE TABLE s" + std::to_string(k) +
+                " (id INTEGER, code VARCHAR(25), qty NUMERIC(18,4));";
+    sqlite3_exec(db, (schema + "BEGIN;").c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO t VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
     for (int i = 0; i < kRows; ++i) {
@@ -206,6 +212,36 @@ std::string ExecText(const char* begin) {
   }
   sqlite3_finalize(st);
   sqlite3_exec(db.raw, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+// ---- Shapes ---------------------------------------------------------------------------------
+
+// The i-th INSERT of a batch cycling through `shapes` shapes: one table each.
+QString ShapeInsert(int i, int shapes) {
+  return QStringLiteral("INSERT INTO s%2 (id, code, qty) VALUES (%1, 'ART%1', %1.5)")
+      .arg(i)
+      .arg(i % shapes);
+}
+
+QString ShapesBatch(int shapes) {
+  QString text = QStringLiteral("BEGIN TRANSACTION \r\r\r");
+  for (int i = 0; i < kStatements; ++i) text += ShapeInsert(i, shapes) + QLatin1Char('\r');
+  return text;
+}
+
+// The same statements as the translator writes them, run at once in one transaction.
+std::string ShapesExecText(int shapes) {
+  std::string text = "BEGIN IMMEDIATE;\n";
+  for (int i = 0; i < kStatements; ++i)
+    for (const QString& s : ado::TranslateBatch(ShapeInsert(i, shapes)))
+      text += s.toStdString() + ";\n";
+  return text + "COMMIT;";
+}
+
+void EmptyShapeTables(BenchDb& db) {
+  std::string sql;
+  for (int k = 0; k < kShapeTables; ++k) sql += "DELETE FROM s" + std::to_string(k) + ";";
+  sqlite3_exec(db.raw, sql.c_str(), nullptr, nullptr, nullptr);
 }
 
 // ---- PostgreSQL -----------------------------------------------------------------------------
@@ -435,6 +471,16 @@ void Batch(benchmark::State& state) {
                      {"raw_prepared", [&] { RawPreparedOnce(db); }, empty, {}, {}, {}}});
 }
 
+void Shapes(benchmark::State& state) {
+  BenchDb& db = Db();
+  const int shapes = int(state.range(0));
+  const QString batch = ShapesBatch(shapes);
+  const std::string exec = ShapesExecText(shapes);
+  auto empty = [&] { EmptyShapeTables(db); };
+  SideBySide(state, {{"ado", [&] { AdoBatchOnce(*db.cnn, batch); }, empty, {}, {}, {}},
+                     {"raw_exec", [&] { RawExecOnce(db, exec); }, empty, {}, {}, {}}});
+}
+
 void PgSnapshot(benchmark::State& state) {
   PgBenchDb& db = PgDb();
   SideBySide(state, {{"ado", [&] { AdoSnapshotOnce(db.cnn); }, {}, {}, {}, {}},
@@ -455,6 +501,7 @@ void PgBatch(benchmark::State& state) {
 
 BENCHMARK(Snapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Batch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Shapes)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgBatch)->UseManualTime()->Unit(benchmark::kMillisecond);
 

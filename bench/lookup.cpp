@@ -6,8 +6,12 @@
 #include <sqlite3.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "data/db_dll.h"
 #include "demo/demo.h"
@@ -98,6 +102,94 @@ void BM_OrdenArticulosServidor(benchmark::State& state) {
   Orden(state, "", gOrdenServidor);
 }
 BENCHMARK(BM_OrdenArticulosServidor)->Unit(benchmark::kMillisecond);
+
+// The same ORDER BY side by side in one run, each iteration timing the four cases in turn so that
+// the machine's load weighs on all alike: 100,000 descriptions made from the articles' (Spanish
+// text), and the same with one description in five holding a character beyond Latin-1
+// pasted into it (an en dash, a typographic quote, a euro sign, a micro sign), each under the
+// server's comparison and under BINARY; and the Spanish text under a collation function that
+// compares bytes (the floor). The counters are the medians of the per-iteration ratios.
+const char* const kCaracteres[] = {"\xE2\x80\x93", "\xE2\x80\x9C", "\xE2\x82\xAC", "\xC2\xB5"};
+
+// Bytes compared as BINARY compares them, through a collation function: what SQLite's sorter
+// costs more for any collation of its own, the floor of the server's comparison's ratio.
+int CompararBytes(void*, int n1, const void* a, int n2, const void* b) {
+  const int r = std::memcmp(a, b, size_t(n1 < n2 ? n1 : n2));
+  return r != 0 ? r : n1 - n2;
+}
+
+bool TablasDeOrden(sqlite3* db) {
+  static bool hechas = false;
+  if (hechas) return true;
+  std::string sql =
+      "DROP TABLE IF EXISTS orden_es; DROP TABLE IF EXISTS orden_mixto;"
+      "CREATE TABLE orden_es (Descripcion VARCHAR(100) COLLATE SQLSERVER);"
+      "CREATE TABLE orden_mixto (Descripcion VARCHAR(100) COLLATE SQLSERVER);"
+      // 100,000 rows: each description as the demo holds it, in upper and in lower case
+      // (ASCII letters), with trailing blanks, and followed by the article's code.
+      "INSERT INTO orden_es SELECT Descripcion FROM V_MA_ARTICULOS UNION ALL SELECT "
+      "upper(Descripcion) FROM V_MA_ARTICULOS UNION ALL SELECT lower(Descripcion) FROM "
+      "V_MA_ARTICULOS UNION ALL SELECT Descripcion || '   ' FROM V_MA_ARTICULOS UNION ALL SELECT "
+      "Descripcion || ' ' || IdArticulo FROM V_MA_ARTICULOS;"
+      "INSERT INTO orden_mixto SELECT CASE WHEN rowid % 5 <> 0 THEN Descripcion";
+  // After the first word: "TORNILLO – HEXAGONAL M8".
+  for (int k = 0; k < 4; ++k) {
+    const std::string c = kCaracteres[k];
+    sql += " WHEN rowid / 5 % 4 = " + std::to_string(k) +
+           " THEN CASE WHEN instr(Descripcion, ' ') = 0 THEN Descripcion || ' " + c +
+           "' ELSE substr(Descripcion, 1, instr(Descripcion, ' ')) || '" + c +
+           " ' || substr(Descripcion, instr(Descripcion, ' ') + 1) END";
+  }
+  sql += " END FROM orden_es;";
+  hechas = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+           sqlite3_create_collation(db, "BYTES", SQLITE_UTF8, nullptr, CompararBytes) == SQLITE_OK;
+  return hechas;
+}
+
+double Ordenar(sqlite3* db, const char* sql, long& filas) {
+  const auto inicio = std::chrono::steady_clock::now();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+  filas = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) ++filas;
+  sqlite3_finalize(st);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+double Mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_OrdenColacion(benchmark::State& state) {
+  if (!TheDemo().ok) return state.SkipWithError("no demo");
+  sqlite3* db = gBaseDatos->gCnn->Handle();
+  if (!TablasDeOrden(db)) return state.SkipWithError(sqlite3_errmsg(db));
+  std::vector<double> espanol, mixto, piso;
+  long filas = 0, filasMixto = 0;
+  for (auto _ : state) {
+    const double esBinario =
+        Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BINARY", filas);
+    const double esServidor =
+        Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion", filas);
+    const double mixtoBinario = Ordenar(
+        db, "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion COLLATE BINARY", filasMixto);
+    const double mixtoServidor =
+        Ordenar(db, "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion", filasMixto);
+    const double esBytes =
+        Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BYTES", filas);
+    espanol.push_back(esServidor / esBinario);
+    piso.push_back(esBytes / esBinario);
+    mixto.push_back(mixtoServidor / mixtoBinario);
+    state.SetIterationTime(esServidor + mixtoServidor);
+  }
+  state.counters["filas"] = double(filas);
+  state.counters["ratio_espanol"] = Mediana(espanol);
+  state.counters["ratio_piso_bytes"] = Mediana(piso);
+  state.counters["ratio_fuera_latin1"] = Mediana(mixto);
+}
+BENCHMARK(BM_OrdenColacion)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void Arbol(benchmark::State& state, const QString& sql) {
   if (!TheDemo().ok) return state.SkipWithError("no demo");

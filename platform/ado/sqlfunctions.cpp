@@ -7,7 +7,11 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -45,57 +49,102 @@ int Sign(int c) {
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// Case folding and base letter of each Latin-1 character, as the full comparison computes them
-// for a text made of it; `slow` where either is not a single Latin-1 character (sharp s, micro
-// sign) and the full comparison must decide.
-struct Latin1Keys {
-  unsigned char folded[256];
-  unsigned char base[256];
+// Case folding and base letter of the characters of a block of 256 code points of the Basic
+// Multilingual Plane, as the full comparison computes them for a text made of one; `slow` where
+// either is not a single character that keeps its place (sharp s, the micro sign, combining
+// marks, Hangul syllables, surrogates, a byte order mark) and the full comparison must decide.
+// A text of characters that are not slow has, character by character, the base letters and the
+// folded text the full comparison builds for the whole text.
+struct KeyBlock {
+  char16_t folded[256];
+  char16_t base[256];
   bool slow[256];
-  Latin1Keys() {
-    for (int c = 0; c < 256; ++c) {
-      const QString f = QString(QChar(c)).toCaseFolded();
+  explicit KeyBlock(int block) {
+    for (int i = 0; i < 256; ++i) {
+      const char16_t c = char16_t(block * 256 + i);
+      const bool special =
+          QChar::isSurrogate(c) || c == 0xFEFF || (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFE;
+      const QString f = special ? QString() : QString(QChar(c)).toCaseFolded();
       const QString b = f.size() == 1 ? BaseLetters(f) : QString();
-      slow[c] = f.size() != 1 || f[0].unicode() > 0xFF || b.size() != 1 || b[0].unicode() > 0xFF;
-      folded[c] = slow[c] ? 0 : static_cast<unsigned char>(f[0].unicode());
-      base[c] = slow[c] ? 0 : static_cast<unsigned char>(b[0].unicode());
+      slow[i] = f.size() != 1 || f[0].isSurrogate() || b.size() != 1 || b[0].isSurrogate() ||
+                b[0].combiningClass() != 0;
+      folded[i] = slow[i] ? 0 : f[0].unicode();
+      base[i] = slow[i] ? 0 : b[0].unicode();
     }
   }
 };
 
-// Built when the program loads, so that a comparison pays no guard for it.
-const Latin1Keys kLatin1Keys;
+// Latin-1 is built when the program loads, so that a comparison of such texts pays no guard for
+// it; other blocks the first time a text holds one of their characters.
+const KeyBlock kLatin1Keys(0);
+std::atomic<const KeyBlock*> gKeyBlocks[256] = {};
 
-const Latin1Keys& Keys() {
-  return kLatin1Keys;
+const KeyBlock& BlockOf(int c) {
+  const int block = c >> 8;
+  if (block == 0) return kLatin1Keys;
+  const KeyBlock* keys = gKeyBlocks[block].load(std::memory_order_acquire);
+  if (keys) return *keys;
+  auto* built = new KeyBlock(block);
+  if (gKeyBlocks[block].compare_exchange_strong(keys, built, std::memory_order_acq_rel))
+    return *built;  // kept for the life of the program
+  delete built;     // another thread built it first
+  return *keys;
 }
 
-// The next character of UTF-8 text when it is Latin-1; -1 for anything else.
-int NextLatin1(const unsigned char* s, int n, int& i) {
+// The next character of UTF-8 text when it is of the Basic Multilingual Plane and well formed
+// (as QString::fromUtf8 reads it); -1 for anything else, which the full comparison decides.
+inline int NextChar(const unsigned char* s, int n, int& i) {
   const unsigned char c = s[i];
   if (c < 0x80) {
     ++i;
     return c;
   }
-  if ((c == 0xC2 || c == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+  if (c >= 0xC2 && c < 0xE0) {
+    if (i + 1 >= n || (s[i + 1] & 0xC0) != 0x80) return -1;
     const int cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
     i += 2;
+    return cp;
+  }
+  if (c >= 0xE0 && c < 0xF0) {
+    if (i + 2 >= n || (s[i + 1] & 0xC0) != 0x80 || (s[i + 2] & 0xC0) != 0x80) return -1;
+    const int cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+    if (cp < 0x800) return -1;  // overlong
+    i += 3;
     return cp;
   }
   return -1;
 }
 
-// The comparison of two texts of Latin-1 characters without building strings: base letters
-// first, then the folded characters, exactly as CompareSqlServerText orders them. Gives
-// nothing when a character met before the order is decided needs the full comparison. What
-// follows the first difference of base letters cannot change the order: base letters and
-// folding go character by character.
-std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned char* b, int n2) {
-  const Latin1Keys& k = Keys();
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight ASCII bytes with their capital letters made small.
+inline uint64_t FoldAscii8(uint64_t x) {
+  const uint64_t atLeastA = x + 0x3F3F3F3F3F3F3F3Full;  // high bit set where the byte is >= 'A'
+  const uint64_t pastZ = x + 0x2525252525252525ull;     // high bit set where the byte is > 'Z'
+  return x | ((atLeastA & ~pastZ & kHighBits) >> 2);
+}
+
+// The comparison of two UTF-8 texts without building strings: base letters first, then the
+// folded characters, exactly as CompareSqlServerText orders them. Gives nothing when a
+// character met before the order is decided needs the full comparison. What follows the first
+// difference of base letters cannot change the order: base letters and folding go character by
+// character.
+std::optional<int> CompareFast(const unsigned char* a, int n1, const unsigned char* b, int n2) {
   // The bytes both texts share add the same letters to both: start at the first character
   // that differs.
   int i = 0;
   const int comun = n1 < n2 ? n1 : n2;
+  while (i + 8 <= comun) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      // The first byte that differs; the bytes one by one on a big-endian machine.
+      if constexpr (std::endian::native == std::endian::little) i += __builtin_ctzll(x ^ y) / 8;
+      break;
+    }
+    i += 8;
+  }
   while (i < comun && a[i] == b[i]) ++i;
   // Back to the start of that character (a byte past the shorter text is the longer's).
   while (i > 0 && (i < n1 ? a[i] : i < n2 ? b[i] : 0) >> 6 == 2) --i;
@@ -109,14 +158,28 @@ std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned 
       if (fa != fb) return fa < fb ? -1 : 1;
       ++i;
       ++j;
+      // They differ in case only so far: eight ASCII characters of each at once while their
+      // folded letters are equal.
+      while (i + 8 <= n1 && j + 8 <= n2) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + j, 8);
+        if (((x | y) & kHighBits) != 0 || FoldAscii8(x) != FoldAscii8(y)) break;
+        i += 8;
+        j += 8;
+      }
       continue;
     }
-    const int ca = NextLatin1(a, n1, i);
-    const int cb = NextLatin1(b, n2, j);
-    if (ca < 0 || cb < 0 || k.slow[ca] || k.slow[cb]) return std::nullopt;
-    if (k.base[ca] != k.base[cb]) return k.base[ca] < k.base[cb] ? -1 : 1;
-    if (secundaria == 0 && k.folded[ca] != k.folded[cb])
-      secundaria = k.folded[ca] < k.folded[cb] ? -1 : 1;
+    const int ca = NextChar(a, n1, i);
+    const int cb = NextChar(b, n2, j);
+    if (ca < 0 || cb < 0) return std::nullopt;
+    const KeyBlock& ka = BlockOf(ca);
+    const KeyBlock& kb = BlockOf(cb);
+    const int xa = ca & 0xFF, xb = cb & 0xFF;
+    if (ka.slow[xa] || kb.slow[xb]) return std::nullopt;
+    if (ka.base[xa] != kb.base[xb]) return ka.base[xa] < kb.base[xb] ? -1 : 1;
+    if (secundaria == 0 && ka.folded[xa] != kb.folded[xb])
+      secundaria = ka.folded[xa] < kb.folded[xb] ? -1 : 1;
   }
   if (i == n1 && j == n2) return secundaria;
   // One text goes on. When the other is its prefix letter for letter, the longer one follows;
@@ -126,7 +189,8 @@ std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned 
   const int n = i < n1 ? n1 : n2;
   if (secundaria != 0) {
     for (int x = i < n1 ? i : j; x < n;)
-      if (const int c = NextLatin1(resto, n, x); c < 0 || k.slow[c]) return std::nullopt;
+      if (const int c = NextChar(resto, n, x); c < 0 || BlockOf(c).slow[c & 0xFF])
+        return std::nullopt;
   }
   return i < n1 ? 1 : -1;
 }
@@ -136,7 +200,7 @@ int CollateSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
   const auto* b = static_cast<const unsigned char*>(p2);
   while (n1 > 0 && a[n1 - 1] == ' ') --n1;
   while (n2 > 0 && b[n2 - 1] == ' ') --n2;
-  if (const std::optional<int> r = CompareLatin1(a, n1, b, n2)) return *r;
+  if (const std::optional<int> r = CompareFast(a, n1, b, n2)) return *r;
   return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
                               QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
 }

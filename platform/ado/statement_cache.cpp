@@ -502,16 +502,26 @@ BatchPlan StatementCache::Plan(const QString& sqlServerText) {
   qsizetype pos = 0;
   qsizetype window = 1024;
   while (pos < text.size()) {
-    // Runs of statements of one shape (the rows of a save) are read by the shape's pattern.
+    // Runs of statements of one shape (the rows of a save) are read by the shape's pattern, and
+    // so is a statement of the shape that followed the last one before.
     qsizetype next = 0;
-    if (last && !last->byValue) {
-      const size_t first = plan.literals.size();
-      if (MatchPattern(*last, text, pos, plan.literals, next)) {
-        last->lastUse = ++uses_;
-        plan.statements.push_back({last, first, size_t(last->parameters), {}});
-        pos = next;
-        continue;
+    if (last) {
+      std::shared_ptr<StatementShape> follower = last->next.lock();
+      if (follower == last) follower.reset();
+      bool matched = false;
+      for (const std::shared_ptr<StatementShape>& guess : {last, follower}) {
+        if (!guess || guess->byValue) continue;
+        const size_t first = plan.literals.size();
+        if (MatchPattern(*guess, text, pos, plan.literals, next)) {
+          guess->lastUse = ++uses_;
+          plan.statements.push_back({guess, first, size_t(guess->parameters), {}});
+          last = guess;
+          pos = next;
+          matched = true;
+          break;
+        }
       }
+      if (matched) continue;
     }
     // Otherwise the next statement as TranslateBatch splits the batch. The statements of a
     // window of the text are those of the whole text as long as the first one ends before the
@@ -547,6 +557,7 @@ BatchPlan StatementCache::Plan(const QString& sqlServerText) {
     } else if (shape->pattern.end == StatementShape::Pattern::None) {
       TakePattern(*shape, text, view, pos, spans, b, e, plan.literals.data() + first);
     }
+    if (last) last->next = shape;
     last = shape;
     pos = next;
     if (shape->byValue ? s.translated.isEmpty() : shape->sql.isEmpty()) {

@@ -81,6 +81,10 @@ struct StatementShape {
     End end = None;
     QString keyword;  // upper case, for End::Keyword
   } pattern;
+  // The shape of the statement that followed one of this shape the last time a batch was split
+  // there: a batch that cycles through several shapes (the rows of a save over several tables)
+  // reads each statement by the pattern of the one it predicts.
+  std::weak_ptr<StatementShape> next;
 };
 
 // A batch split and translated: per statement its shape and its literals.
@@ -110,7 +114,7 @@ struct BatchPlan {
 class StatementCache {
  public:
   // `capacity` shapes are kept; the least recently used goes first.
-  explicit StatementCache(size_t capacity = 64) : capacity_(capacity) {}
+  explicit StatementCache(size_t capacity = 256) : capacity_(capacity) {}
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
 

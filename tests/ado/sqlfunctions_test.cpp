@@ -98,6 +98,158 @@ TEST(SqlServerCollation, TheUtf8ShortcutsOrderExactlyAsTheFullComparison) {
   }
 }
 
+// The collation as it was before it read characters beyond Latin-1 itself, kept as the
+// reference its results must not move from: Latin-1 texts compared byte by byte with tables,
+// anything else by the full comparison on the strings QString reads.
+namespace vieja {
+
+QString BaseLetters(const QString& folded) {
+  const QString d = folded.normalized(QString::NormalizationForm_D);
+  QString out;
+  for (QChar c : d) {
+    const QChar::Category cat = c.category();
+    if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining &&
+        cat != QChar::Mark_Enclosing)
+      out += c;
+  }
+  return out;
+}
+
+struct Latin1Keys {
+  unsigned char folded[256];
+  unsigned char base[256];
+  bool slow[256];
+  Latin1Keys() {
+    for (int c = 0; c < 256; ++c) {
+      const QString f = QString(QChar(c)).toCaseFolded();
+      const QString b = f.size() == 1 ? BaseLetters(f) : QString();
+      slow[c] = f.size() != 1 || f[0].unicode() > 0xFF || b.size() != 1 || b[0].unicode() > 0xFF;
+      folded[c] = slow[c] ? 0 : static_cast<unsigned char>(f[0].unicode());
+      base[c] = slow[c] ? 0 : static_cast<unsigned char>(b[0].unicode());
+    }
+  }
+};
+
+int NextLatin1(const unsigned char* s, int n, int& i) {
+  const unsigned char c = s[i];
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  if ((c == 0xC2 || c == 0xC3) && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+    const int cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F);
+    i += 2;
+    return cp;
+  }
+  return -1;
+}
+
+std::optional<int> CompareLatin1(const unsigned char* a, int n1, const unsigned char* b, int n2) {
+  static const Latin1Keys k;
+  int i = 0;
+  const int comun = n1 < n2 ? n1 : n2;
+  while (i < comun && a[i] == b[i]) ++i;
+  while (i > 0 && (i < n1 ? a[i] : i < n2 ? b[i] : 0) >> 6 == 2) --i;
+  int j = i;
+  int secundaria = 0;
+  while (i < n1 && j < n2) {
+    if ((a[i] | b[j]) < 0x80) {
+      const unsigned fa = unsigned(a[i] - 'A') < 26u ? a[i] + 32u : a[i];
+      const unsigned fb = unsigned(b[j] - 'A') < 26u ? b[j] + 32u : b[j];
+      if (fa != fb) return fa < fb ? -1 : 1;
+      ++i;
+      ++j;
+      continue;
+    }
+    const int ca = NextLatin1(a, n1, i);
+    const int cb = NextLatin1(b, n2, j);
+    if (ca < 0 || cb < 0 || k.slow[ca] || k.slow[cb]) return std::nullopt;
+    if (k.base[ca] != k.base[cb]) return k.base[ca] < k.base[cb] ? -1 : 1;
+    if (secundaria == 0 && k.folded[ca] != k.folded[cb])
+      secundaria = k.folded[ca] < k.folded[cb] ? -1 : 1;
+  }
+  if (i == n1 && j == n2) return secundaria;
+  const unsigned char* resto = i < n1 ? a : b;
+  const int n = i < n1 ? n1 : n2;
+  if (secundaria != 0) {
+    for (int x = i < n1 ? i : j; x < n;)
+      if (const int c = NextLatin1(resto, n, x); c < 0 || k.slow[c]) return std::nullopt;
+  }
+  return i < n1 ? 1 : -1;
+}
+
+int Compare(const QByteArray& x, const QByteArray& y) {
+  const auto* a = reinterpret_cast<const unsigned char*>(x.constData());
+  const auto* b = reinterpret_cast<const unsigned char*>(y.constData());
+  int n1 = int(x.size()), n2 = int(y.size());
+  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+  if (const std::optional<int> r = CompareLatin1(a, n1, b, n2)) return *r;
+  return ado::CompareSqlServerText(QString::fromUtf8(x.constData(), n1),
+                                   QString::fromUtf8(y.constData(), n2));
+}
+
+}  // namespace vieja
+
+// The collation as SQLite calls it orders every pair of a large table of generated texts as it
+// did before it read characters beyond Latin-1 itself: Spanish words with accents, ñ, case and
+// trailing blanks, characters beyond Latin-1 pasted into them (dashes, quotes, euro and micro
+// signs, Greek, Cyrillic, CJK, combining marks, characters beyond the BMP), and bytes that are
+// not UTF-8.
+TEST(SqlServerCollation, OrdersEveryPairOfALargeTableAsBefore) {
+  const std::vector<QByteArray> piezas = {
+      "TORNILLO", "tornillo", "Tornillo", "@AZ[`az{", "@az[`AZ{", "ARANDELA 10", " ", "  ", "-",
+      "x", "ñ", "Ñ", "n", "á", "Á", "a", "é", "E", "í", "Ó", "ú", "ü", "Ü", "ç", "ß", "ss", "µ",
+      "ÿ", "Æ", "ø", "º", "ª", "0", "10", "9", "/", ".",
+      // Beyond Latin-1.
+      "\xE2\x80\x93",                                  // en dash
+      "\xE2\x80\x9C", "\xE2\x80\x9D", "\xE2\x80\x99",  // typographic quotes
+      "\xE2\x82\xAC",                                  // euro sign
+      "\xCE\xBC", "\xCE\x9C",                          // Greek mu, capital
+      "\xCE\xA3", "\xCF\x82",                          // sigma, final sigma
+      "\xD0\x96", "\xD0\xB6",                          // Cyrillic zhe
+      "\xC5\x91", "\xC5\x90",                          // o with double acute
+      "\xE1\xBA\x9E",                                  // capital sharp s
+      "\xE2\x84\xAA",                                  // Kelvin sign
+      "\xEF\xAC\x81",                                  // fi ligature
+      "\xE6\x97\xA5",                                  // CJK
+      "\xEA\xB0\x80",                                  // Hangul syllable
+      "\xCC\x81", "\xCC\x83",                          // combining acute, tilde
+      "\xEF\xBB\xBF",                                  // byte order mark
+      "\xEF\xBF\xBD",                                  // replacement character
+      "\xF0\x9F\x93\xA6",                              // beyond the BMP
+      // Not UTF-8: stray continuation, truncated sequences, overlong forms, surrogates.
+      "\x80", "\xC3", "\xE2\x80", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xFF"};
+  std::mt19937 azar(20261213);
+  std::vector<QByteArray> textos;
+  for (int i = 0; i < 400; ++i) {
+    QByteArray t;
+    for (int n = int(azar() % 7); n > 0; --n) t += piezas[azar() % piezas.size()];
+    textos.push_back(t);
+    // Near copies, so that pairs share prefixes and differ late, in case or in blanks.
+    textos.push_back(QString::fromUtf8(t).toUpper().toUtf8());
+    textos.push_back(t + piezas[azar() % piezas.size()]);
+  }
+  // Runs of eight ASCII characters that differ in case and in the characters around the
+  // letters ('@' '[' '`' '{'), and beyond Latin-1, at every place of a run.
+  for (const char* c : {"@", "[", "`", "{", "A", "Z", "a", "z", "\xE2\x80\x93"}) {
+    for (int at = 0; at < 9; ++at) {
+      QByteArray t = "TORNILLO HEXAGONAL";
+      textos.push_back(t.insert(at, c));
+      textos.push_back(t.toLower());
+    }
+  }
+  for (const QByteArray& a : textos) {
+    for (const QByteArray& b : textos) {
+      const int esperado = vieja::Compare(a, b);
+      const int obtenido =
+          ado::CompareSqlServerUtf8(a.constData(), int(a.size()), b.constData(), int(b.size()));
+      ASSERT_EQ(obtenido, esperado)
+          << a.toHex(' ').toStdString() << " vs " << b.toHex(' ').toStdString();
+    }
+  }
+}
+
 // Declared on a column, the collation governs =, unique keys and ORDER BY.
 TEST(SqlServerCollation, GovernsColumnsKeysAndOrder) {
   const DbPtr db = OpenRegistered();

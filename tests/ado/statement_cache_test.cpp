@@ -77,6 +77,15 @@ TEST(StatementCache, PlannedStatementsAreTheTranslatorsText) {
       "SELECT TOP 31415926530 a FROM t WHERE b = 'x'",
       "SELECT a FROM t WHERE b = 'x",
       longLiteral,
+      // Shapes that follow one another, in cycles and out of them: each statement read by the
+      // pattern of the shape that followed the one before, or split anew when it differs.
+      "INSERT INTO t VALUES (1)\rUPDATE t SET b = 'x' WHERE a = 1\rDELETE FROM t WHERE a = 2\r"
+      "INSERT INTO t VALUES (3)\rUPDATE t SET b = 'y' WHERE a = 3\rDELETE FROM t WHERE a = 4\r"
+      "INSERT INTO t VALUES (5)\rDELETE FROM t WHERE a = 6\rUPDATE t SET b = 'z' WHERE a = 7\r"
+      "INSERT INTO t VALUES (8);UPDATE t SET b = 'w' WHERE a = 0x1F;DELETE FROM t WHERE a = 9",
+      "SELECT a FROM t WHERE b = 'x'\rSELECT TOP 1 a FROM t WHERE b = 'y'\r"
+      "SELECT a FROM t WHERE b = 'x' ORDER BY 1\rSELECT TOP 2 a FROM t WHERE b = 'y'\r"
+      "SELECT a FROM t WHERE b = 'z'",
   };
   for (const QString& batch : batches) {
     ado::StatementCache cache;
@@ -99,6 +108,23 @@ TEST(StatementCache, ARunOfOneShapeIsTranslatedOnceWithParameters) {
   const ado::StatementShape& select = *plan.statements[2].shape;
   EXPECT_EQ(select.parameters, 1);
   EXPECT_TRUE(select.sql.contains("? COLLATE SQLSERVER")) << select.sql.toStdString();
+}
+
+// A batch cycling through more shapes than a save usually holds keeps every shape: the second
+// pass reads each statement with the shape the first pass made for it.
+TEST(StatementCache, ABatchCyclingThroughAHundredShapesKeepsEachShape) {
+  ado::StatementCache cache;
+  QString batch;
+  for (int i = 0; i < 300; ++i)
+    batch += QStringLiteral("INSERT INTO t%1 (a, b) VALUES (%2, 'x%2')\r").arg(i % 100).arg(i);
+  const ado::BatchPlan plan = cache.Plan(batch);
+  ASSERT_EQ(plan.statements.size(), 300u);
+  for (size_t i = 100; i < 300; ++i)
+    ASSERT_EQ(plan.statements[i].shape, plan.statements[i - 100].shape) << i;
+  EXPECT_EQ(cache.Size(), 100u);
+  QStringList texts;
+  for (size_t i = 0; i < plan.statements.size(); ++i) texts << plan.Text(i);
+  EXPECT_EQ(texts, Translated(batch));
 }
 
 // The same INSERTs through the connection (literals bound) and as text on raw SQLite store the
