@@ -4,7 +4,13 @@
 // - a whole position of 2,000 articles moved through the window on the large demo and on the
 //   demo holding ten times its balances;
 // - the read of a whole position's balances, as the transfer makes it, on a warehouse of 14,000
-//   and of 1,400,000 balances.
+//   and of 1,400,000 balances;
+// - one article document saved and then deleted, each timed, on a database of the large demo's
+//   200,000 balances and on one of ten times as many.
+// The article save and the delete against the save run on the PostgreSQL server too; there the
+// 1,000,000 history rows and the balances go in as one INSERT ... SELECT each (as the
+// administrator, the ledger's triggers off: the history has no position and the balances are
+// written as they stand), not through the program's save.
 // The same on a PostgreSQL server (the one --pg_conninfo=<libpq string> or TF_PG_CONNINFO names,
 // else a private one started for the run): the whole-position transfer on the large demo built
 // by dbschema::CreateServerDemo, and the read of the warehouse of 14,000 balances through the
@@ -501,6 +507,231 @@ BENCHMARK(BM_GuardarArticulo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// ---- The same on a PostgreSQL server, and a delete against its save --------------------------
+
+// The rows of ConstruirHistorial on a database of the server, as its login.
+const char* const kArticuloPg =
+    "INSERT INTO TA_USUARIOS (Nombre, UNegocio) VALUES ('banco', '   1'); "
+    "INSERT INTO V_TA_DEPOSITO (IdDeposito, Descripcion, UnidadNegocio) VALUES ('   1', "
+    "'Central', '   1'); "
+    "INSERT INTO V_TA_MotivoStock (IdMotivoStock, Descripcion) VALUES ('   1', 'Reubicacion'); "
+    "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR) VALUES ('MOTIVOSTOCKDEFAULT', 'DATOS', "
+    "'1'); "
+    "INSERT INTO V_MA_ARTICULOS (IdArticulo, Descripcion, Presentacion, IdUnidad, UsaLote) "
+    "VALUES ('TOR1', 'Tornillo', 'x100', 'UN', 1); "
+    "INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Coeficiente) VALUES ('TOR1', "
+    "'UN', 'UN', 1); "
+    "INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, ORDENINGRESO, IdUnidad, "
+    "HABILITADO, CAPACIDAD, TITULO) VALUES ('   1', 'A01', 'Posicion A01', 1, 'UN', 1, "
+    "10000000, 0), ('   1', 'B01', 'Posicion B01', 2, 'UN', 1, 10000000, 0), ('   1', 'B02', "
+    "'Posicion B02', 3, 'UN', 1, 10000000, 0); "
+    "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+    "IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO, IDMOTIVOSTOCK) VALUES "
+    "('2026-01-02', 'INI', '0001', '00000000', 'X', 'TOR1', 'UN', 1000000, 'L1', '   1', 'A01', "
+    "'inicial', '   1')";
+
+// Runs `sql` on `db` as the server's administrator, the ledger's triggers off: rows that need
+// none (history without a position, balances written as they stand), in one set-based
+// statement rather than through the program's save.
+void ComoAdministrador(const bench_pg::Database& db, const QString& sql) {
+  bench_pg::Server& server = bench_pg::Server::Get();
+  PGconn* c =
+      server.Connect(dbschema::pg::Conninfo(server.Admin(), dbschema::pg::ServerName(db.name)));
+  PGresult* r = PQexec(c, (QStringLiteral("SET session_replication_role = replica; ") + sql +
+                           QStringLiteral("; RESET session_replication_role; ANALYZE"))
+                              .toUtf8()
+                              .constData());
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+  const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+  PQclear(r);
+  PQfinish(c);
+  if (!ok) Detener(error);
+}
+
+// The article database on the server with `historial` earlier rows of TRP documents, as
+// ConstruirHistorial writes them, in one INSERT ... SELECT.
+bench_pg::Database HistorialPg(long historial) {
+  const auto desde = Reloj::now();
+  const bench_pg::Database db =
+      bench_pg::Server::Get().Create(QStringLiteral("HIST%1").arg(historial), kArticuloPg);
+  if (historial > 0)
+    ComoAdministrador(
+        db, QStringLiteral(
+                "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+                "IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO, ANULADO, "
+                "IDMOTIVOSTOCK) SELECT DATE '2025-01-01' + (1 + i / 4) %% 365, 'TRP', '0001', "
+                "lpad((1 + i / 4)::text, 8, '0'), 'X', 'ART' || (1 + i / 4) %% 5000, 'UN', CASE "
+                "WHEN i %% 2 = 0 THEN -5 ELSE 5 END, 'L' || (1 + i / 4) %% 97, '   1', NULL, "
+                "'historia', 0, '   1' FROM generate_series(0, %1) i")
+                .arg(historial - 1)
+                .replace(QStringLiteral("%%"), QStringLiteral("%")));
+  Informar(qPrintable(QStringLiteral("%1 on PostgreSQL").arg(db.name)), desde);
+  return db;
+}
+
+// Saves of one article document on the server, on an empty history and on 1,000,000 rows,
+// in blocks as BM_GuardarArticulo.
+void GuardarEn(benchmark::State& state, const QString servidores[2], const QString bases[2],
+               const std::string claves[2]);
+
+void BM_GuardarArticuloPg(benchmark::State& state) {
+  static const bench_pg::Database dbs[2] = {HistorialPg(0), HistorialPg(kHistorial)};
+  const QString servidor = bench_pg::Server::Get().Address();
+  const QString servidores[2] = {servidor, servidor};
+  const QString bases[2] = {dbs[0].name, dbs[1].name};
+  const std::string claves[2] = {"articulo/pg/0", "articulo/pg/" + std::to_string(kHistorial)};
+  GuardarEn(state, servidores, bases, claves);
+}
+BENCHMARK(BM_GuardarArticuloPg)
+    ->Iterations(2 * 6 * kTandaArticulo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void GuardarEn(benchmark::State& state, const QString servidores[2], const QString bases[2],
+               const std::string claves[2]) {
+  for (int i = 0; i < 2; ++i) Casos()[claves[i]] = Caso{};
+  InstalarFabricaPropuestaPosiciones([] { return std::make_unique<PropuestaFija>(); });
+  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> v;
+  long long hechas = 0;
+  for (auto _ : state) {
+    const int i = Turno(hechas / kTandaArticulo);
+    if (hechas % kTandaArticulo == 0) {
+      v.reset();
+      v = AbrirVentana(servidores[i], bases[i], kUsuario);
+      if (!PrepararArticulo(*v)) Detener(QStringLiteral("cannot prepare the document"));
+      v->cmdAceptarART_Click();  // warms the connection's cache
+    }
+    Caso& caso = Casos()[claves[i]];
+    if (!PrepararArticulo(*v) || !Avisos().isEmpty()) {
+      state.SkipWithError("the document could not be prepared");
+      break;
+    }
+    state.SetIterationTime(Medir(caso, [&] { v->cmdAceptarART_Click(); }));
+    if (v->HayError || !v->NumeroAsignado() || !Avisos().isEmpty()) {
+      state.SkipWithError("a save was refused");
+      break;
+    }
+    ++hechas;
+  }
+  v.reset();
+  CerrarSesion();
+  InstalarFabricaPropuestaPosiciones({});
+  PublicarPar(state, claves[0], claves[1], "0", "1M");
+}
+
+// The article database with `saldos` balances of other articles in other levels of the
+// warehouse: the large demo's 200,000 and ten times as many.
+constexpr long kSaldosDemo = 200000;
+
+void ConstruirSaldosArticulo(const QString& base, long saldos) {
+  ConstruirHistorial(base, 0);
+  const auto desde = Reloj::now();
+  Directa db(dbschema::DatabasePath(Home().path(), kServidor, base));
+  db.Exec(qPrintable(
+      QStringLiteral("BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                     "WHERE i < %1) INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, "
+                     "IdArticulo, NroLote, idunidadposicion, saldoPOSICION, idunidadArticulo, "
+                     "SaldoArticulo) SELECT '   1', 'Z' || (i %% 5000), 'ART' || i, NULL, "
+                     "'UN', 1 + i %% 40, 'UN', 1 + i %% 40 FROM n; COMMIT")
+          .arg(saldos)
+          .replace(QStringLiteral("%%"), QStringLiteral("%"))));
+  Informar(qPrintable(QStringLiteral("%1 (%2 balances)").arg(base).arg(saldos)), desde);
+}
+
+bench_pg::Database SaldosArticuloPg(long saldos) {
+  const auto desde = Reloj::now();
+  const bench_pg::Database db =
+      bench_pg::Server::Get().Create(QStringLiteral("BORRAR%1").arg(saldos), kArticuloPg);
+  ComoAdministrador(db, QStringLiteral("INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, "
+                                       "IdArticulo, NroLote, idunidadposicion, saldoPOSICION, "
+                                       "idunidadArticulo, SaldoArticulo) SELECT '   1', 'Z' || (i "
+                                       "%% 5000), 'ART' || i, NULL, 'UN', 1 + i %% 40, 'UN', 1 + "
+                                       "i %% 40 FROM generate_series(1, %1) i")
+                            .arg(saldos)
+                            .replace(QStringLiteral("%%"), QStringLiteral("%")));
+  Informar(qPrintable(QStringLiteral("%1 on PostgreSQL").arg(db.name)), desde);
+  return db;
+}
+
+// The same document saved and then deleted through the window, each timed, at the demo's
+// balances and at ten times as many, in blocks of one database.
+void BorrarEn(benchmark::State& state, const QString& servidor, const QString bases[2],
+              const std::string& prefijo) {
+  std::string claves[2][2];  // [database][save, delete]
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      claves[i][j] = prefijo + (j == 0 ? "guardar/" : "borrar/") + (i == 0 ? "1" : "10");
+      Casos()[claves[i][j]] = Caso{};
+    }
+  InstalarFabricaPropuestaPosiciones([] { return std::make_unique<PropuestaFija>(); });
+  std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> v;
+  long long hechas = 0;
+  auto unaVez = [&](Caso& guardar, Caso& borrar) {
+    if (!PrepararArticulo(*v) || !Avisos().isEmpty()) return false;
+    const double g = Medir(guardar, [&] { v->cmdAceptarART_Click(); });
+    if (v->HayError || !v->NumeroAsignado() || !Avisos().isEmpty()) return false;
+    v->EsBorrado = true;
+    const double b = Medir(borrar, [&] { v->BorrarTransferencia(); });
+    v->EsBorrado = false;
+    benchmark::DoNotOptimize(g + b);
+    return !v->HayError && Avisos().isEmpty();
+  };
+  for (auto _ : state) {
+    const int i = Turno(hechas / kTandaArticulo);
+    if (hechas % kTandaArticulo == 0) {
+      v.reset();
+      v = AbrirVentana(servidor, bases[i], kUsuario);
+      Caso c1, c2;
+      if (!unaVez(c1, c2)) Detener(QStringLiteral("the first save and delete failed"));
+    }
+    if (!unaVez(Casos()[claves[i][0]], Casos()[claves[i][1]])) {
+      state.SkipWithError("a save or a delete failed");
+      break;
+    }
+    state.SetIterationTime(Casos()[claves[i][1]].pared.back());
+    ++hechas;
+  }
+  v.reset();
+  CerrarSesion();
+  InstalarFabricaPropuestaPosiciones({});
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = i == 0 ? "demo" : "x10";
+    PublicarPar(state, claves[i][0], claves[i][1], ("save_" + n).c_str(), ("delete_" + n).c_str());
+    state.counters["ratio_" + n] = state.counters["ratio"];
+  }
+  state.counters.erase("ratio");
+  state.counters.erase("ratio_cpu");
+}
+
+void BM_BorrarArticulo(benchmark::State& state) {
+  static const QString bases[2] = {
+      [] {
+        EnProcesoAparte([] { ConstruirSaldosArticulo(QStringLiteral("BORRAR1"), kSaldosDemo); });
+        return QStringLiteral("BORRAR1");
+      }(),
+      [] {
+        EnProcesoAparte(
+            [] { ConstruirSaldosArticulo(QStringLiteral("BORRAR10"), 10 * kSaldosDemo); });
+        return QStringLiteral("BORRAR10");
+      }()};
+  BorrarEn(state, kServidor, bases, "borrado/");
+}
+BENCHMARK(BM_BorrarArticulo)
+    ->Iterations(2 * 4 * kTandaArticulo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BorrarArticuloPg(benchmark::State& state) {
+  static const bench_pg::Database dbs[2] = {SaldosArticuloPg(kSaldosDemo),
+                                            SaldosArticuloPg(10 * kSaldosDemo)};
+  const QString bases[2] = {dbs[0].name, dbs[1].name};
+  BorrarEn(state, bench_pg::Server::Get().Address(), bases, "borrado/pg/");
+}
+BENCHMARK(BM_BorrarArticuloPg)
+    ->Iterations(2 * 4 * kTandaArticulo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // ---- Whole-position transfer --------------------------------------------------------------------
 
 // The large demo with 2,000 balances of different articles in one origin level (and nothing
@@ -958,6 +1189,30 @@ void Resumen() {
   caso("article document save, 0 movement rows", "articulo/0");
   caso("article document save, 1,000,000 movement rows", "articulo/1000000");
   razon("t(1M) / t(0)", "articulo/1000000", "articulo/0", 1.5);
+  caso("article document save, 0 movement rows, PostgreSQL", "articulo/pg/0");
+  caso("article document save, 1,000,000 movement rows, PostgreSQL", "articulo/pg/1000000");
+  razon("t(1M) / t(0), PostgreSQL", "articulo/pg/1000000", "articulo/pg/0", 1.5);
+  for (const char* motor : {"", "pg/"}) {
+    const std::string p = std::string("borrado/") + motor;
+    const bool pg = *motor != 0;
+    caso(pg ? "save of the document, 200,000 balances, PostgreSQL"
+            : "save of the document, 200,000 balances",
+         p + "guardar/1");
+    caso(pg ? "delete of it, 200,000 balances, PostgreSQL" : "delete of it, 200,000 balances",
+         p + "borrar/1");
+    caso(pg ? "save of the document, 2,000,000 balances, PostgreSQL"
+            : "save of the document, 2,000,000 balances",
+         p + "guardar/10");
+    caso(pg ? "delete of it, 2,000,000 balances, PostgreSQL" : "delete of it, 2,000,000 balances",
+         p + "borrar/10");
+    razon(pg ? "delete / save, 200,000 balances, PostgreSQL" : "delete / save, 200,000 balances",
+          p + "borrar/1", p + "guardar/1", 2);
+    razon(
+        pg ? "delete / save, 2,000,000 balances, PostgreSQL" : "delete / save, 2,000,000 balances",
+        p + "borrar/10", p + "guardar/10", 2);
+    razon(pg ? "delete x10 / delete demo, PostgreSQL" : "delete x10 / delete demo", p + "borrar/10",
+          p + "borrar/1", 1.3);
+  }
   caso("whole position of 2,000 articles, large demo", "posicion/1");
   caso("whole position of 2,000 articles, x10 balances", "posicion/10");
   meta("transfer on the large demo",

@@ -14,8 +14,9 @@ class Connection;
 namespace dbschema {
 
 // The schema version a database of this build carries in PRAGMA user_version. 0 is a file made
-// before versions were kept; 2 had no index for the next document number.
-constexpr int kSchemaVersion = 3;
+// before versions were kept; 2 had no index for the next document number; 3 none for the
+// movements of a balance.
+constexpr int kSchemaVersion = 4;
 
 // Applies the ledger objects (view of unit factors, balance index, triggers) on `db`; part of
 // every schema application and of the upgrade.

@@ -38,6 +38,11 @@ CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_numero
 CREATE INDEX IF NOT EXISTS IX_ac_saldoslayout_saldo
   ON ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo);
 
+-- The movements of a balance in the order they were written: what moved it since a given row
+-- (the check of a delete) is read from here, not from the whole history.
+CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_saldo
+  ON V_MV_STOCK_QUARNEL (IDDEPOSITO, IDPOSICION, IDARTICULO);
+
 -- A quantity is stored with 4 decimals whatever text wrote it.
 CREATE TRIGGER TR_V_MV_STOCK_QUARNEL_redondeo AFTER INSERT ON V_MV_STOCK_QUARNEL
 WHEN NEW.CANTIDAD <> ROUND(NEW.CANTIDAD, 4)

@@ -78,6 +78,15 @@ QByteArray Quoted(PGconn* cnn, const QString& text, bool identifier) {
   return out;
 }
 
+// The indexes of ledger.sql and schema.sql a database made by an earlier build may lack. Two
+// workstations opening it at once take turns (the second finds them made).
+const char* const kIndicesNuevos =
+    "SELECT pg_advisory_xact_lock(7316753); "
+    "CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_numero_convert ON V_MV_STOCK_QUARNEL (TC, "
+    "(CAST(trunc(CAST(NUMERO AS numeric)) AS integer))) WHERE TC = 'TRP'; "
+    "CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_saldo "
+    "ON V_MV_STOCK_QUARNEL (IDDEPOSITO, IDPOSICION, IDARTICULO, id)";
+
 }  // namespace
 
 QString ServerName(const QString& database) {
@@ -203,15 +212,18 @@ bool DropDatabase(const QString& adminConninfo, const QString& database, QString
 
 bool UpgradeDatabase(PGconn* cnn, QString* error) {
   // One round trip for a database that is up to date: which of the changes it lacks, the
-  // + operator on texts, the key guard run once per statement (it ran once per row), and
-  // balances that may be below zero (a check refused them).
+  // + operator on texts, the key guard run once per statement (it ran once per row),
+  // balances that may be below zero (a check refused them), and the indexes of the next number
+  // as the program reads it and of the movements of a balance.
   const Result r = Query(
       cnn,
       "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
       "'text'::regtype AND oprright = 'text'::regtype), EXISTS (SELECT 1 FROM pg_trigger WHERE "
       "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1), EXISTS (SELECT 1 FROM "
       "pg_constraint WHERE conname = 'ck_ac_saldoslayout_no_negativo' AND conrelid = "
-      "to_regclass('ac_saldoslayout')) "
+      "to_regclass('ac_saldoslayout')), "
+      "to_regclass('ix_v_mv_stock_quarnel_numero_convert') IS NULL OR "
+      "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL "
       "WHERE to_regclass('version_esquema') IS NOT NULL",
       {}, error);
   if (!r) return false;
@@ -219,7 +231,8 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   const bool sinOperador = *PQgetvalue(r.get(), 0, 0) == 't';
   const bool guardaPorFila = *PQgetvalue(r.get(), 0, 1) == 't';
   const bool sinNegativos = *PQgetvalue(r.get(), 0, 2) == 't';
-  if (!sinOperador && !guardaPorFila && !sinNegativos) return true;
+  const bool sinIndices = *PQgetvalue(r.get(), 0, 3) == 't';
+  if (!sinOperador && !guardaPorFila && !sinNegativos && !sinIndices) return true;
   if (!Exec(cnn, "BEGIN", error)) return false;
   const bool ok =
       (!sinOperador ||
@@ -234,7 +247,7 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
        Exec(cnn,
             "ALTER TABLE ac_saldoslayout DROP CONSTRAINT IF EXISTS CK_ac_saldoslayout_no_negativo",
             error)) &&
-      Exec(cnn, "COMMIT", error);
+      (!sinIndices || Exec(cnn, kIndicesNuevos, error)) && Exec(cnn, "COMMIT", error);
   if (!ok) Exec(cnn, "ROLLBACK", nullptr);
   return ok;
 }

@@ -130,16 +130,24 @@ bool Documento::Borrar(long& borradas) {
       return v.IsNull() ? 0LL : std::llround(v.ToDouble() * 10000.0);
     };
     std::vector<Saldo> saldos;
+    // Driven from the document's own rows (its key's index): each balance found by its key,
+    // and kept when one of those rows raised it, the lot matched as before.
+    const QString filas =
+        QStringLiteral(" FROM V_MV_STOCK_QUARNEL m WHERE m.TC='TRP' AND m.IDCOMPROBANTE=") +
+        comprobante + QStringLiteral(" AND m.ANULADO=0 AND m.CANTIDAD>0");
     auto rs = cnn.Execute(
         QStringLiteral("SELECT b.IdDeposito, b.IdPosicion, b.IdArticulo, ISNULL(b.NroLote,''), "
                        "ISNULL(b.saldoPOSICION,0), ") +
         QLatin1String(kMovidoDesde) + comprobante +
-        QStringLiteral(")) FROM ac_saldoslayout b WHERE EXISTS (SELECT 1 FROM "
-                       "V_MV_STOCK_QUARNEL m WHERE m.TC='TRP' AND m.IDCOMPROBANTE=") +
-        comprobante +
+        QStringLiteral(")) FROM (SELECT DISTINCT m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO") +
+        filas +
+        QStringLiteral(") k INNER JOIN ac_saldoslayout b ON b.IdDeposito=k.IDDEPOSITO AND "
+                       "b.IdPosicion=k.IDPOSICION AND b.IdArticulo=k.IDARTICULO WHERE EXISTS "
+                       "(SELECT 1") +
+        filas +
         QStringLiteral(
-            " AND m.ANULADO=0 AND m.CANTIDAD>0 AND m.IDDEPOSITO=b.IdDeposito "
-            "AND m.IDPOSICION=b.IdPosicion AND m.IDARTICULO=b.IdArticulo "
+            " AND m.IDDEPOSITO=b.IdDeposito AND m.IDPOSICION=b.IdPosicion AND "
+            "m.IDARTICULO=b.IdArticulo "
             "AND (m.NROLOTE=b.NroLote OR (ISNULL(m.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')))"));
     for (; !rs->EOF_(); rs->MoveNext()) {
       const long long antes = diezMil(rs->Fields(4).Value());

@@ -38,6 +38,10 @@ CREATE VIEW FACTORES_UNIDAD AS
 -- other documents may carry numbers that are not.
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_numero
   ON V_MV_STOCK_QUARNEL (TC, (CAST(NUMERO AS INTEGER))) WHERE TC = 'TRP';
+-- The program reads the number as CONVERT(INT, NUMERO), which reaches the server as SQL Server's
+-- conversion (a fraction truncated): this index answers that very expression.
+CREATE INDEX IX_V_MV_STOCK_QUARNEL_numero_convert
+  ON V_MV_STOCK_QUARNEL (TC, (CAST(trunc(CAST(NUMERO AS numeric)) AS integer))) WHERE TC = 'TRP';
 
 -- A movement row finds its balance by warehouse, position, article and lot; one balance each.
 CREATE UNIQUE INDEX UX_ac_saldoslayout_saldo

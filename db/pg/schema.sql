@@ -255,6 +255,10 @@ CREATE TABLE V_MV_STOCK_QUARNEL (
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_documento
   ON V_MV_STOCK_QUARNEL (TC, SUCURSAL, NUMERO, LETRA);
 CREATE INDEX IX_V_MV_STOCK_QUARNEL_comprobante ON V_MV_STOCK_QUARNEL (TC, IDCOMPROBANTE);
+-- The movements of a balance in the order they were written: what moved it since a given row
+-- (the check of a delete) is read from here, not from the whole history.
+CREATE INDEX IX_V_MV_STOCK_QUARNEL_saldo
+  ON V_MV_STOCK_QUARNEL (IDDEPOSITO, IDPOSICION, IDARTICULO, id);
 
 -- The view of unit factors and the triggers that keep ac_saldoslayout up to date are in
 -- ledger.sql, applied after this file.

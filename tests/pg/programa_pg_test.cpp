@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <chrono>
+#include <thread>
 
 #include "data/db_dll.h"
 #include "db/fixture.h"
@@ -129,6 +131,44 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
                              "'text'::regtype")
                 .valor,
             "0");
+}
+
+// A database made before the indexes of the next number as the program reads it and of the
+// movements of a balance gets them when it is opened, also by two workstations at once: both
+// reach them before either has made them, and the second finds them made.
+TEST_F(ProgramaPg, TwoWorkstationsOpeningADatabaseWithoutTheReadIndexesBothGetThem) {
+  ASSERT_TRUE(
+      Exec("DROP INDEX IX_V_MV_STOCK_QUARNEL_numero_convert; "
+           "DROP INDEX IX_V_MV_STOCK_QUARNEL_saldo"))
+      << error();
+  const QString indices =
+      "SELECT COUNT(*) FROM pg_indexes WHERE indexname IN "
+      "('ix_v_mv_stock_quarnel_numero_convert', 'ix_v_mv_stock_quarnel_saldo')";
+  ASSERT_EQ(Scalar(indices), "0");
+  // A writer holds the movements until both workstations wait.
+  pgtest::Conexion escritor = pgtest::Conectar(Conninfo());
+  ASSERT_TRUE(
+      pgtest::Ejecutar(escritor.get(), "BEGIN; LOCK TABLE V_MV_STOCK_QUARNEL IN EXCLUSIVE MODE")
+          .ok);
+  bool ok[2] = {false, false};
+  QString errores[2];
+  std::thread puestos[2];
+  for (int i = 0; i < 2; ++i)
+    puestos[i] = std::thread([&, i] {
+      pgtest::Conexion c = pgtest::Conectar(Conninfo());
+      ok[i] = dbschema::pg::UpgradeDatabase(c.get(), &errores[i]);
+    });
+  const QString esperan =
+      "SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND database = (SELECT oid FROM "
+      "pg_database WHERE datname = current_database())";
+  for (int n = 0; n < 1000 && Scalar(esperan) != "2"; ++n)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(Scalar(esperan), "2");
+  pgtest::Ejecutar(escritor.get(), "COMMIT");
+  for (std::thread& t : puestos) t.join();
+  EXPECT_TRUE(ok[0]) << errores[0].toStdString();
+  EXPECT_TRUE(ok[1]) << errores[1].toStdString();
+  EXPECT_EQ(Scalar(indices), "2");
 }
 
 TEST_F(ProgramaPg, AnOpenHookThatFailsRefusesTheConnectionAndSaysWhy) {

@@ -2,10 +2,14 @@
 // through the proposal dialog, two workstations saving at once, and the delete.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -14,8 +18,10 @@
 
 #include "app/inicio.h"
 #include "app/transacciones.h"
+#include "db/pg_schema.h"
 #include "layout/frmposicionentradas.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/translator.h"
 #include "platform/maker/barkon.h"
 #include "platform/maker/reporte.h"
 #include "sesion_ventana.h"
@@ -113,6 +119,63 @@ class PorArticulo : public SesionVentana {
   void AceptarPropuesta() {
     host.OnModal(QStringLiteral("frmPosicionEntradas"),
                  [](ui::Form& f) { static_cast<frmPosicionEntradas&>(f).Aceptar(); });
+  }
+
+  // The engine's plan of `sql`, a statement as the program sent it, one line per step.
+  QStringList Plan(const QString& sql) const {
+    QStringList pasos;
+    if (db->onServer()) {
+      const QString info =
+          dbschema::pg::Conninfo(tf_test::PgConninfo(), dbschema::pg::ServerName(db->database()));
+      std::unique_ptr<PGconn, decltype(&PQfinish)> c(PQconnectdb(info.toUtf8().constData()),
+                                                     &PQfinish);
+      std::unique_ptr<PGresult, decltype(&PQclear)> r(
+          PQexec(c.get(), (QStringLiteral("EXPLAIN ") + sql).toUtf8().constData()), &PQclear);
+      if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        return {QString::fromUtf8(PQerrorMessage(c.get()))};
+      for (int i = 0; i < PQntuples(r.get()); ++i)
+        pasos << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+      return pasos;
+    }
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(db->path().toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    ado::RegisterSqlServerFunctions(h);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8().constData(),
+                           -1, &st, nullptr) != SQLITE_OK)
+      pasos << QString::fromUtf8(sqlite3_errmsg(h));
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+      pasos << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return pasos;
+  }
+
+  // The steps of the plan of `sql` that read the movements or the balances whole: SQLite's SCAN
+  // of either table (named or by its alias in `sql`); PostgreSQL's Seq Scan of either, or an
+  // index scan of either with no condition on the index.
+  static QStringList LecturasEnteras(const QString& sql, const QStringList& plan) {
+    const QString tablas = QStringLiteral("(V_MV_STOCK_QUARNEL|ac_saldoslayout)");
+    const auto ci = QRegularExpression::CaseInsensitiveOption;
+    static const QRegularExpression scan(QStringLiteral("^SCAN (\\w+)"));
+    const QRegularExpression secuencial(QStringLiteral("Seq Scan on %1\\b").arg(tablas), ci),
+        porIndice(QStringLiteral("Index (Only )?Scan.* on %1\\b").arg(tablas), ci);
+    QStringList enteras;
+    for (int i = 0; i < plan.size(); ++i) {
+      const QString p = plan[i].trimmed();
+      const auto m = scan.match(p);
+      const bool scanNuestra =
+          m.hasMatch() &&
+          (QRegularExpression(QStringLiteral("^%1$").arg(tablas), ci)
+               .match(m.captured(1))
+               .hasMatch() ||
+           sql.contains(QRegularExpression(
+               QStringLiteral("\\b%1(\\s+AS)?\\s+%2\\b").arg(tablas, m.captured(1)), ci)));
+      const bool sinCondicion =
+          p.contains(porIndice) && !(i + 1 < plan.size() && plan[i + 1].contains(u"Index Cond:"));
+      if (scanNuestra || p.contains(secuencial) || sinCondicion) enteras << p;
+    }
+    return enteras;
   }
 
   QString Filas(const QString& where = QStringLiteral("1=1")) {
@@ -314,6 +377,86 @@ TEST_F(PorArticulo, ADeleteThatWouldOverdrawADestinationIsRefused) {
   EXPECT_EQ(Filas(), antes);
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, transfer::TextoBorradoSinStock());
+}
+
+// What a save and a delete read under the write lock comes from indexes, however long the
+// history and however many the balances: every statement of their transactions that reads the
+// movements or the balances, planned by the engine as the program sent it, reads neither
+// whole, and the next number is the last entry of its index.
+TEST_F(PorArticulo, TheSaveAndTheDeleteReadThroughIndexes) {
+  // 20,000 earlier movement rows (without a position, which the balances ignore) and 20,000
+  // balances of another warehouse.
+  const QString serie = QStringLiteral(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) ");
+  ASSERT_TRUE(db->Exec(
+      serie + QStringLiteral("INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, "
+                             "LETRA, IDARTICULO, IDUNIDADBASE, CANTIDAD, NROLOTE, "
+                             "IDDEPOSITO, IDPOSICION, USUARIO) SELECT '2026-01-02', 'TRP', "
+                             "'0009', '' || (1 + i / 1000), 'X', 'TOR1', 'UN', 1, 'L1', "
+                             "'   1', NULL, 'historia' FROM n")))
+      << db->error().toStdString();
+  ASSERT_TRUE(
+      db->Exec(serie + QStringLiteral("INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, "
+                                      "IdArticulo, NroLote, idunidadposicion, saldoPOSICION, "
+                                      "idunidadArticulo, SaldoArticulo) SELECT '   2', 'P' || i, "
+                                      "'TOR1', NULL, 'UN', 1, 'UN', 1 FROM n")))
+      << db->error().toStdString();
+  // The server plans by its statistics, which it gathers by itself on tables this size.
+  if (db->onServer()) {
+    ASSERT_TRUE(db->Exec(QStringLiteral("ANALYZE")));
+  }
+
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  ElegirArticuloYLote();
+  AceptarPropuesta();
+  Enter("Cantidad", "4");
+  QStringList leidas;
+  bool enTransaccion = false;
+  ado::faults::OnStatement([&](const QString& s) {
+    const QString t = s.trimmed();
+    if (t.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) enTransaccion = true;
+    if (t.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive) ||
+        t.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+      enTransaccion = false;
+    if (enTransaccion && !t.startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) &&
+        (t.contains(QLatin1String("V_MV_STOCK_QUARNEL"), Qt::CaseInsensitive) ||
+         t.contains(QLatin1String("ac_saldoslayout"), Qt::CaseInsensitive)))
+      leidas << t;
+  });
+  v.cmdAceptarART_Click();
+  ASSERT_FALSE(v.HayError);
+  ASSERT_EQ(v.Campo("NUMERO").Text(), "00000022");
+  v.EsBorrado = true;
+  v.BorrarTransferencia();
+  ado::faults::OnStatement({});
+  ASSERT_FALSE(v.HayError);
+  ASSERT_EQ(Filas("NUMERO='00000022'"), "");
+
+  const auto numero = [](const QString& s) {
+    return s.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) &&
+           s.contains(QLatin1String("DESC"), Qt::CaseInsensitive);
+  };
+  EXPECT_TRUE(std::any_of(leidas.begin(), leidas.end(), numero)) << leidas.join('\n').toStdString();
+  EXPECT_TRUE(std::any_of(leidas.begin(), leidas.end(), [](const QString& s) {
+    return s.contains(QLatin1String("ac_saldoslayout b"), Qt::CaseInsensitive);
+  })) << leidas.join('\n').toStdString();
+  for (const QString& s : leidas) {
+    const QStringList plan = Plan(s);
+    const std::string texto =
+        (s + QStringLiteral("\n  ") + plan.join(QStringLiteral("\n  "))).toStdString();
+    if (!numero(s)) {
+      EXPECT_EQ(LecturasEnteras(s, plan), QStringList()) << texto;
+      continue;
+    }
+    // The last entry of the number's index, with nothing to sort.
+    const QString todo = plan.join('\n');
+    EXPECT_TRUE(todo.contains(
+        QRegularExpression(QStringLiteral("using (index )?IX_V_MV_STOCK_QUARNEL_numero"),
+                           QRegularExpression::CaseInsensitiveOption)))
+        << texto;
+    EXPECT_FALSE(todo.contains(QRegularExpression(QStringLiteral("Sort|B-TREE FOR ORDER BY"))))
+        << texto;
+  }
 }
 
 TEST_F(PorArticulo, ACancelledProposalKeepsTheWindowAsItWas) {
