@@ -124,7 +124,8 @@ END;
 $$;
 
 -- The movement rows of one statement into their balances, as MOVER_SALDO would move them one
--- after another in the order they were written, in two statements whatever their number:
+-- after another in the order the statement wrote or deleted them (the order of its transition
+-- table, in which row triggers would fire), in two statements whatever their number:
 -- 1. the balances that do not exist yet, each created as the first movement of its key creates
 --    it (the movement's warehouse, position, article and lot as written, its units);
 -- 2. every movement converts into both units of its balance (or the article's column follows the
@@ -155,13 +156,13 @@ BEGIN
          0
   FROM (SELECT DISTINCT ON (m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO, COALESCE(m.NROLOTE, ''))
                m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO, m.NROLOTE, m.IDUNIDADBASE
-          FROM movidas m
+          FROM (SELECT *, ROW_NUMBER() OVER () AS orden FROM movidas) m
          WHERE m.ANULADO = 0 AND m.IDPOSICION IS NOT NULL
            AND NOT EXISTS (SELECT 1 FROM ac_saldoslayout b
                             WHERE b.IdDeposito = m.IDDEPOSITO AND b.IdPosicion = m.IDPOSICION
                               AND b.IdArticulo = m.IDARTICULO
                               AND COALESCE(b.NroLote, '') = COALESCE(m.NROLOTE, ''))
-         ORDER BY m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO, COALESCE(m.NROLOTE, ''), m.id) k,
+         ORDER BY m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO, COALESCE(m.NROLOTE, ''), m.orden) k,
        LATERAL (SELECT (SELECT NULLIF(TRIM(p.IdUnidad), '') FROM MA_POSICIONES p
                          WHERE p.IdDeposito = k.IDDEPOSITO AND p.IdPosicion = k.IDPOSICION) AS pos,
                        (SELECT NULLIF(TRIM(a.IdUnidad), '') FROM V_MA_ARTICULOS a
@@ -211,7 +212,8 @@ BEGIN
   SELECT array_agg(i) INTO pendientes FROM saldos s, unnest(s.ids) i WHERE NOT s.sumable;
 
   IF pendientes IS NOT NULL THEN
-    FOR fila IN SELECT * FROM movidas WHERE id = ANY (pendientes) ORDER BY id LOOP
+    FOR fila IN SELECT m.* FROM (SELECT *, ROW_NUMBER() OVER () AS orden FROM movidas) m
+                 WHERE m.id = ANY (pendientes) ORDER BY m.orden LOOP
       PERFORM MOVER_SALDO(fila.IDDEPOSITO, fila.IDPOSICION, fila.IDARTICULO, fila.NROLOTE,
                           fila.IDUNIDADBASE, signo * fila.CANTIDAD);
     END LOOP;
