@@ -289,4 +289,63 @@ TEST_F(SaldosConjuntoPg, TheDemosMovementsGiveTheBalancesOfTheEarlierTriggers) {
   comparar("the whole history deleted");
 }
 
+using GuardaPg = pgtest::BasePg;
+
+// A statement of 500 rows on a history of few numbers and many rows each, from eight
+// workstations: its balances and its key's workstations are read through indexes, never by
+// scanning the movements or the balances; and the key guard refuses a key another workstation
+// holds however many rows it holds, takes one that only differs in letter case or trailing
+// blanks as the same workstation, and counts a missing workstation as another one.
+TEST_F(GuardaPg, TheKeyGuardAndTheBalancesReadThroughIndexes) {
+  ASSERT_TRUE(
+      Exec("INSERT INTO V_MA_ARTICULOS (IdArticulo, IdUnidad) SELECT 'A' || i, 'UN' FROM "
+           "generate_series(1, 500) i;"
+           "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, "
+           "IDARTICULO, IDUNIDADBASE, CANTIDAD, IDDEPOSITO, IDPOSICION, USUARIO) SELECT "
+           "'2026-12-13', 'TRP', '0001', lpad((i % 4)::text, 8, '0'), 'X', 'A' || (i % "
+           "500), 'UN', 1, '   1', 'P' || (i % 97), 'puesto' || (i % 4) FROM "
+           "generate_series(1, 40000) i; ANALYZE"))
+      << error();
+  auto insertar = [&](const char* numero, const char* usuario) {
+    return QStringLiteral(
+               "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, "
+               "IDARTICULO, IDUNIDADBASE, CANTIDAD, IDDEPOSITO, IDPOSICION, USUARIO) "
+               "SELECT '2026-12-13', 'TRP', '0001', '%1', 'X', 'A' || i, 'UN', 1, "
+               "'   1', 'Q1', %2 FROM generate_series(1, 500) i")
+        .arg(numero, usuario);
+  };
+  ASSERT_TRUE(Exec("BEGIN"));
+  ASSERT_TRUE(Exec(insertar("00000001", "'puesto1'"))) << error();
+  EXPECT_EQ(Scalar("SELECT STRING_AGG(relname || ' ' || seq_scan, ', ' ORDER BY relname) FROM "
+                   "pg_stat_xact_user_tables WHERE relname IN ('v_mv_stock_quarnel', "
+                   "'ac_saldoslayout')"),
+            "ac_saldoslayout 0, v_mv_stock_quarnel 0");
+  ASSERT_TRUE(Exec("COMMIT"));
+  struct Caso {
+    const char* numero;
+    const char* usuario;
+    bool toma;
+  };
+  const Caso casos[] = {
+      {"00000001", "'puesto1'", true},  {"00000001", "'PUESTO1  '", true},
+      {"00000001", "'puesto2'", false}, {"00000001", "NULL", false},
+      {"00000002", "'puesto1'", false}, {"00000009", "NULL", true},
+      {"00000009", "NULL", true},       {"00000009", "'puesto1'", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.numero) + " " + c.usuario);
+    EXPECT_EQ(Exec(insertar(c.numero, c.usuario)), c.toma) << error();
+    if (!c.toma) {
+      EXPECT_EQ(ultimo.estado, "23505");
+    }
+  }
+  // Two workstations in one statement.
+  EXPECT_FALSE(
+      Exec("INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, "
+           "IDARTICULO, CANTIDAD, IDDEPOSITO, USUARIO) VALUES ('2026-12-13', 'TRP', "
+           "'0001', '00000010', 'X', 'A1', 1, '   1', 'puesto1'), ('2026-12-13', 'TRP', "
+           "'0001', '00000010', 'X', 'A1', 1, '   1', 'puesto2')"));
+  EXPECT_EQ(ultimo.estado, "23505");
+}
+
 }  // namespace
