@@ -121,6 +121,12 @@ struct SaldosConjuntoPg : pgtest::BasePg {
 // NULL and blank, cancelled rows and rows without a position; deletes of a document, of pairs of
 // rows and of many documents at once. After every statement both ledgers hold the same rows.
 TEST_F(SaldosConjuntoPg, TheDemosMovementsGiveTheBalancesOfTheEarlierTriggers) {
+  // What a movement that does not convert into its balance's unit adds depends on the order the
+  // statement deletes its rows in: both databases keep the same pages and plans (no autovacuum
+  // nor its statistics), so the same statement deletes in the same order on both.
+  ASSERT_NO_FATAL_FAILURE(
+      Ambas("ALTER TABLE V_MV_STOCK_QUARNEL SET (autovacuum_enabled = false); "
+            "ALTER TABLE ac_saldoslayout SET (autovacuum_enabled = false)"));
   QTemporaryDir home;
   dbschema::DemoReport demo;
   QString error;
