@@ -13,8 +13,9 @@
 // written as they stand), not through the program's save.
 // The same on a PostgreSQL server (the one --pg_conninfo=<libpq string> or TF_PG_CONNINFO names,
 // else a private one started for the run): the whole-position transfer on the large demo built
-// by dbschema::CreateServerDemo, and the read of the warehouse of 14,000 balances through the
-// session and as one raw libpq query; the summary puts them against SQLite and against raw.
+// by dbschema::CreateServerDemo, against its floor (the same rows inserted raw through the same
+// triggers), and the read of the warehouse of 14,000 balances through the session and as one raw
+// libpq query; the summary puts them against SQLite and against raw.
 // The databases are built once per run, in child processes, in a temporary program folder. The
 // two cases of a pair take turns in blocks within one benchmark, so that the machine's load
 // weighs on both alike; only the operation itself is timed (manual time). The counters give each
@@ -954,28 +955,96 @@ const Demos& LaDemoPg() {
   return d;
 }
 
-// The whole-position transfer on the large demo on PostgreSQL, there and back.
+// The rows of the TRP document `numero`, in the order written, as the VALUES of an INSERT under
+// the number `nuevo`: the statements of 500 rows each that write the same rows again.
+std::vector<QByteArray> MismasFilas(PGconn* cnn, const QString& numero, const QString& nuevo) {
+  const QByteArray sql =
+      QStringLiteral(
+          "SELECT format('(%L,%L,%L,%L,%L,%L,%L,%s,%L,%L,%L,%L,%s,%L)', FECHA, TC, SUCURSAL, "
+          "'%2', LETRA, IDARTICULO, IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, "
+          "USUARIO, ANULADO, IDMOTIVOSTOCK) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND "
+          "SUCURSAL = '0001' AND LETRA = 'X' AND NUMERO = '%1' ORDER BY id")
+          .arg(numero, nuevo)
+          .toUtf8();
+  PGresult* r = PQexec(cnn, sql.constData());
+  std::vector<QByteArray> sentencias;
+  for (int i = 0; i < PQntuples(r); ++i) {
+    if (i % 500 == 0)
+      sentencias.push_back(
+          "INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,"
+          "IDUNIDADBASE,CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) "
+          "VALUES ");
+    else
+      sentencias.back() += ',';
+    sentencias.back() += PQgetvalue(r, i, 0);
+  }
+  PQclear(r);
+  return sentencias;
+}
+
+// The whole-position transfer on the large demo on PostgreSQL, there and back, through the
+// window; and in turns the floor it is measured against: the same rows (those of the window's
+// last transfer the same way, under a number of their own) inserted raw in one transaction, by
+// statements of 500 rows as the window sends them, through the same triggers.
 void BM_TransferirPosicionPg(benchmark::State& state) {
   Demos d = LaDemoPg();
   d.articulos = 2000;
-  Casos()["posicion/pg"] = Caso{};
+  const std::string claves[2] = {"posicion/pg", "posicion/pg_crudo"};
+  for (const std::string& c : claves) Casos()[c] = Caso{};
   CerrarSesion();
   auto v = AbrirVentana(bench_pg::Server::Get().Address(), d.base1,
                         QString::fromLatin1(dbschema::kDemoOperator));
   v->SSTab1->OperatorClickTab(1);
+  PGconn* crudo = bench_pg::Server::Get().Connect(bench_pg::Server::Get().Of(d.base1).conninfo);
+  auto ejecutar = [&](const QByteArray& sql) {
+    PGresult* r = PQexec(crudo, sql.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) state.SkipWithError(PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+  };
+  QString numeros[2];  // the window's last document each way
   long long hechas = 0, filas = 0;
   for (auto _ : state) {
-    if (!TransferirUna(state, *v, d, hechas % 2 == 0, Casos()["posicion/pg"], filas)) break;
+    // Blocks of two runs, there and back, so each block starts from the same balances.
+    const int i = Turno(hechas / 2);
+    const bool ida = hechas % 2 == 0;
+    Caso& caso = Casos()[claves[i]];
+    if (i == 0) {
+      if (!TransferirUna(state, *v, d, ida, caso, filas)) break;
+      numeros[ida ? 0 : 1] = v->Campo(QStringLiteral("NUMERO")).Text();
+    } else {
+      PGresult* r = PQexec(crudo,
+                           "SELECT COALESCE(MAX(CAST(NUMERO AS INTEGER)), 0) + 1 FROM "
+                           "V_MV_STOCK_QUARNEL WHERE TC = 'TRP'");
+      const QString nuevo =
+          QString::number(std::atoll(PQgetvalue(r, 0, 0))).rightJustified(8, QLatin1Char('0'));
+      PQclear(r);
+      const std::vector<QByteArray> sentencias = MismasFilas(crudo, numeros[ida ? 0 : 1], nuevo);
+      long long escritas = 0;
+      for (const QByteArray& s : sentencias) escritas += s.count("),(") + 1;
+      if (escritas != 2 * d.articulos) {
+        state.SkipWithError("the window's rows were not found");
+        break;
+      }
+      bool ok = true;
+      state.SetIterationTime(Medir(caso, [&] {
+        ok = ejecutar("BEGIN");
+        for (const QByteArray& s : sentencias) ok = ok && ejecutar(s);
+        ok = ok && ejecutar("COMMIT");
+      }));
+      if (!ok) break;
+      caso.filas = double(escritas);
+    }
     ++hechas;
   }
+  PQfinish(crudo);
   v.reset();
   CerrarSesion();
-  const Caso& caso = Casos()["posicion/pg"];
-  state.counters["ms_pg"] = caso.MedianaPared() * 1e3;
-  state.counters["cpu_ms_pg"] = caso.MedianaCpu() * 1e3;
+  PublicarPar(state, claves[1], claves[0], "crudo", "ventana");
   state.counters["filas"] = double(filas);
 }
-BENCHMARK(BM_TransferirPosicionPg)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferirPosicionPg)->Iterations(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Whole-position read ----------------------------------------------------------------------
 
@@ -1229,6 +1298,8 @@ void Resumen() {
       std::printf("  %-48s %11s\n", que, "not run");
   };
   caso("whole position of 2,000 articles, demo on PostgreSQL", "posicion/pg");
+  caso("the same rows inserted raw, same triggers (floor)", "posicion/pg_crudo");
+  razon("window / raw inserts (PostgreSQL)", "posicion/pg", "posicion/pg_crudo", 2);
   comparar("PostgreSQL / SQLite (large demo)", "posicion/pg", "posicion/1");
   caso("whole-position read, 14,000 balances, PostgreSQL", "lectura/pg");
   caso("the same read as one raw libpq query", "lectura/pg_raw");

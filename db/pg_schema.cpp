@@ -81,7 +81,6 @@ QByteArray Quoted(PGconn* cnn, const QString& text, bool identifier) {
 // The indexes of ledger.sql and schema.sql a database made by an earlier build may lack. Two
 // workstations opening it at once take turns (the second finds them made).
 const char* const kIndicesNuevos =
-    "SELECT pg_advisory_xact_lock(7316753); "
     "CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_numero_convert ON V_MV_STOCK_QUARNEL (TC, "
     "(CAST(trunc(CAST(NUMERO AS numeric)) AS integer))) WHERE TC = 'TRP'; "
     "CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_saldo "
@@ -210,18 +209,32 @@ bool DropDatabase(const QString& adminConninfo, const QString& database, QString
   return false;
 }
 
+namespace {
+
+// The part of ledger.sql that creates the balance triggers, from its marker line on.
+QByteArray LedgerTriggersSql() {
+  const QByteArray ledger(kPgLedgerSql);
+  const qsizetype at = ledger.indexOf("\n-- Balance triggers.");
+  return at < 0 ? QByteArray() : ledger.mid(at + 1);
+}
+
+}  // namespace
+
 bool UpgradeDatabase(PGconn* cnn, QString* error) {
   // One round trip for a database that is up to date: which of the changes it lacks, the
-  // + operator on texts, the key guard run once per statement (it ran once per row),
+  // + operator on texts, balances moved once per statement (they moved once per row), the key
+  // guard run once per statement (it ran once per row) reading its index of workstations,
   // balances that may be below zero (a check refused them), and the indexes of the next number
   // as the program reads it and of the movements of a balance.
   const Result r = Query(
       cnn,
       "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
       "'text'::regtype AND oprright = 'text'::regtype), EXISTS (SELECT 1 FROM pg_trigger WHERE "
-      "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1), EXISTS (SELECT 1 FROM "
+      "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1) OR "
+      "to_regclass('ix_v_mv_stock_quarnel_puesto') IS NULL, EXISTS (SELECT 1 FROM "
       "pg_constraint WHERE conname = 'ck_ac_saldoslayout_no_negativo' AND conrelid = "
-      "to_regclass('ac_saldoslayout')), "
+      "to_regclass('ac_saldoslayout')), EXISTS (SELECT 1 FROM pg_trigger WHERE tgname IN "
+      "('tr_v_mv_stock_quarnel_alta', 'tr_v_mv_stock_quarnel_baja') AND (tgtype & 1) = 1), "
       "to_regclass('ix_v_mv_stock_quarnel_numero_convert') IS NULL OR "
       "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL "
       "WHERE to_regclass('version_esquema') IS NOT NULL",
@@ -229,20 +242,26 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   if (!r) return false;
   if (PQntuples(r.get()) == 0) return true;
   const bool sinOperador = *PQgetvalue(r.get(), 0, 0) == 't';
-  const bool guardaPorFila = *PQgetvalue(r.get(), 0, 1) == 't';
+  const bool guardaVieja = *PQgetvalue(r.get(), 0, 1) == 't';
   const bool sinNegativos = *PQgetvalue(r.get(), 0, 2) == 't';
-  const bool sinIndices = *PQgetvalue(r.get(), 0, 3) == 't';
-  if (!sinOperador && !guardaPorFila && !sinNegativos && !sinIndices) return true;
+  const bool saldosPorFila = *PQgetvalue(r.get(), 0, 3) == 't';
+  const bool sinIndices = *PQgetvalue(r.get(), 0, 4) == 't';
+  if (!sinOperador && !guardaVieja && !sinNegativos && !saldosPorFila && !sinIndices) return true;
+  const QByteArray triggers = LedgerTriggersSql();
+  if (saldosPorFila && triggers.isEmpty()) {
+    SetError(error, QStringLiteral("The balance triggers are missing from the ledger schema."));
+    return false;
+  }
+  // Two workstations opening the database at once take turns; what the first built, the second
+  // builds again harmlessly.
   if (!Exec(cnn, "BEGIN", error)) return false;
   const bool ok =
+      Exec(cnn, "SELECT pg_advisory_xact_lock(7316753)", error) &&
       (!sinOperador ||
        Exec(cnn, "CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat)",
             error)) &&
-      (!guardaPorFila || (Exec(cnn,
-                               "DROP TRIGGER TR_V_MV_STOCK_QUARNEL_numero ON V_MV_STOCK_QUARNEL; "
-                               "DROP FUNCTION TR_V_MV_STOCK_QUARNEL_numero()",
-                               error) &&
-                          Exec(cnn, kPgNumeroSql, error))) &&
+      (!saldosPorFila || Exec(cnn, triggers, error)) &&
+      (!guardaVieja || Exec(cnn, kPgNumeroSql, error)) &&
       (!sinNegativos ||
        Exec(cnn,
             "ALTER TABLE ac_saldoslayout DROP CONSTRAINT IF EXISTS CK_ac_saldoslayout_no_negativo",

@@ -39,8 +39,9 @@ bool CreateDatabase(const QString& adminConninfo, const QString& database, QStri
 bool DropDatabase(const QString& adminConninfo, const QString& database, QString* error);
 
 // Brings a database made by an earlier build up to date, as dbschema::UpgradeDatabase does a
-// file: the operator text + text, created when missing; the document key guard, run once per
-// statement; the check that refused a balance below zero, dropped. A database that is up to
+// file: the operator text + text, created when missing; balances moved once per statement; the
+// document key guard, run once per statement with its index of workstations; the check that
+// refused a balance below zero, dropped. A database that is up to
 // date, or that holds no schema of ours (no VERSION_ESQUEMA), is left as it is. The program runs
 // it on every session it opens. On failure nothing changes and `error` (when given) says why.
 bool UpgradeDatabase(PGconn* cnn, QString* error);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 #include <chrono>
 #include <thread>
@@ -94,8 +95,19 @@ TEST_F(ProgramaPg, TextPlusTextJoinsTheTextsAndNumbersStillAdd) {
 }
 
 TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
-  // An earlier build: no + on texts, the document key guard run once per row, and a check that
-  // refused a balance below zero.
+  // An earlier build: no + on texts, the document key guard run once per row without its index
+  // of workstations, balances moved once per movement row, and a check that refused a balance
+  // below zero.
+  QFile porFila(QStringLiteral(TF_SOURCE_DIR "/tests/pg/saldos_por_fila.sql"));
+  ASSERT_TRUE(porFila.open(QIODevice::ReadOnly));
+  ASSERT_EQ(pgtest::Ejecutar(
+                pgtest::Conectar(dbschema::pg::Conninfo(admin, nombre.toLower())).get(),
+                QString::fromUtf8(porFila.readAll()) + "DROP INDEX IX_V_MV_STOCK_QUARNEL_puesto")
+                .mensaje,
+            "");
+  ASSERT_EQ(Scalar("SELECT COUNT(*) FROM pg_trigger WHERE tgname LIKE 'tr_v_mv_stock_quarnel_%' "
+                   "AND (tgtype & 1) = 1"),
+            "2");
   ASSERT_EQ(
       pgtest::Ejecutar(pgtest::Conectar(dbschema::pg::Conninfo(admin, nombre.toLower())).get(),
                        "DROP OPERATOR + (text, text); "
@@ -122,6 +134,17 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_constraint WHERE conname = "
                    "'ck_ac_saldoslayout_no_negativo'"),
             "0");
+  // Balances once per statement, through the triggers of this build, and the guard's index.
+  EXPECT_EQ(Scalar("SELECT STRING_AGG(tgname || ' ' || (tgtype & 1), ', ' ORDER BY tgname) FROM "
+                   "pg_trigger WHERE tgname LIKE 'tr_v_mv_stock_quarnel_%'"),
+            "tr_v_mv_stock_quarnel_alta 0, tr_v_mv_stock_quarnel_baja 0, "
+            "tr_v_mv_stock_quarnel_numero 0");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_proc WHERE proname = 'tr_v_mv_stock_quarnel_saldos'"),
+            "1");
+  EXPECT_EQ(Scalar("SELECT to_regclass('ix_v_mv_stock_quarnel_puesto') IS NOT NULL"), "t");
+  // Opened again, it is up to date: nothing more to do.
+  QString listo;
+  EXPECT_TRUE(dbschema::pg::UpgradeDatabase(cnn.get(), &listo)) << listo.toStdString();
   // A database that holds no schema of ours is left as it is.
   QString error;
   pgtest::Conexion otra = pgtest::Conectar(admin);
