@@ -252,8 +252,7 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
     SetError(error, QStringLiteral("The balance triggers are missing from the ledger schema."));
     return false;
   }
-  // Two workstations opening the database at once take turns; what the first built, the second
-  // builds again harmlessly.
+  // Two workstations opening the database at once take turns.
   if (!Exec(cnn, "BEGIN", error)) return false;
   const bool ok =
       Exec(cnn, "SELECT pg_advisory_xact_lock(7316753)", error) &&

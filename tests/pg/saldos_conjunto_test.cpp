@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "base_pg.h"
 #include "demo/demo.h"
 #include "platform/ado/translator.h"
+#include "support/servidor_prueba.h"
 
 namespace {
 
@@ -76,12 +76,12 @@ std::string Diferencia(const QStringList& nuevos, const QStringList& viejos) {
   return {};
 }
 
-struct SaldosConjuntoPg : pgtest::BasePg {
+struct SaldosConjuntoPg : pgtest::BaseServidor {
   QString nombreFila;
   pgtest::Conexion fila{nullptr, &PQfinish};  // the same database with the earlier triggers
 
   void SetUp() override {
-    BasePg::SetUp();
+    BaseServidor::SetUp();
     if (HasFatalFailure()) return;
     nombreFila = nombre + "_FILA";
     QString error;
@@ -101,7 +101,7 @@ struct SaldosConjuntoPg : pgtest::BasePg {
       QString error;
       EXPECT_TRUE(dbschema::pg::DropDatabase(admin, nombreFila, &error)) << error.toStdString();
     }
-    BasePg::TearDown();
+    BaseServidor::TearDown();
   }
 
   // Runs `sql` on both databases: both take it or both refuse it.
@@ -295,7 +295,7 @@ TEST_F(SaldosConjuntoPg, TheDemosMovementsGiveTheBalancesOfTheEarlierTriggers) {
   comparar("the whole history deleted");
 }
 
-using GuardaPg = pgtest::BasePg;
+using GuardaPg = pgtest::BaseServidor;
 
 // A statement of 500 rows on a history of few numbers and many rows each, from eight
 // workstations: its balances and its key's workstations are read through indexes, never by
