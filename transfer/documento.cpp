@@ -8,10 +8,10 @@
 #include "db/ledger_check.h"
 #include "platform/ado/connection.h"
 #include "platform/maker/globales.h"
+#include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/format.h"
 #include "platform/runtime/strings.h"
-#include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
 
 namespace transfer {
@@ -26,10 +26,9 @@ QString SiguienteNumeroTRP() {
       "ORDER BY CONVERT(INT,NUMERO) DESC"));
   long long ultimo = 0;
   if (!rs->EOF_() && !rs->Fields(0).Value().IsNull()) ultimo = rs->Fields(0).Value().ToLong();
-  if (ultimo < 0) ultimo = 0;
-  if (ultimo + 1 > frmQUARNEL_TRANSFERENCIAS::kUltimoNumeroPosible)
-    throw RechazoTransaccion{TextoSinNumero()};
-  return QString::number(ultimo + 1).rightJustified(8, QLatin1Char('0'));
+  const std::optional<long long> siguiente = Documento::NumeroSiguiente(ultimo);
+  if (!siguiente) throw RechazoTransaccion{TextoSinNumero()};
+  return QString::number(*siguiente).rightJustified(8, QLatin1Char('0'));
 }
 
 // What the movements of balance `b` (correlated) moved it, in its position's unit, from the
@@ -70,6 +69,35 @@ QString TextoSinNumero() {
       "o no queda un numero disponible. El documento no puede grabarse sin numero.");
 }
 
+FilasMovimiento::FilasMovimiento(const ClaveDocumento& clave, const rt::Variant& deposito,
+                                 const rt::Variant& usuario, const rt::Variant& motivo)
+    : cabeza_(QLatin1Char('(') + Texto(rt::Variant(rt::Today())) + QStringLiteral(",'TRP',") +
+              Texto(rt::Variant(clave.Sucursal)) + QLatin1Char(',') +
+              Texto(rt::Variant(clave.Numero)) + QLatin1Char(',') +
+              Texto(rt::Variant(clave.Letra)) + QLatin1Char(',')),
+      deposito_(Texto(deposito)),
+      cola_(Texto(usuario) + QStringLiteral(",0 ,") + Texto(motivo) + QLatin1Char(')')) {}
+
+QString FilasMovimiento::Insercion() {
+  return QStringLiteral(
+      " INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,"
+      "CANTIDAD,NROLOTE,IDDEPOSITO,IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values");
+}
+
+QString FilasMovimiento::Valores(const rt::Variant& articulo, const rt::Variant& unidad,
+                                 long long cantidad, const rt::Variant& lote,
+                                 const rt::Variant& posicion) const {
+  return cabeza_ + Texto(articulo) + QLatin1Char(',') + Texto(unidad) + QLatin1Char(',') +
+         LiteralCantidad(cantidad) + QLatin1Char(',') + Texto(lote) + QLatin1Char(',') + deposito_ +
+         QLatin1Char(',') + Texto(posicion) + QLatin1Char(',') + cola_;
+}
+
+std::optional<long long> Documento::NumeroSiguiente(long long ultimo) {
+  if (ultimo < 0) ultimo = 0;
+  if (ultimo + 1 > kUltimoNumero) return std::nullopt;
+  return ultimo + 1;
+}
+
 void Documento::Nuevo() {
   estado_ = Estado::Nuevo;
   clave_.reset();
@@ -90,6 +118,53 @@ bool Documento::DescartarPropuesta() {
   const bool habia = propuesta_.has_value();
   propuesta_.reset();
   return habia;
+}
+
+long long Documento::TotalPropuesto() const {
+  long long total = 0;
+  if (propuesta_)
+    for (const auto& d : propuesta_->Destinos) total += d.second.Raw();
+  return total;
+}
+
+std::function<QStringList(const ClaveDocumento&)> Documento::FilasPropuesta(
+    const QString& motivo) const {
+  maker::Funciones& f = maker::gFunciones();
+  if (!propuesta_ || propuesta_->Destinos.empty()) rt::Raise(rt::kErrInvalidCall);
+  const PropuestaArticulo p = *propuesta_;
+  // The codes as the rows store them; the lot of an article without lots is NULL.
+  const QString articulo = f.FormatearCodigo(p.Articulo, 25);
+  const QString unidad = f.FormatearCodigo(p.Unidad, 4);
+  const QString l = rt::Trim(p.Lote);
+  const rt::Variant lote = l.isEmpty() ? rt::Variant() : rt::Variant(l);
+  const QString deposito = f.FormatearCodigo(rt::Trim(p.Deposito), 4);
+  const QString origen = rt::Trim(p.PosicionOrigen);
+  const QString razon = f.FormatearCodigo(motivo, 4);
+  long long total = 0;
+  for (const auto& d : p.Destinos) {
+    if (d.second.Raw() < 0) rt::Raise(rt::kErrInvalidCall);
+    total += d.second.Raw();
+  }
+  return [=](const ClaveDocumento& k) {
+    // Inside the write lock: the origin lot still holds what is moved (another workstation may
+    // have moved it since the grids were read). The lot grid shows it in the position's unit.
+    auto rs = gBaseDatos->gCnn->Execute(
+        QStringLiteral(
+            "SELECT ISNULL(SUM(saldoPOSICION),0) FROM ac_saldoslayout WHERE IdDeposito=") +
+        Texto(deposito) + QStringLiteral(" AND IdPosicion=") + Texto(origen) +
+        QStringLiteral(" AND IdArticulo=") + Texto(articulo) + CondicionLote(l) +
+        QStringLiteral(" AND idunidadposicion=") + Texto(unidad));
+    const rt::Variant v = rs->EOF_() ? rt::Variant() : rs->Fields(0).Value();
+    const long long hay = v.IsNull() ? 0 : std::llround(v.ToDouble() * 10000.0);
+    if (hay < total) throw RechazoTransaccion{TextoStockCambiado()};
+
+    const FilasMovimiento filas(k, deposito, gUsuarioSesion, razon);
+    QStringList s{filas.Fila(articulo, unidad, -total, lote, origen)};
+    for (const auto& d : p.Destinos)
+      s.append(filas.Fila(articulo, unidad, d.second.Raw(), lote, rt::Trim(d.first)));
+    s.append(QString());
+    return s;
+  };
 }
 
 std::optional<ClaveDocumento> Documento::Grabar(

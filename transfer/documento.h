@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/runtime/currency.h"
+#include "platform/runtime/variant.h"
 
 namespace transfer {
 
@@ -31,8 +32,40 @@ struct PropuestaArticulo {
   std::vector<std::pair<QString, rt::Currency>> Destinos;
 };
 
+// The movement rows of one save of a TRP document, as the session's database receives them. What
+// every row of the save shares (the key, today's date, the warehouse, the user, the reason) is
+// quoted once; each row adds its article, unit, quantity, lot and position.
+class FilasMovimiento {
+ public:
+  FilasMovimiento(const ClaveDocumento& clave, const rt::Variant& deposito,
+                  const rt::Variant& usuario, const rt::Variant& motivo);
+  // The statement's head: the table and its 14 columns, up to "Values"; one or more rows follow,
+  // separated by commas.
+  static QString Insercion();
+  // One row's values, "(...)": the quantity in ten-thousandths (below zero for what leaves its
+  // position); a null lot goes as NULL.
+  QString Valores(const rt::Variant& articulo, const rt::Variant& unidad, long long cantidad,
+                  const rt::Variant& lote, const rt::Variant& posicion) const;
+  // The INSERT of one row.
+  QString Fila(const rt::Variant& articulo, const rt::Variant& unidad, long long cantidad,
+               const rt::Variant& lote, const rt::Variant& posicion) const {
+    return Insercion() + Valores(articulo, unidad, cantidad, lote, posicion);
+  }
+
+ private:
+  QString cabeza_;  // "(date,'TRP',branch,number,letter,"
+  QString deposito_;
+  QString cola_;  // "user,0 ,reason)"
+};
+
 class Documento {
  public:
+  // The highest number a document can have: eight digits.
+  static constexpr long long kUltimoNumero = 99999999;
+  // The number that follows the last one stored (none stored, or below zero, counts as 0); none
+  // when no number is left.
+  static std::optional<long long> NumeroSiguiente(long long ultimo);
+
   // New: no key yet, the first save takes a number. Numerado: a save took its number, and
   // further saves add rows under it. Guardado: a stored document is shown; nothing is saved
   // into it, the delete and the report act on it.
@@ -55,6 +88,17 @@ class Documento {
   void Proponer(PropuestaArticulo propuesta) { propuesta_ = std::move(propuesta); }
   // Drops the proposal; true when there was one.
   bool DescartarPropuesta();
+  // What the proposal moves, exactly: the sum of its destinations in ten-thousandths; 0 without
+  // a proposal. A save has something to write when it is above zero.
+  long long TotalPropuesto() const;
+
+  // The rows of the proposal's save, for the key it is written under: the origin row takes out
+  // what the destinations receive, each destination its own row, after checking inside the
+  // transaction that the origin lot still holds it (refused with TextoStockCambiado otherwise).
+  // `motivo` is the reason box's text. Raises for a proposal that cannot be written (none, or a
+  // destination below zero); its codes are put in their stored form here, before the
+  // transaction.
+  std::function<QStringList(const ClaveDocumento&)> FilasPropuesta(const QString& motivo) const;
 
   // Writes the rows `filas` builds for the key, in one write transaction of the session: under
   // the document's number once it has one, else under the next number, taken inside that same

@@ -405,8 +405,7 @@ void frmQUARNEL_TRANSFERENCIAS::AsignarNumeroComprobante() {
       const rt::Variant v = rsNumero_->Fields(QStringLiteral("Numero")).Value();
       if (!v.IsNull()) ultimo = v.ToLong();
     }
-    if (ultimo < 0) ultimo = 0;
-    if (ultimo + 1 <= kUltimoNumeroPosible) siguiente = ultimo + 1;
+    siguiente = transfer::Documento::NumeroSiguiente(ultimo).value_or(-1);
   });
   rt::PassOver({
       [&] { Campo(QStringLiteral("SUCURSAL")).SetText(rt::Format(1.0, QStringLiteral("0000"))); },

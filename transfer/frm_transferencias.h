@@ -126,8 +126,6 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
 
   // The text the window shows when it cannot propose a number.
   static QString TextoSinNumero();
-  // The highest number a document can have.
-  static constexpr long long kUltimoNumeroPosible = 99999999;
 
   // Trees, whole-position transfer, detail view, toolbar commands.
   // Loads the four layout level icons (Nave, Calle, Posicion, Nivel) into the image list.
@@ -188,8 +186,6 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   void cmdAceptarART_Click();
   // The quantity rule's proposal: the dialog, then the destination grid and the proposal kept.
   void ProponerDestinos(rt::Currency pedida);
-  // The total of a column over the data rows.
-  double SumarColumnaGrilla(const ui::FlexGrid& grid, int col) const;
   // Saves the proposed article transfer under the document's key (its number taken inside the
   // write transaction for a new document); the outcome is HayError.
   void GrabarTransferencia();

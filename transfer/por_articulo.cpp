@@ -8,6 +8,7 @@
 #include "platform/maker/globales.h"
 #include "platform/maker/ventanaespera.h"
 #include "platform/runtime/strings.h"
+#include "platform/ui/host.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
 #include "transfer/restablecer.h"
@@ -96,13 +97,6 @@ void frmQUARNEL_TRANSFERENCIAS::DescartarPropuesta(bool porCambio) {
     propuestaCambiada_ = false;
   else if (habia)
     propuestaCambiada_ = true;
-}
-
-double frmQUARNEL_TRANSFERENCIAS::SumarColumnaGrilla(const ui::FlexGrid& grid, int col) const {
-  double total = 0;
-  for (int r = 1; r < grid.Rows(); ++r)
-    total += maker::gFunciones().ValorDoble(grid.TextMatrix(r, col));
-  return total;
 }
 
 // ---- Loaders ------------------------------------------------------------------------------------
@@ -256,7 +250,8 @@ void frmQUARNEL_TRANSFERENCIAS::CmdAsignarDestino_Click() {
 }
 
 void frmQUARNEL_TRANSFERENCIAS::cmdAceptarART_Click() {
-  if (!(SumarColumnaGrilla(*GridPosicionDestino, 2) > 0)) {
+  // What the save would write, exactly, not the grid's text.
+  if (!(Documento.TotalPropuesto() > 0)) {
     // Nothing to move. Where a change dropped the destinations, the click says so rather than
     // doing nothing in silence.
     if (propuestaCambiada_) {
@@ -273,4 +268,59 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarART_Click() {
     GrabarTransferencia();
     SSTab1->SetTabEnabled(2, true);
   }
+}
+
+// ---- Save and delete ----------------------------------------------------------------------------
+
+void frmQUARNEL_TRANSFERENCIAS::MostrarClave(const transfer::ClaveDocumento& clave) {
+  rt::Try([&] {
+    Campo(QStringLiteral("SUCURSAL")).SetText(clave.Sucursal);
+    Campo(QStringLiteral("NUMERO")).SetText(clave.Numero);
+    Campo(QStringLiteral("LETRA")).SetText(clave.Letra);
+  });
+}
+
+void frmQUARNEL_TRANSFERENCIAS::GrabarTransferencia() {
+  maker::Funciones& f = maker::gFunciones();
+  HayError = false;
+  const std::optional<transfer::PropuestaArticulo>& p = Documento.Propuesta();
+
+  // The rows as the destinations were proposed; the key goes in last. Anything that fails here
+  // abandons the whole save.
+  std::function<QStringList(const transfer::ClaveDocumento&)> filas;
+  if (EsNuevo && p && !p->Destinos.empty()) {
+    try {
+      filas = Documento.FilasPropuesta(Campo(QStringLiteral("idmotivostock")).Text());
+    } catch (const rt::ProgramEnded&) {
+      throw;
+    } catch (const std::exception& e) {
+      f.TratarError(rt::ToError(e));
+      HayError = true;
+    }
+  }
+  const bool armado = static_cast<bool>(filas);
+  if (armado) {
+    // Under the document's number, or a new one taken inside the transaction; the header then
+    // shows the key written.
+    const std::optional<transfer::ClaveDocumento> escrita = Documento.Grabar(filas);
+    HayError = !escrita;
+    if (escrita) MostrarClave(*escrita);
+  }
+  // A save lost with its session wrote nothing: the grids and the proposal stay, so that the
+  // operator can save the same transfer again once the connection is back.
+  const bool perdida = HayError && armado && Documento.GrabacionPerdida();
+  if (SSTab1->CurrentTab() == 0 && !perdida) LimpiarGrillas();
+}
+
+void frmQUARNEL_TRANSFERENCIAS::BorrarTransferencia() {
+  HayError = false;
+  if (!EsBorrado) return;
+  // The document shown from the database, not whatever the boxes hold now.
+  if (!Documento.Clave()) return;
+  long borradas = 0;
+  const bool ok = Documento.Borrar(borradas);
+  HayError = !ok;
+  if (ok && borradas == 0)
+    ui::MsgBox(TextoNadaBorrado(), ui::Mb::OKOnly | ui::Mb::Exclamation,
+               QStringLiteral("Aviso al operador..."));
 }

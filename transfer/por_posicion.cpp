@@ -8,7 +8,6 @@
 #include "platform/ado/provider.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/app.h"
-#include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
 #include "platform/ui/host.h"
 #include "transfer/frm_transferencias.h"
@@ -169,17 +168,9 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
               // is compiled once with the balance triggers, whatever its number of rows (at most
               // the 1000 rows a server takes in one VALUES list).
               constexpr int kFilasPorSentencia = 500;
-              const QString insercion = QStringLiteral(
-                  " INSERT INTO V_MV_STOCK_QUARNEL "
-                  "(FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,CANTIDAD,NROLOTE,"
-                  "IDDEPOSITO,IDPOSICION,USUARIO,ANULADO,IDMOTIVOSTOCK) Values");
-              const QString cabeza =
-                  QLatin1Char('(') + Texto(rt::Variant(rt::Today().date())) + QLatin1Char(',') +
-                  Texto(rt::Variant(QStringLiteral("TRP"))) + QLatin1Char(',') +
-                  Texto(rt::Variant(k.Sucursal)) + QLatin1Char(',') + Texto(rt::Variant(k.Numero)) +
-                  QLatin1Char(',') + Texto(rt::Variant(k.Letra)) + QLatin1Char(',');
-              const QString cola = Texto(rt::Variant(gUsuarioSesion)) + QStringLiteral(",0 ,") +
-                                   Texto(rt::Variant(motivo)) + QLatin1Char(')');
+              const transfer::FilasMovimiento movimiento(
+                  k, rt::Variant(deposito), rt::Variant(gUsuarioSesion), rt::Variant(motivo));
+              const QString insercion = transfer::FilasMovimiento::Insercion();
               QStringList lista{QString()};
               int filas = 0;
               auto agregar = [&](const QString& fila) {
@@ -191,14 +182,11 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
                 ++filas;
               };
               for (const SaldoPosicion& s : saldos) {
-                const QString comun = cabeza + Texto(rt::Variant(s.articulo)) + QLatin1Char(',') +
-                                      Texto(s.unidad) + QLatin1Char(',');
-                const QString medio = QLatin1Char(',') + Texto(s.lote) + QLatin1Char(',') +
-                                      Texto(rt::Variant(deposito)) + QLatin1Char(',');
-                agregar(comun + transfer::LiteralCantidad(-s.cantidad) + medio +
-                        Texto(rt::Variant(s.posicion)) + QLatin1Char(',') + cola);
-                agregar(comun + transfer::LiteralCantidad(s.cantidad) + medio +
-                        Texto(rt::Variant(destino)) + QLatin1Char(',') + cola);
+                const rt::Variant articulo(s.articulo);
+                agregar(movimiento.Valores(articulo, s.unidad, -s.cantidad, s.lote,
+                                           rt::Variant(s.posicion)));
+                agregar(movimiento.Valores(articulo, s.unidad, s.cantidad, s.lote,
+                                           rt::Variant(destino)));
               }
               lista.append(QString());
               return lista;
