@@ -136,7 +136,7 @@ std::function<QStringList(const ClaveDocumento&)> Documento::FilasPropuesta(
   const QString articulo = f.FormatearCodigo(p.Articulo, 25);
   const QString unidad = f.FormatearCodigo(p.Unidad, 4);
   const QString l = rt::Trim(p.Lote);
-  const rt::Variant lote = l.isEmpty() ? rt::Variant() : rt::Variant(l);
+  const rt::Variant lote = l.isEmpty() ? rt::Variant::Null() : rt::Variant(l);
   const QString deposito = f.FormatearCodigo(rt::Trim(p.Deposito), 4);
   const QString origen = rt::Trim(p.PosicionOrigen);
   const QString razon = f.FormatearCodigo(motivo, 4);
