@@ -68,11 +68,6 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   bool EsNuevo = false;
   bool EsBorrado = false;
   bool HayError = false;
-  bool EnProceso = false;
-  ui::TextBox* CampoActivo = nullptr;
-  QString TablaActiva;
-  AutoNew<ado::Recordset> RsDocumento;
-  QString NombreReporte;
 
   // The document the window edits: its key, its proposal, its save and delete.
   transfer::Documento Documento;
@@ -215,6 +210,15 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   // End of validation, entry boxes, transfer by article, save and delete.
 
  private:
+  // The tests look at the state below through it.
+  friend struct VentanaPrueba;
+
+  bool EnProceso = false;  // a command drives the window: the rules that complete it wait
+  ui::TextBox* CampoActivo = nullptr;  // the box a lookup is for
+  QString TablaActiva;
+  AutoNew<ado::Recordset> RsDocumento;  // the window's table, then the document found by its key
+  QString NombreReporte;
+
   // Shows a document key in the header boxes.
   void MostrarClave(const transfer::ClaveDocumento& clave);
   void CrearControles();

@@ -218,7 +218,7 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
 
   v.cmdAceptarART_Click();
   EXPECT_FALSE(v.HayError);
-  EXPECT_FALSE(v.EnProceso);
+  EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_EQ(Filas(),
             "0001|00000001|X|TOR1|UN|-7.5|L1|   1|A01|o'neil|   1|05/03/2026\n"
             "0001|00000001|X|TOR1|UN|5|L1|   1|B01|o'neil|   1|05/03/2026\n"
@@ -521,7 +521,7 @@ TEST_F(PorArticulo, AFailedFirstSaveLeavesNoRowsAndNoNumber) {
   host.QueueAnswer(ui::Mb::OK);
   v.cmdAceptarART_Click();
   EXPECT_TRUE(v.HayError);
-  EXPECT_FALSE(v.EnProceso);
+  EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_EQ(Filas(), "");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
@@ -601,7 +601,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
     ado::faults::OnStatement({});
     EXPECT_TRUE(cortada);
     EXPECT_TRUE(v.HayError);
-    EXPECT_FALSE(v.EnProceso);
+    EXPECT_FALSE(VentanaPrueba::EnProceso(v));
     EXPECT_FALSE(v.NumeroAsignado());
     EXPECT_EQ(Filas(), "");
     ASSERT_EQ(host.MsgBoxes().size(), 1u);
@@ -1230,7 +1230,7 @@ TEST_F(PorArticulo, BoxesPaintTheFocusAndEnterMovesOnlyWhenValid) {
   v.TxtFields_GotFocus(suc.Index());
   EXPECT_EQ(suc.BackColor(), 0xFFFF00u);
   EXPECT_EQ(suc.SelLength(), 2);
-  EXPECT_EQ(v.CampoActivo, &suc);
+  EXPECT_EQ(VentanaPrueba::CampoActivo(v), &suc);
   v.TxtFields_LostFocus(suc.Index());
   EXPECT_EQ(suc.BackColor(), 0xFFFFFFu);
 
@@ -1243,7 +1243,7 @@ TEST_F(PorArticulo, BoxesPaintTheFocusAndEnterMovesOnlyWhenValid) {
 
   // A right click in a box without a lookup only makes it the target.
   v.TxtFields_MouseDown(v.Campo("LETRA").Index(), 2, 0, 0, 0);
-  EXPECT_EQ(v.CampoActivo, &v.Campo("LETRA"));
+  EXPECT_EQ(VentanaPrueba::CampoActivo(v), &v.Campo("LETRA"));
   EXPECT_TRUE(host.ModalShows().isEmpty());
 }
 

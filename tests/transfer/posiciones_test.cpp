@@ -297,7 +297,7 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   v.cmdAceptarTree->OperatorClick();
 
   EXPECT_FALSE(v.HayError);
-  EXPECT_FALSE(v.EnProceso);
+  EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_TRUE(v.NumeroAsignado());
   EXPECT_TRUE(v.EsNuevo);
   EXPECT_EQ(Movimientos(), (QStringList{
@@ -361,7 +361,7 @@ TEST_F(Posiciones, RefusesWhatCannotBeMovedAndWritesNothing) {
     v.cmdAceptarTree->OperatorClick();
     ASSERT_EQ(host.MsgBoxes().size(), 1u) << c.origen;
     EXPECT_EQ(host.MsgBoxes()[0].prompt, c.mensaje);
-    EXPECT_FALSE(v.EnProceso);
+    EXPECT_FALSE(VentanaPrueba::EnProceso(v));
     EXPECT_FALSE(v.NumeroAsignado()) << "no number is taken for nothing";
     EXPECT_FALSE(maker::gVentanaEspera().Abierta());
   }
@@ -500,7 +500,7 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   v.cmdAceptarTree->OperatorClick();
   EXPECT_TRUE(v.HayError);
   EXPECT_FALSE(v.NumeroAsignado());
-  EXPECT_FALSE(v.EnProceso);
+  EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_TRUE(Movimientos().isEmpty());
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
@@ -703,7 +703,7 @@ TEST_F(Posiciones, CommandsAskWhereTheyMustAndOtherWordsDoNothing) {
   orden("BORRAR");
   EXPECT_TRUE(v.EsNuevo);  // reset to a new document
   EXPECT_FALSE(v.EsBorrado);
-  EXPECT_FALSE(v.EnProceso);
+  EXPECT_FALSE(VentanaPrueba::EnProceso(v));
 
   // CANCELAR answered No leaves the entry as it is; Yes resets it.
   host.ClearCalls();
@@ -759,7 +759,7 @@ TEST_F(Posiciones, TheReportSelectsTheDocumentAndCarriesTheCompanyFormulas) {
   maker::InstalarGeneradorPdf(nullptr);
 
   EXPECT_TRUE(host.MsgBoxes().empty());
-  EXPECT_EQ(v.NombreReporte, "RP_AsignacionUbicacion");
+  EXPECT_EQ(VentanaPrueba::NombreReporte(v), "RP_AsignacionUbicacion");
   EXPECT_EQ(dibujado.nombreEmpresa, "O'Hara SA");
   // Missing settings give a single blank each: three of them and the two separators.
   EXPECT_EQ(dibujado.direccion, "     ");

@@ -21,6 +21,21 @@
 #include "support/sesion_base.h"
 #include "transfer/frm_transferencias.h"
 
+// The window's own state, as the tests check it.
+struct VentanaPrueba {
+  static bool EnProceso(const frmQUARNEL_TRANSFERENCIAS& v) { return v.EnProceso; }
+  static const ui::TextBox* CampoActivo(const frmQUARNEL_TRANSFERENCIAS& v) {
+    return v.CampoActivo;
+  }
+  static const QString& TablaActiva(const frmQUARNEL_TRANSFERENCIAS& v) { return v.TablaActiva; }
+  static AutoNew<ado::Recordset>& RsDocumento(frmQUARNEL_TRANSFERENCIAS& v) {
+    return v.RsDocumento;
+  }
+  static const QString& NombreReporte(const frmQUARNEL_TRANSFERENCIAS& v) {
+    return v.NombreReporte;
+  }
+};
+
 class SesionVentana : public SesionBase {
  protected:
   // `usuario` is the operator of the session.

@@ -79,8 +79,8 @@ TEST_F(Ventana, StartUpLeavesANewDocumentWithTheDefaults) {
   ASSERT_EQ(v.CmbLista->ListCount(), 1);
   EXPECT_EQ(v.CmbLista->List(0), "TRP - Transferencia entre Posiciones ");
   EXPECT_EQ(v.CmbLista->ListIndex(), 0);
-  EXPECT_EQ(v.TablaActiva, "Stk_Quarnel_Sin_Asignar");
-  EXPECT_EQ(v.RsDocumento->State(), ado::adStateOpen);
+  EXPECT_EQ(VentanaPrueba::TablaActiva(v), "Stk_Quarnel_Sin_Asignar");
+  EXPECT_EQ(VentanaPrueba::RsDocumento(v)->State(), ado::adStateOpen);
   EXPECT_TRUE(v.EsNuevo);
   EXPECT_FALSE(v.EsBorrado);
   EXPECT_FALSE(v.NumeroAsignado());
@@ -399,7 +399,8 @@ TEST_F(Ventana, AsignarDatosShowsTheStoredHeaderAndLocks) {
   ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", f));
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   QString sql = QStringLiteral("Select * from v_mv_stock_quarnel where numero='00000042'");
-  gBaseDatos->AbrirRecordset(sql, *v.RsDocumento, gBaseDatos->gCnn.Get(), 2, 3, -1, true);
+  gBaseDatos->AbrirRecordset(sql, *VentanaPrueba::RsDocumento(v), gBaseDatos->gCnn.Get(), 2, 3, -1,
+                             true);
 
   v.AsignarDatos();
   EXPECT_EQ(Caja("IdDeposito"), "   5");
@@ -407,7 +408,7 @@ TEST_F(Ventana, AsignarDatosShowsTheStoredHeaderAndLocks) {
   EXPECT_EQ(Caja("IdMotivoStock"), "   7");
   EXPECT_EQ(v.lblDescMotivo->Caption(), "");  // a null description
   EXPECT_FALSE(Caja("FECHA").isEmpty());
-  EXPECT_EQ(v.RsDocumento->State(), ado::adStateClosed);
+  EXPECT_EQ(VentanaPrueba::RsDocumento(v)->State(), ado::adStateClosed);
   EXPECT_FALSE(v.Campo("LETRA").Enabled());
   EXPECT_TRUE(v.Barkon1()->BotonC());
   EXPECT_TRUE(host.MsgBoxes().empty());
