@@ -240,6 +240,44 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
   EXPECT_TRUE(host.MsgBoxes().empty());
 }
 
+// An article without lots moves stock that has none: its rows carry no lot (NULL), not an
+// empty one.
+TEST_F(PorArticulo, AnArticleWithoutLotsWritesRowsWithNoLot) {
+  Insertar("V_MA_ARTICULOS", {{"IdArticulo", "CLA1"},
+                              {"Descripcion", "Clavo"},
+                              {"Presentacion", "x50"},
+                              {"IdUnidad", "UN"},
+                              {"UsaLote", false}});
+  Insertar(
+      "S_TA_EQUIV",
+      {{"IdArticulo", "CLA1"}, {"IDUNIDAD", "UN"}, {"IDUNIDAD_EQUIV", "UN"}, {"Coeficiente", 1.0}});
+  Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                               {"IdPosicion", "A01"},
+                               {"IdArticulo", "CLA1"},
+                               {"idunidadposicion", "UN"},
+                               {"saldoPOSICION", 3},
+                               {"idunidadArticulo", "UN"},
+                               {"SaldoArticulo", 3}});
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  v.Campo("IdDeposito").SetText("   1");
+  v.Campo("IdMotivoStock").SetText("1");
+  Enter("IdArticulo", "CLA1");
+  EXPECT_FALSE(v.frmLoteOrigen->Visible());
+  ASSERT_EQ(v.GridPosicionOrigen->TextMatrix(1, 0), "A01");
+  v.GridPosicionOrigen->SetRow(1);
+  v.CMDVerLotes_Click();
+  ASSERT_EQ(v.lblcantidad->Caption(), "3");
+  AceptarPropuesta();
+  Enter("Cantidad", "1.2345");
+  ASSERT_FALSE(v.HayError);
+  v.cmdAceptarART_Click();
+  EXPECT_FALSE(v.HayError);
+  EXPECT_EQ(Filas(),
+            "0001|00000001|X|CLA1|UN|-1.2345|<null>|   1|A01|o'neil|   1|05/03/2026\n"
+            "0001|00000001|X|CLA1|UN|1.2345|<null>|   1|B01|o'neil|   1|05/03/2026");
+  EXPECT_TRUE(host.MsgBoxes().empty());
+}
+
 TEST_F(PorArticulo, AChangeAfterTheProposalDropsIt) {
   // The operator types another article, or another quantity, without validating it: nothing
   // may be saved that the destinations were not proposed for, and "Aceptar >>" says why it
