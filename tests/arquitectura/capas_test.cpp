@@ -205,7 +205,10 @@ QString Destino(const QString& archivo, const QString& include, bool comillas) {
   if (comillas && (QFileInfo::exists(raiz.filePath(junto)) || !include.contains('/') ||
                    include.startsWith(QStringLiteral("."))))
     return junto;
-  if (comillas || QFileInfo::exists(raiz.filePath(include))) return QDir::cleanPath(include);
+  // From the root when its first folder is one of the tree ("db/schema_sql.h" is generated).
+  if (QFileInfo::exists(raiz.filePath(include)) ||
+      (comillas && QFileInfo(raiz.filePath(include.section('/', 0, 0))).isDir()))
+    return QDir::cleanPath(include);
   return {};
 }
 
