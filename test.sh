@@ -2,9 +2,16 @@
 # Installs what is missing, builds, and runs every test headless. Non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+# --strict (first argument; .ci/run passes it, and CI=true implies it): the sources must follow
+# .clang-format and a warning is an error.
+strict=false
+if [ "${1:-}" = "--strict" ]; then
+  strict=true
+  shift
+fi
+if [ "${CI:-}" = "true" ]; then strict=true; fi
 bash scripts/deps.sh
-# In CI the sources must follow .clang-format and a warning is an error.
-if [ "${CI:-}" = "true" ]; then
+if $strict; then
   bash scripts/format-check.sh
   set -- -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@"
 fi

@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FORMAT=${CLANG_FORMAT:-clang-format-14}
+if ! command -v "$FORMAT" >/dev/null 2>&1; then
+  echo "$FORMAT is not installed: bash scripts/deps.sh installs it (or set CLANG_FORMAT)." >&2
+  exit 2
+fi
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 bad=()
 for f in "${files[@]}"; do
