@@ -169,6 +169,7 @@ std::function<QStringList(const ClaveDocumento&)> Documento::FilasPropuesta(
 
 std::optional<ClaveDocumento> Documento::Grabar(
     const std::function<QStringList(const ClaveDocumento&)>& filas) {
+  grabacionPerdida_ = false;
   // A stored document on show receives no rows.
   if (estado_ == Estado::Guardado) return std::nullopt;
   const bool nuevo = estado_ == Estado::Nuevo;

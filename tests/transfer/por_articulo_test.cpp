@@ -90,6 +90,25 @@ class PorArticulo : public SesionVentana {
 
   frmQUARNEL_TRANSFERENCIAS& Cargar() { return Mostrar(AbrirSesion); }
 
+  // The server process of the session's connection (on the server only).
+  static QString ProcesoDeLaSesion() {
+    return gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+        ->Fields(0)
+        .Value()
+        .ToString();
+  }
+  // Waits (up to five seconds) until the server process `pid` is gone.
+  void EsperarQueTermine(const QString& pid) {
+    ado::Connection otra;
+    otra.Open(Cadena());
+    for (int i = 0; i < 250; ++i) {
+      auto rs =
+          otra.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+      if (rs->Fields(0).Value().ToLong() == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   // Enter in a box, as the operator presses it.
   void Enter(const char* dataField, const QString& texto) {
     ui::TextBox& t = ventana->Campo(QString::fromLatin1(dataField));
@@ -599,12 +618,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
     AceptarPropuesta();
     Enter("Cantidad", "7.5");
     ASSERT_EQ(v.GridPosicionDestino->Rows(), 3);
-    QString pid;
-    if (db->onServer())
-      pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
-                ->Fields(0)
-                .Value()
-                .ToString();
+    const QString pid = db->onServer() ? ProcesoDeLaSesion() : QString();
     int n = -1, inserts = 0;
     bool cortada = false;
     ado::faults::OnStatement([&](const QString& s) {
@@ -627,12 +641,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
       ado::Connection admin;
       admin.Open(Cadena());
       admin.Execute(QStringLiteral("SELECT pg_terminate_backend(") + pid + QStringLiteral(")"));
-      for (int i = 0; i < 100; ++i) {
-        auto rs = admin.Execute(
-            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
-        if (rs->Fields(0).Value().ToLong() == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      EsperarQueTermine(pid);
     });
     host.QueueAnswer(ui::Mb::OK);
     v.cmdAceptarART_Click();
@@ -682,10 +691,7 @@ TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
   ElegirArticuloYLote();
   AceptarPropuesta();
   Enter("Cantidad", "7.5");
-  const QString pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
-                          ->Fields(0)
-                          .Value()
-                          .ToString();
+  const QString pid = ProcesoDeLaSesion();
   gBaseDatos->gCnn->CommandTimeout(1);
   bool detenido = false;
   ado::faults::OnStatement([&](const QString& s) {
@@ -716,14 +722,7 @@ TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
   EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()));
 
   // The stopped process, running again, finds its client gone and ends: the write lock is free.
-  ado::Connection otra;
-  otra.Open(Cadena());
-  for (int i = 0; i < 250; ++i) {
-    auto rs =
-        otra.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
-    if (rs->Fields(0).Value().ToLong() == 0) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  EsperarQueTermine(pid);
   host.ClearCalls();
   ElegirArticuloYLote();
   AceptarPropuesta();
@@ -753,10 +752,7 @@ TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
     ElegirArticuloYLote();
     AceptarPropuesta();
     Enter("Cantidad", "7.5");
-    const QString pid = gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
-                            ->Fields(0)
-                            .Value()
-                            .ToString();
+    const QString pid = ProcesoDeLaSesion();
     gBaseDatos->gCnn->CommandTimeout(1);
     std::atomic<bool> detenido{false}, listo{false};
     ado::faults::OnStatement([&](const QString& s) {
@@ -785,14 +781,7 @@ TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
       EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionEnDuda()));
       EXPECT_FALSE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()));
       // Whole or absent, whatever the server did once it went on.
-      ado::Connection otra;
-      otra.Open(Cadena());
-      for (int i = 0; i < 250; ++i) {
-        auto rs = otra.Execute(
-            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
-        if (rs->Fields(0).Value().ToLong() == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
+      EsperarQueTermine(pid);
       const qsizetype filas = Filas().isEmpty() ? 0 : Filas().count('\n') + 1;
       EXPECT_TRUE(filas == 0 || filas == 3) << filas;
     }
