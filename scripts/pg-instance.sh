@@ -35,17 +35,35 @@ as_owner() {
   fi
 }
 
+# The folder the server itself works in: the given one, or, when the server's user cannot reach
+# it (a folder under a private one, as mktemp -d makes), one of its own under /tmp named after
+# it, whose cluster the given folder links to as data/.
+server_home() {
+  if [ "$(id -u)" -ne 0 ] || runuser -u postgres -- test -x "$dir" 2>/dev/null; then
+    echo "$dir"
+  else
+    echo "/tmp/tf-pg-$(printf %s "$dir" | md5sum | cut -c1-16)"
+  fi
+}
+
 case "$cmd" in
   start)
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
-    if [ -f "$dir/conninfo" ] && as_owner "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+    if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir"; fi
+    home=$(server_home)
+    if [ "$home" != "$dir" ]; then
+      mkdir -p "$home"
+      chown postgres: "$home"
+      chmod 700 "$home"
+      ln -sfn "$home/data" "$dir/data"
+    fi
+    if [ -f "$dir/conninfo" ] && as_owner "$bindir/pg_ctl" -D "$home/data" status >/dev/null 2>&1; then
       cat "$dir/conninfo"
       exit 0
     fi
-    if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir"; fi
-    if [ ! -f "$dir/data/PG_VERSION" ]; then
-      as_owner "$bindir/initdb" -D "$dir/data" -U tf -A trust -E UTF8 --locale=C.UTF-8 \
+    if [ ! -f "$home/data/PG_VERSION" ]; then
+      as_owner "$bindir/initdb" -D "$home/data" -U tf -A trust -E UTF8 --locale=C.UTF-8 \
         >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
     fi
     # A free port: the first one from a pseudo-random start that nothing listens on and where
@@ -53,8 +71,8 @@ case "$cmd" in
     port=$((20000 + (RANDOM * 7 + $$) % 30000))
     for _ in $(seq 1 40); do
       if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-        if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-          -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='$dir' -c fsync=off -c max_connections=200" \
+        if as_owner "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 60 \
+          -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='$home' -c fsync=off -c max_connections=200" \
           start >/dev/null 2>&1; then
           echo "host=127.0.0.1 port=$port user=tf dbname=postgres" >"$dir/conninfo"
           cat "$dir/conninfo"
@@ -64,14 +82,19 @@ case "$cmd" in
       port=$((port + 1))
     done
     echo "the PostgreSQL server did not start; its log:" >&2
-    cat "$dir/server.log" >&2 || true
+    cat "$home/server.log" >&2 || true
     exit 1
     ;;
   stop)
-    if [ -f "$dir/data/postmaster.pid" ]; then
-      as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+    [ -d "$dir" ] || exit 0
+    dir=$(cd "$dir" && pwd)
+    home=$(server_home)
+    if [ -f "$home/data/postmaster.pid" ]; then
+      as_owner "$bindir/pg_ctl" -D "$home/data" -m fast -w stop >/dev/null 2>&1 || true
     fi
     rm -f "$dir/conninfo"
+    # A folder of its own under /tmp goes with the server.
+    if [ "$home" != "$dir" ]; then rm -rf "$home" "$dir/data"; fi
     ;;
   *)
     echo "usage: $0 start|stop <folder>" >&2

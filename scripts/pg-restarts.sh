@@ -28,13 +28,16 @@ as_owner() {
   fi
 }
 
+# The folder the server works in (pg-instance.sh may keep it elsewhere, linked as data/).
+home=$(dirname "$(readlink -f "$dir/data")")
+
 for i in $(seq 1 "$times"); do
   sleep $((2 + RANDOM % (up - 1))).$((RANDOM % 10))
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null
+  as_owner "$bindir/pg_ctl" -D "$home/data" -m immediate -w stop >/dev/null
   echo "$(date +%T.%N | cut -c1-12) stop $i"
   sleep $((1 + RANDOM % down)).$((RANDOM % 10))
-  as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='$dir' -c fsync=off -c max_connections=200" \
+  as_owner "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 60 \
+    -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories='$home' -c fsync=off -c max_connections=200" \
     start >/dev/null
   echo "$(date +%T.%N | cut -c1-12) start $i"
 done
