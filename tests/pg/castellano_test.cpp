@@ -21,7 +21,9 @@
 namespace {
 
 const QString kCarpeta = QStringLiteral(TF_PG_DIR "_es");
-const QString kLocales = kCarpeta + QStringLiteral("/locale");
+// The locale goes where the server's user can read it too, whatever the build folder's parents
+// allow (built once, kept for later runs).
+const QString kLocales = QDir::tempPath() + QStringLiteral("/tf-locales");
 const QString kServidor = kCarpeta + QStringLiteral("/srv");
 
 // Runs a program with LOCPATH at the private locales; its output, or nothing when it failed.
