@@ -37,7 +37,8 @@ as_owner() {
 
 # The folder the server itself works in: the given one, or, when the server's user cannot reach
 # it (a folder under a private one, as mktemp -d makes), one of its own under /tmp named after
-# it, whose cluster the given folder links to as data/.
+# it, whose cluster the given folder links to as data/ (kept, like the folder's own, for the next
+# start).
 server_home() {
   if [ "$(id -u)" -ne 0 ] || runuser -u postgres -- test -x "$dir" 2>/dev/null; then
     echo "$dir"
@@ -93,8 +94,6 @@ case "$cmd" in
       as_owner "$bindir/pg_ctl" -D "$home/data" -m fast -w stop >/dev/null 2>&1 || true
     fi
     rm -f "$dir/conninfo"
-    # A folder of its own under /tmp goes with the server.
-    if [ "$home" != "$dir" ]; then rm -rf "$home" "$dir/data"; fi
     ;;
   *)
     echo "usage: $0 start|stop <folder>" >&2
