@@ -54,6 +54,8 @@ case "$cmd" in
     if [ "$(id -u)" -eq 0 ]; then chown postgres: "$dir"; fi
     home=$(server_home)
     if [ "$home" != "$dir" ]; then
+      # A folder emptied since holds no cluster: neither does its folder under /tmp.
+      if [ ! -L "$dir/data" ]; then rm -rf "$home"; fi
       mkdir -p "$home"
       chown postgres: "$home"
       chmod 700 "$home"
