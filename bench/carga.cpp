@@ -41,6 +41,7 @@
 #include "platform/runtime/err.h"
 #include "platform/runtime/locale.h"
 #include "platform/ui/scripted_host.h"
+#include "tests/transfer/ventana_prueba.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/reporte_asignacion.h"
 
@@ -178,9 +179,9 @@ struct Banco {
     v->cmdAceptarTree_Click();
     QStringList avisos;
     for (const auto& c : host.MsgBoxes()) avisos << c.prompt;
-    if (v->HayError || !v->Documento.Clave() || !avisos.isEmpty())
+    if (VentanaPrueba::HayError(*v) || !VentanaPrueba::Documento(*v).Clave() || !avisos.isEmpty())
       Detener(QStringLiteral("the street was not moved: ") + avisos.join(QStringLiteral(" / ")));
-    clave = *v->Documento.Clave();
+    clave = *VentanaPrueba::Documento(*v).Clave();
     auto rs = gBaseDatos->gCnn->Execute(
         QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND SUCURSAL = "
                        "'%1' AND NUMERO = '%2' AND LETRA = '%3'")

@@ -62,6 +62,7 @@
 #include "platform/runtime/err.h"
 #include "platform/runtime/locale.h"
 #include "platform/ui/scripted_host.h"
+#include "tests/transfer/ventana_prueba.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
 
@@ -454,7 +455,7 @@ bool PrepararArticulo(frmQUARNEL_TRANSFERENCIAS& v) {
   v.GridLoteOrigen->SetRow(1);
   v.CmdAsignarDestino_Click();
   Enter(v, "Cantidad", QStringLiteral("3"));
-  return v.Propuesta().has_value() && !v.HayError;
+  return v.Propuesta().has_value() && !VentanaPrueba::HayError(v);
 }
 
 constexpr long kHistorial = 1000000;
@@ -471,7 +472,7 @@ void BM_GuardarArticulo(benchmark::State& state) {
     const QString antes = Avisos();
     if (!antes.isEmpty()) Detener(QStringLiteral("while proposing: ") + antes);
     Medir(c, [&] { v->cmdAceptarART_Click(); });
-    if (v->HayError || !v->NumeroAsignado() || !Avisos().isEmpty()) return false;
+    if (VentanaPrueba::HayError(*v) || !v->NumeroAsignado() || !Avisos().isEmpty()) return false;
     // The origin row and the two destinations, under the number the header shows.
     return Contar(QStringLiteral("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND "
                                  "SUCURSAL = '0001' AND LETRA = 'X' AND NUMERO = '%1'")
@@ -608,7 +609,7 @@ void GuardarEn(benchmark::State& state, const QString servidores[2], const QStri
       break;
     }
     state.SetIterationTime(Medir(caso, [&] { v->cmdAceptarART_Click(); }));
-    if (v->HayError || !v->NumeroAsignado() || !Avisos().isEmpty()) {
+    if (VentanaPrueba::HayError(*v) || !v->NumeroAsignado() || !Avisos().isEmpty()) {
       state.SkipWithError("a save was refused");
       break;
     }
@@ -670,12 +671,12 @@ void BorrarEn(benchmark::State& state, const QString& servidor, const QString ba
   auto unaVez = [&](Caso& guardar, Caso& borrar) {
     if (!PrepararArticulo(*v) || !Avisos().isEmpty()) return false;
     const double g = Medir(guardar, [&] { v->cmdAceptarART_Click(); });
-    if (v->HayError || !v->NumeroAsignado() || !Avisos().isEmpty()) return false;
-    v->EsBorrado = true;
+    if (VentanaPrueba::HayError(*v) || !v->NumeroAsignado() || !Avisos().isEmpty()) return false;
+    VentanaPrueba::EsBorrado(*v) = true;
     const double b = Medir(borrar, [&] { v->BorrarTransferencia(); });
-    v->EsBorrado = false;
+    VentanaPrueba::EsBorrado(*v) = false;
     benchmark::DoNotOptimize(g + b);
-    return !v->HayError && Avisos().isEmpty();
+    return !VentanaPrueba::HayError(*v) && Avisos().isEmpty();
   };
   for (auto _ : state) {
     const int i = Turno(hechas / kTandaArticulo);
@@ -875,7 +876,7 @@ bool TransferirUna(benchmark::State& state, frmQUARNEL_TRANSFERENCIAS& v, const 
   Avisos();
   state.SetIterationTime(Medir(caso, [&] { v.cmdAceptarTree_Click(); }));
   const QString avisos = Avisos();
-  if (v.HayError || !v.NumeroAsignado() || !avisos.isEmpty()) {
+  if (VentanaPrueba::HayError(v) || !v.NumeroAsignado() || !avisos.isEmpty()) {
     state.SkipWithError(qPrintable(QStringLiteral("transfer failed: ") + avisos));
     return false;
   }

@@ -64,13 +64,6 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   // The entry boxes 0..9, always found by DataField through Controles.IndiceCampo.
   ui::ControlArray<ui::TextBox> TxtFields{this, QStringLiteral("TxtFields")};
 
-  // ---- Form state ----
-  bool EsNuevo = false;
-  bool EsBorrado = false;
-  bool HayError = false;
-
-  // The document the window edits: its key, its proposal, its save and delete.
-  transfer::Documento Documento;
   // The number was taken by a save and does not change until the next reset.
   bool NumeroAsignado() const { return Documento.Numerado(); }
 
@@ -210,9 +203,14 @@ class frmQUARNEL_TRANSFERENCIAS : public ui::Form, public ControlesVentana {
   // End of validation, entry boxes, transfer by article, save and delete.
 
  private:
-  // The tests look at the state below through it.
+  // The tests, the stress program and the benchmarks look at the state below through it.
   friend struct VentanaPrueba;
 
+  bool EsNuevo = false;    // no stored document is on show: the key is a new document's
+  bool EsBorrado = false;  // a delete is under way: BorrarTransferencia acts only then
+  bool HayError = false;   // the outcome of the last check, save or delete
+  // The document the window edits: its key, its proposal, its save and delete.
+  transfer::Documento Documento;
   bool EnProceso = false;  // a command drives the window: the rules that complete it wait
   ui::TextBox* CampoActivo = nullptr;  // the box a lookup is for
   QString TablaActiva;

@@ -19,6 +19,7 @@
 #include "platform/ui/scripted_host.h"
 #include "transfer/frm_transferencias.h"
 #include "transfer/grabacion.h"
+#include "transfer/ventana_prueba.h"
 
 namespace estres {
 
@@ -273,7 +274,7 @@ void Operador::Preparar(int tab, Resultado& r) {
   // as the operator does on seeing the empty box.
   const bool sinNumero =
       huboPerdida_ && rt::Trim(v_.Campo(QStringLiteral("NUMERO")).Text()).isEmpty();
-  if (!v_.EsNuevo || sinNumero) {
+  if (!VentanaPrueba::EsNuevo(v_) || sinNumero) {
     v_.Barkon1()->OperatorPress(QStringLiteral("NUEVO"));
     Clasificar(r);
   }
@@ -510,7 +511,7 @@ Resultado Operador::Nuevo() {
   Proteger(r, [&] {
     v_.Barkon1()->OperatorPress(QStringLiteral("NUEVO"));
     Clasificar(r);
-    if (!v_.EsNuevo) Falla(r, QStringLiteral("NUEVO left no new document"));
+    if (!VentanaPrueba::EsNuevo(v_)) Falla(r, QStringLiteral("NUEVO left no new document"));
   });
   return r;
 }
@@ -542,7 +543,7 @@ Resultado Operador::Borrar() {
     Enter("LETRA", QStringLiteral("X"));
     Clasificar(r);
     if (!r.fallas.isEmpty()) return;
-    if (v_.EsNuevo || !barra.BotonHabilitado(QStringLiteral("BORRAR")))
+    if (VentanaPrueba::EsNuevo(v_) || !barra.BotonHabilitado(QStringLiteral("BORRAR")))
       return Falla(r, QStringLiteral("the stored document is not shown for deleting"));
     host_.QueueAnswer(ui::Mb::Yes);
     barra.OperatorPress(QStringLiteral("BORRAR"));

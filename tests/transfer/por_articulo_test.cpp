@@ -225,7 +225,7 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
 
   AceptarPropuesta();
   Enter("Cantidad", "7.5");
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   ASSERT_EQ(host.ModalShows(), QStringList{"frmPosicionEntradas"});
   ASSERT_EQ(v.GridPosicionDestino->Rows(), 3);
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 0), "B01");
@@ -236,7 +236,7 @@ TEST_F(PorArticulo, TheMainRoadSavesOneDocumentOfBalancedRows) {
   EXPECT_EQ(v.cmdAceptarART->ToolTipText(), "Transferir 7.5 Articulo: TOR1 Nrolote: L1");
 
   v.cmdAceptarART_Click();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_EQ(Filas(),
             "0001|00000001|X|TOR1|UN|-7.5|L1|   1|A01|o'neil|   1|05/03/2026\n"
@@ -288,9 +288,9 @@ TEST_F(PorArticulo, AnArticleWithoutLotsWritesRowsWithNoLot) {
   ASSERT_EQ(v.lblcantidad->Caption(), "3");
   AceptarPropuesta();
   Enter("Cantidad", "1.2345");
-  ASSERT_FALSE(v.HayError);
+  ASSERT_FALSE(VentanaPrueba::HayError(v));
   v.cmdAceptarART_Click();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas(),
             "0001|00000001|X|CLA1|UN|-1.2345|<null>|   1|A01|o'neil|   1|05/03/2026\n"
             "0001|00000001|X|CLA1|UN|1.2345|<null>|   1|B01|o'neil|   1|05/03/2026");
@@ -336,7 +336,7 @@ TEST_F(PorArticulo, TheChangedQuantityConfirmedWithEnterIsSaved) {
   Enter("Cantidad", "2");
   ASSERT_TRUE(v.Propuesta().has_value());
   v.cmdAceptarART_Click();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas(QStringLiteral("CANTIDAD < 0")),
             "0001|00000001|X|TOR1|UN|-2|L1|   1|A01|o'neil|   1|05/03/2026");
   v.cmdAceptarART_Click();
@@ -358,7 +358,7 @@ TEST_F(PorArticulo, ACommaDecimalWorkstationSavesTheQuantityItTyped) {
   Enter("Cantidad", "7,5");
   ASSERT_TRUE(v.Propuesta().has_value());
   v.cmdAceptarART_Click();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   // The rows read back in the workstation's form.
   EXPECT_EQ(Filas(),
             "0001|00000001|X|TOR1|UN|-7,5|L1|   1|A01|o'neil|   1|05/03/2026\n"
@@ -401,7 +401,7 @@ TEST_F(PorArticulo, StockMovedElsewhereMeanwhileRefusesTheSave) {
     sacar(numerado ? "00000002" : "00000001", "3");
     host.QueueAnswer(ui::Mb::OK);
     v.cmdAceptarART_Click();
-    EXPECT_TRUE(v.HayError);
+    EXPECT_TRUE(VentanaPrueba::HayError(v));
     EXPECT_EQ(v.NumeroAsignado(), numerado);
     EXPECT_EQ(Filas("USUARIO='o''neil'"), antes);
     ASSERT_EQ(host.MsgBoxes().size(), 1u);
@@ -427,10 +427,10 @@ TEST_F(PorArticulo, ADeleteThatWouldOverdrawADestinationIsRefused) {
       "'otro'), ('2026-03-05', 'TRP', '0002', '00000009', 'X', 'TOR1', 'UN', 3, 'L1', '   1', "
       "'B02', 'otro')"));
   const QString antes = Filas();
-  v.EsBorrado = true;
+  VentanaPrueba::EsBorrado(v) = true;
   host.QueueAnswer(ui::Mb::OK);
   v.BorrarTransferencia();
-  EXPECT_TRUE(v.HayError);
+  EXPECT_TRUE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas(), antes);
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, transfer::TextoBorradoSinStock());
@@ -481,12 +481,12 @@ TEST_F(PorArticulo, TheSaveAndTheDeleteReadThroughIndexes) {
       leidas << t;
   });
   v.cmdAceptarART_Click();
-  ASSERT_FALSE(v.HayError);
+  ASSERT_FALSE(VentanaPrueba::HayError(v));
   ASSERT_EQ(v.Campo("NUMERO").Text(), "00000022");
-  v.EsBorrado = true;
+  VentanaPrueba::EsBorrado(v) = true;
   v.BorrarTransferencia();
   ado::faults::OnStatement({});
-  ASSERT_FALSE(v.HayError);
+  ASSERT_FALSE(VentanaPrueba::HayError(v));
   ASSERT_EQ(Filas("NUMERO='00000022'"), "");
 
   const auto numero = [](const QString& s) {
@@ -526,13 +526,13 @@ TEST_F(PorArticulo, ACancelledProposalKeepsTheWindowAsItWas) {
                [](ui::Form& f) { static_cast<frmPosicionEntradas&>(f).Cancelar(); });
   // The same quantity again: the proposal the box still describes stays.
   Enter("Cantidad", "3");
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "3");
   ASSERT_TRUE(v.Propuesta().has_value());
   EXPECT_EQ(v.Propuesta()->Destinos.size(), 1u);
   // Another quantity: the old proposal went with the change, and a cancel brings none back.
   Enter("Cantidad", "2");
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_FALSE(v.Propuesta().has_value());
   EXPECT_EQ(v.GridPosicionDestino->TextMatrix(1, 2), "");
   EXPECT_EQ(v.GridLoteOrigen->TextMatrix(1, 0), "L1");
@@ -561,7 +561,7 @@ TEST_F(PorArticulo, TwoWorkstationsSavingAtOnceTakeTwoNumbers) {
   v.cmdAceptarART_Click();
   confirmar.join();
 
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(v.Campo("NUMERO").Text(), "00000002");
   EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 0);  // the other's row only
   EXPECT_EQ(Filas("NUMERO='00000002'").count('\n'), 1);  // origin and one destination
@@ -577,7 +577,7 @@ TEST_F(PorArticulo, AFailedFirstSaveLeavesNoRowsAndNoNumber) {
   ado::faults::FailStatement(QStringLiteral("'B01'"), 547, 1);
   host.QueueAnswer(ui::Mb::OK);
   v.cmdAceptarART_Click();
-  EXPECT_TRUE(v.HayError);
+  EXPECT_TRUE(VentanaPrueba::HayError(v));
   EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_EQ(Filas(), "");
@@ -647,7 +647,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
     v.cmdAceptarART_Click();
     ado::faults::OnStatement({});
     EXPECT_TRUE(cortada);
-    EXPECT_TRUE(v.HayError);
+    EXPECT_TRUE(VentanaPrueba::HayError(v));
     EXPECT_FALSE(VentanaPrueba::EnProceso(v));
     EXPECT_FALSE(v.NumeroAsignado());
     EXPECT_EQ(Filas(), "");
@@ -659,7 +659,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
     // be saved again.
     EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
     EXPECT_EQ(v.GridPosicionDestino->Rows(), 3);
-    EXPECT_TRUE(v.Documento.Propuesta().has_value());
+    EXPECT_TRUE(VentanaPrueba::Documento(v).Propuesta().has_value());
 
     // Meanwhile another workstation saves a document under the first number.
     ado::Connection otra;
@@ -670,7 +670,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
         "'2002', 1, '   1', 'Z9')"));
     host.ClearCalls();
     v.cmdAceptarART_Click();
-    EXPECT_FALSE(v.HayError);
+    EXPECT_FALSE(VentanaPrueba::HayError(v));
     EXPECT_EQ(v.Campo("NUMERO").Text(), "00000002");
     EXPECT_EQ(Filas("NUMERO='00000002'"),
               "0001|00000002|X|TOR1|UN|-7.5|L1|   1|A01|o'neil|   1|05/03/2026\n"
@@ -715,7 +715,7 @@ TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
   seguir.join();
   EXPECT_TRUE(detenido);
   EXPECT_LT(segundos.count(), 1.0 + 1.0);
-  EXPECT_TRUE(v.HayError);
+  EXPECT_TRUE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas(), "");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains("Query timeout expired"));
@@ -728,7 +728,7 @@ TEST_F(PorArticulo, AServerFrozenInASaveIsGivenUpAtTheCommandTimeout) {
   AceptarPropuesta();
   Enter("Cantidad", "7.5");
   v.cmdAceptarART_Click();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 2);
   EXPECT_TRUE(host.MsgBoxes().empty());
 }
@@ -772,7 +772,7 @@ TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
     listo = true;
     seguir.join();
     EXPECT_TRUE(detenido);
-    EXPECT_EQ(v.HayError, !c.grabado);
+    EXPECT_EQ(VentanaPrueba::HayError(v), !c.grabado);
     if (c.grabado) {
       EXPECT_TRUE(host.MsgBoxes().empty());
       EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 2);
@@ -808,7 +808,7 @@ TEST_F(PorArticulo, NoNumberLeftRefusesTheSave) {
   otra.Execute(QStringLiteral("UPDATE V_MV_STOCK_QUARNEL SET NUMERO='99999999'"));
   host.QueueAnswer(ui::Mb::OK);
   v.cmdAceptarART_Click();
-  EXPECT_TRUE(v.HayError);
+  EXPECT_TRUE(VentanaPrueba::HayError(v));
   EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_EQ(Filas("IDARTICULO='TOR1'"), "");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
@@ -834,13 +834,13 @@ TEST_F(PorArticulo, DeleteRemovesTheShownDocumentByItsHeldKey) {
   EXPECT_EQ(v.Campo("SUCURSAL").Text(), "0001");
   Enter("NUMERO", "1");
   Enter("LETRA", "x");
-  EXPECT_FALSE(v.EsNuevo);
+  EXPECT_FALSE(VentanaPrueba::EsNuevo(v));
   EXPECT_EQ(v.SSTab1->CurrentTab(), 2);
   v.Campo("NUMERO").SetText("00000002");
 
-  v.EsBorrado = true;
+  VentanaPrueba::EsBorrado(v) = true;
   v.BorrarTransferencia();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas("NUMERO='00000001'"), "");
   EXPECT_EQ(Filas("NUMERO='00000002'").count('\n'), 1);
 
@@ -866,19 +866,19 @@ TEST_F(PorArticulo, TheToolbarDeletesTheStoredDocumentShown) {
   EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
   Enter("NUMERO", "7");
   Enter("LETRA", "X");
-  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
   EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
 
   Enter("NUMERO", "1");
   Enter("LETRA", "X");
-  ASSERT_FALSE(v.EsNuevo);
+  ASSERT_FALSE(VentanaPrueba::EsNuevo(v));
   EXPECT_TRUE(barra.BotonHabilitado("BORRAR"));
   host.QueueAnswer(ui::Mb::Yes);
   barra.OperatorPress("BORRAR");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, "Esta seguro que desea eliminar la Transferencia?");
   EXPECT_EQ(Filas("NUMERO='00000001'"), "");
-  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
   EXPECT_FALSE(barra.BotonHabilitado("BORRAR"));
 }
 
@@ -907,12 +907,12 @@ TEST_F(PorArticulo, ADocumentOnlyLookedAtNeverReceivesRows) {
     Enter("SUCURSAL", "1");
     Enter("NUMERO", "5");
     Enter("LETRA", "X");
-    ASSERT_FALSE(v.EsNuevo);
+    ASSERT_FALSE(VentanaPrueba::EsNuevo(v));
     Enter("NUMERO", "77");
     Enter("LETRA", "X");
-    ASSERT_TRUE(v.EsNuevo);
+    ASSERT_TRUE(VentanaPrueba::EsNuevo(v));
     EXPECT_FALSE(v.NumeroAsignado());
-    EXPECT_FALSE(v.Documento.Clave().has_value());
+    EXPECT_FALSE(VentanaPrueba::Documento(v).Clave().has_value());
     if (porPosicion) {
       v.Campo("IdDeposito").SetText("   1");
       v.Campo("IdMotivoStock").SetText("1");
@@ -924,7 +924,7 @@ TEST_F(PorArticulo, ADocumentOnlyLookedAtNeverReceivesRows) {
       Enter("Cantidad", "1");
       v.cmdAceptarART_Click();
     }
-    EXPECT_FALSE(v.HayError);
+    EXPECT_FALSE(VentanaPrueba::HayError(v));
     EXPECT_EQ(Filas("NUMERO='00000005'").count('\n'), 1);  // its two rows, untouched
     EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 1);
     EXPECT_EQ(Filas("NUMERO='00000006'").count('\n'), 1);
@@ -948,7 +948,7 @@ TEST_F(PorArticulo, AfterEverySaveTheHeaderShowsTheKeyWritten) {
   v.Campo("idPosicionOrigen").SetText("B01");
   v.Campo("idPosicionDestino").SetText("B02");
   v.cmdAceptarTree_Click();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas("NUMERO='00000001'").count('\n'), 3);  // two rows of each transfer
   EXPECT_EQ(Filas("NUMERO='00000009'"), "");
   EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
@@ -971,7 +971,7 @@ TEST_F(PorArticulo, AKeyTypedWithoutItsZerosShowsActsOnTheDocumentItNames) {
   v.Campo("SUCURSAL").SetText("1");
   v.Campo("NUMERO").SetText("1");
   Enter("LETRA", "x");
-  ASSERT_FALSE(v.EsNuevo);
+  ASSERT_FALSE(VentanaPrueba::EsNuevo(v));
   EXPECT_EQ(v.Campo("SUCURSAL").Text(), "0001");
   EXPECT_EQ(v.Campo("NUMERO").Text(), "00000001");
   EXPECT_EQ(v.Campo("LETRA").Text(), "X");
@@ -993,7 +993,7 @@ TEST_F(PorArticulo, AKeyTypedWithoutItsZerosShowsActsOnTheDocumentItNames) {
   host.QueueAnswer(ui::Mb::Yes);
   barra.OperatorPress("BORRAR");
   EXPECT_EQ(Filas("NUMERO='00000001'"), "");
-  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
 }
 
 // The lots shown belong to the origin row they were read for: choosing another origin row
@@ -1038,7 +1038,7 @@ TEST_F(PorArticulo, AnotherOriginRowTakesTheLotsAndTheQuantityWithIt) {
   AceptarPropuesta();
   Enter("Cantidad", "3");
   v.cmdAceptarART->OperatorClick();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas("CANTIDAD < 0"), "0001|00000001|X|TOR1|UN|-3|L3|   1|B02|o'neil|   1|05/03/2026");
   EXPECT_TRUE(host.MsgBoxes().empty());
 }
@@ -1132,7 +1132,7 @@ TEST_F(PorArticulo, DatosValidosChecksEveryBoxUpToTheFirstFailure) {
   v.Campo("IdMotivoStock").SetText("1");
   host.QueueAnswer(ui::Mb::OK);
   EXPECT_FALSE(v.DatosValidos(true));
-  EXPECT_TRUE(v.HayError);
+  EXPECT_TRUE(VentanaPrueba::HayError(v));
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, "Debe Informar el Articulo");  // box 4 comes first
   host.ClearCalls();
@@ -1177,7 +1177,7 @@ TEST_F(PorArticulo, EscNeverValidatesABox) {
     int esc = ui::Key::Escape;
     v.TxtFields_KeyDown(t.Index(), esc, 0);
     EXPECT_TRUE(host.MsgBoxes().empty());
-    EXPECT_FALSE(v.HayError);
+    EXPECT_FALSE(VentanaPrueba::HayError(v));
   }
 }
 
@@ -1234,7 +1234,7 @@ TEST_F(PorArticulo, ValidationMessages) {
     ui::TextBox& t = v.Campo(QString::fromLatin1(c.dataField));
     t.SetText(QString::fromUtf8(c.texto));
     v.CampoValida(t, true);
-    EXPECT_EQ(v.HayError, falla);
+    EXPECT_EQ(VentanaPrueba::HayError(v), falla);
     EXPECT_EQ(t.Text(), c.queda);
     if (falla) {
       ASSERT_EQ(host.MsgBoxes().size(), 1u);

@@ -296,10 +296,10 @@ TEST_F(Posiciones, MovesEveryBalanceUnderTheOriginOncePerRecord) {
   Posicionar("A01", "B011");
   v.cmdAceptarTree->OperatorClick();
 
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_TRUE(v.NumeroAsignado());
-  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
   EXPECT_EQ(Movimientos(), (QStringList{
                                "0001|00000001|X|1001|UN  |-10|L1|   1|A01|oper|   1|05/03/2026",
                                "0001|00000001|X|1001|UN  |10|L1|   1|B011|oper|   1|05/03/2026",
@@ -439,7 +439,7 @@ TEST_F(Posiciones, ABalanceMovesInItsPositionsUnitAndEmptiesTheOrigin) {
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   Posicionar("A01", "B011");
   v.cmdAceptarTree->OperatorClick();
-  EXPECT_FALSE(v.HayError);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas("SELECT TRIM(IDUNIDADBASE), CANTIDAD, IDPOSICION FROM V_MV_STOCK_QUARNEL "
                   "WHERE TC = 'TRP' ORDER BY id"),
             (QStringList{"UN|-7|A011", "UN|7|B011"}));
@@ -498,7 +498,7 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   host.QueueAnswer(ui::Mb::OK);  // the executor's message
   Posicionar("A01", "B011");
   v.cmdAceptarTree->OperatorClick();
-  EXPECT_TRUE(v.HayError);
+  EXPECT_TRUE(VentanaPrueba::HayError(v));
   EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_FALSE(VentanaPrueba::EnProceso(v));
   EXPECT_TRUE(Movimientos().isEmpty());
@@ -524,7 +524,7 @@ TEST_F(Posiciones, ADocumentThatMovedADebtCanBeDeleted) {
   v.Campo("NUMERO").SetText("1");
   v.Campo("LETRA").SetText("X");
   v.CampoValida(v.Campo("LETRA"), true);
-  ASSERT_FALSE(v.EsNuevo);
+  ASSERT_FALSE(VentanaPrueba::EsNuevo(v));
   host.QueueAnswer(ui::Mb::Yes);
   barra.OperatorPress("BORRAR");
   EXPECT_TRUE(Movimientos().isEmpty());
@@ -690,19 +690,19 @@ TEST_F(Posiciones, CommandsAskWhereTheyMustAndOtherWordsDoNothing) {
   orden("NADA");
   EXPECT_TRUE(host.MsgBoxes().empty());
 
-  v.EsNuevo = false;
+  VentanaPrueba::EsNuevo(v) = false;
   host.QueueAnswer(ui::Mb::No);
   orden("Borrar");
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].prompt, "Esta seguro que desea eliminar la Transferencia?");
   EXPECT_EQ(host.MsgBoxes()[0].style, ui::Mb::YesNo | ui::Mb::Question | ui::Mb::DefaultButton2);
-  EXPECT_FALSE(v.EsBorrado);
-  EXPECT_FALSE(v.EsNuevo);
+  EXPECT_FALSE(VentanaPrueba::EsBorrado(v));
+  EXPECT_FALSE(VentanaPrueba::EsNuevo(v));
 
   host.QueueAnswer(ui::Mb::Yes);
   orden("BORRAR");
-  EXPECT_TRUE(v.EsNuevo);  // reset to a new document
-  EXPECT_FALSE(v.EsBorrado);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));  // reset to a new document
+  EXPECT_FALSE(VentanaPrueba::EsBorrado(v));
   EXPECT_FALSE(VentanaPrueba::EnProceso(v));
 
   // CANCELAR answered No leaves the entry as it is; Yes resets it.
@@ -726,9 +726,9 @@ TEST_F(Posiciones, CommandsAskWhereTheyMustAndOtherWordsDoNothing) {
   EXPECT_TRUE(host.MsgBoxes().empty());
 
   // NUEVO through the toolbar's shortcut path leaves a new document.
-  v.EsNuevo = false;
+  VentanaPrueba::EsNuevo(v) = false;
   orden("Nuevo");
-  EXPECT_TRUE(v.EsNuevo);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
   EXPECT_TRUE(v.Campo("LETRA").Enabled());
 }
 

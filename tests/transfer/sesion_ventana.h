@@ -20,21 +20,7 @@
 #include "platform/runtime/err.h"
 #include "support/sesion_base.h"
 #include "transfer/frm_transferencias.h"
-
-// The window's own state, as the tests check it.
-struct VentanaPrueba {
-  static bool EnProceso(const frmQUARNEL_TRANSFERENCIAS& v) { return v.EnProceso; }
-  static const ui::TextBox* CampoActivo(const frmQUARNEL_TRANSFERENCIAS& v) {
-    return v.CampoActivo;
-  }
-  static const QString& TablaActiva(const frmQUARNEL_TRANSFERENCIAS& v) { return v.TablaActiva; }
-  static AutoNew<ado::Recordset>& RsDocumento(frmQUARNEL_TRANSFERENCIAS& v) {
-    return v.RsDocumento;
-  }
-  static const QString& NombreReporte(const frmQUARNEL_TRANSFERENCIAS& v) {
-    return v.NombreReporte;
-  }
-};
+#include "ventana_prueba.h"
 
 class SesionVentana : public SesionBase {
  protected:

@@ -81,8 +81,8 @@ TEST_F(Ventana, StartUpLeavesANewDocumentWithTheDefaults) {
   EXPECT_EQ(v.CmbLista->ListIndex(), 0);
   EXPECT_EQ(VentanaPrueba::TablaActiva(v), "Stk_Quarnel_Sin_Asignar");
   EXPECT_EQ(VentanaPrueba::RsDocumento(v)->State(), ado::adStateOpen);
-  EXPECT_TRUE(v.EsNuevo);
-  EXPECT_FALSE(v.EsBorrado);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
+  EXPECT_FALSE(VentanaPrueba::EsBorrado(v));
   EXPECT_FALSE(v.NumeroAsignado());
 
   EXPECT_EQ(Caja("SUCURSAL"), "0001");
@@ -298,7 +298,7 @@ TEST_F(Ventana, AFailingNumberQueryLeavesNoStaleNumber) {
 TEST_F(Ventana, AFixedNumberIsNeitherReadAgainNorTouched) {
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   ASSERT_EQ(Caja("NUMERO"), "00000001");
-  v.Documento.Grabar([](const transfer::ClaveDocumento&) { return QStringList(); });
+  VentanaPrueba::Documento(v).Grabar([](const transfer::ClaveDocumento&) { return QStringList(); });
   v.Campo("NUMERO").SetText("00000001");
   v.Campo("LETRA").SetText("Z");
   ado::faults::FailStatement(QStringLiteral("V_MV_STOCK_QUARNEL"), 208, -1);  // would show a box
@@ -369,9 +369,9 @@ TEST_F(Ventana, InicializaResetsWithoutMovingTheCurrentTab) {
   v.SSTab1->SetCurrentTab(2);
   int clicks = 0;
   v.SSTab1->OnTabClick = [&](int) { ++clicks; };
-  v.EsNuevo = false;
-  v.EsBorrado = true;
-  v.Documento.Grabar([](const transfer::ClaveDocumento&) { return QStringList(); });
+  VentanaPrueba::EsNuevo(v) = false;
+  VentanaPrueba::EsBorrado(v) = true;
+  VentanaPrueba::Documento(v).Grabar([](const transfer::ClaveDocumento&) { return QStringList(); });
   v.Detalleon(true);
   v.Campo("IdArticulo").SetText("1001");
   v.GridDetalle->SetTextMatrix(0, 0, "Articulo");
@@ -382,8 +382,8 @@ TEST_F(Ventana, InicializaResetsWithoutMovingTheCurrentTab) {
   EXPECT_TRUE(v.SSTab1->TabEnabled(0));
   EXPECT_TRUE(v.SSTab1->TabEnabled(1));
   EXPECT_FALSE(v.SSTab1->TabEnabled(2));
-  EXPECT_TRUE(v.EsNuevo);
-  EXPECT_FALSE(v.EsBorrado);
+  EXPECT_TRUE(VentanaPrueba::EsNuevo(v));
+  EXPECT_FALSE(VentanaPrueba::EsBorrado(v));
   EXPECT_FALSE(v.NumeroAsignado());
   EXPECT_TRUE(v.Campo("NUMERO").Enabled());
   EXPECT_EQ(Caja("IdArticulo"), "");
