@@ -356,21 +356,25 @@ struct PgRow {
   db.Run("COMMIT");
 }
 
+// Reads the answers of `queries` commands of a pipeline, each a success, and of the sync after
+// them.
+void PgPipelineResults(PGconn* raw, int queries) {
+  for (int q = 0; q < queries; ++q) {
+    PGresult* r = PQgetResult(raw);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+    if (PQgetResult(raw) != nullptr) std::abort();  // the end of that query's results
+  }
+  PGresult* sync = PQgetResult(raw);
+  if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::abort();
+  PQclear(sync);
+}
+
 // The prepared INSERT pipelined: blocks of 1,000 sent at once, each block's results read before
 // the next is sent (so that neither side's buffers fill up).
 [[gnu::noinline]] void PgRawPipelinedOnce(PgBenchDb& db) {
   constexpr int kBlock = 1000;
-  auto results = [&](int queries) {
-    for (int q = 0; q < queries; ++q) {
-      PGresult* r = PQgetResult(db.raw);
-      if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
-      PQclear(r);
-      if (PQgetResult(db.raw) != nullptr) std::abort();  // the end of that query's results
-    }
-    PGresult* sync = PQgetResult(db.raw);
-    if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::abort();
-    PQclear(sync);
-  };
+  auto results = [&](int queries) { PgPipelineResults(db.raw, queries); };
   if (PQenterPipelineMode(db.raw) != 1) std::abort();
   PQsendQueryParams(db.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
   PQsendPrepare(db.raw, "", kPgInsert, 3, nullptr);
@@ -530,17 +534,7 @@ void PgEmptyShapeTables(PgBenchDb& db) {
 // block's answers read before the next is sent), in one transaction.
 [[gnu::noinline]] void PgRawShapesPipelinedOnce(PgBenchDb& db, int shapes) {
   constexpr int kBlock = 1000;
-  auto results = [&](int queries) {
-    for (int q = 0; q < queries; ++q) {
-      PGresult* r = PQgetResult(db.raw);
-      if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
-      PQclear(r);
-      if (PQgetResult(db.raw) != nullptr) std::abort();
-    }
-    PGresult* sync = PQgetResult(db.raw);
-    if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::abort();
-    PQclear(sync);
-  };
+  auto results = [&](int queries) { PgPipelineResults(db.raw, queries); };
   if (PQenterPipelineMode(db.raw) != 1) std::abort();
   PQsendQueryParams(db.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
   for (int k = 0; k < shapes; ++k) {
