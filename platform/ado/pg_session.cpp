@@ -583,8 +583,11 @@ bool StalePlan(const PGresult* r) {
          std::strstr(PQresultErrorMessage(r), "cached plan must not change result type");
 }
 
+// The savepoint and the release of each statement in a transaction, prepared once per session.
 constexpr char kSavepoint[] = "SAVEPOINT ado_statement";
+constexpr char kSavepointName[] = "ado_savepoint";
 constexpr char kRelease[] = "RELEASE ado_statement";
+constexpr char kReleaseName[] = "ado_release";
 // Inside a transaction: statements sent between two syncs, and answers that may be waiting
 // before the sending stops to read them.
 constexpr int kStatementsPerSync = 100;
@@ -620,6 +623,14 @@ class PgSession::Pipeline {
       PQsetnonblocking(c, 1);
       active_ = true;
     }
+    bool sent = true;
+    if (guarded_ && !s_.savepointPrepared_) {
+      sent = PQsendPrepare(c, kSavepointName, kSavepoint, 0, nullptr) &&
+             PQsendPrepare(c, kReleaseName, kRelease, 0, nullptr);
+      commands_.push_back({Command::Setup, i, {}});
+      commands_.push_back({Command::Setup, i, {}});
+      s_.savepointPrepared_ = true;  // until the server says otherwise
+    }
     const BatchPlan::Statement& st = plan_.statements[i];
     const int n = int(st.literals);
     values_.resize(size_t(n));
@@ -639,9 +650,8 @@ class PgSession::Pipeline {
         values_[k] = number;
       }
     }
-    bool sent = true;
     if (guarded_) {
-      sent = PQsendQueryParams(c, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0);
+      sent = sent && PQsendQueryPrepared(c, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
       commands_.push_back({Command::Savepoint, i, {}});
     }
     if (prepare) {
@@ -653,7 +663,7 @@ class PgSession::Pipeline {
     sent = sent && PQsendQueryPrepared(c, name.constData(), n, values_.data(), nullptr, nullptr, 0);
     commands_.push_back({Command::Statement, i, prepare ? nullptr : shape});
     if (guarded_) {
-      sent = sent && PQsendQueryParams(c, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0);
+      sent = sent && PQsendQueryPrepared(c, kReleaseName, 0, nullptr, nullptr, nullptr, 0);
       commands_.push_back({Command::Release, i, {}});
     }
     if (!sent) return Lost(i);
@@ -672,7 +682,8 @@ class PgSession::Pipeline {
     Leave();
     std::optional<ProviderFailure> f = std::move(failure_);
     failure_.reset();
-    if (f && guarded_ && failedKind_ != Command::Savepoint) s_.RollBackStatement();
+    if (f && guarded_ && failedKind_ != Command::Setup && failedKind_ != Command::Savepoint)
+      s_.RollBackStatement();
     if (f && (!retry_ || lost_)) throw *f;
     if (rowset_) {
       result_.rowset = s_.MakeSnapshot(rowset_.get(), plan_.Text(rowsetStatement_), false);
@@ -684,7 +695,7 @@ class PgSession::Pipeline {
 
  private:
   struct Command {
-    enum Kind : uint8_t { Savepoint, Prepare, Statement, Release, Sync } kind;
+    enum Kind : uint8_t { Setup, Savepoint, Prepare, Statement, Release, Sync } kind;
     size_t statement;
     std::shared_ptr<StatementShape> shape;  // a Prepare's, or the Statement's of a prepared shape
   };
@@ -744,11 +755,13 @@ class PgSession::Pipeline {
     }
     awaitingEnd_ = true;
     const ExecStatusType st = PQresultStatus(r.get());
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+    if (!ok && c.kind == Command::Setup) s_.savepointPrepared_ = false;
     if (st == PGRES_PIPELINE_ABORTED) {
       if (c.kind == Command::Prepare) Forget(*c.shape, c.statement);  // never made
       return;
     }
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY) {
+    if (!ok) {
       if (failure_) {  // after the failure (the transaction is aborted): nothing was made
         if (c.kind == Command::Prepare) Forget(*c.shape, c.statement);
         return;

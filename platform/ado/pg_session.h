@@ -171,6 +171,7 @@ class PgSession {
   // The statements prepared on the session, by the shape they were prepared for.
   std::vector<std::pair<std::weak_ptr<StatementShape>, QByteArray>> prepared_;
   int preparedNames_ = 0;
+  bool savepointPrepared_ = false;  // the savepoint and release of pipelined statements
 };
 
 }  // namespace ado
