@@ -18,7 +18,9 @@
 // statements go out pipelined, each still between its savepoint and its release, and the
 // answers are read as they come: the first failure ends the batch there (the server skips what
 // was sent after it), rolls back to that statement's savepoint and is reported as the failure of
-// that statement, as if the batch had gone one statement at a time.
+// that statement, as if the batch had gone one statement at a time. The batch progress and the
+// fault hooks hear of each statement as it is sent, so after a failure they may have heard of a
+// few that were sent behind it, which the server skipped.
 //
 // Keyed snapshots carry, per row, the row's physical address (ctid) and the low 16 bits of the
 // transaction that wrote that version (xmin), packed into Snapshot::rowids. An update or delete
