@@ -356,21 +356,25 @@ struct PgRow {
   db.Run("COMMIT");
 }
 
+// Reads the answers of `queries` commands of a pipeline, each a success, and of the sync after
+// them.
+void PgPipelineResults(PGconn* raw, int queries) {
+  for (int q = 0; q < queries; ++q) {
+    PGresult* r = PQgetResult(raw);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
+    PQclear(r);
+    if (PQgetResult(raw) != nullptr) std::abort();  // the end of that query's results
+  }
+  PGresult* sync = PQgetResult(raw);
+  if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::abort();
+  PQclear(sync);
+}
+
 // The prepared INSERT pipelined: blocks of 1,000 sent at once, each block's results read before
 // the next is sent (so that neither side's buffers fill up).
 [[gnu::noinline]] void PgRawPipelinedOnce(PgBenchDb& db) {
   constexpr int kBlock = 1000;
-  auto results = [&](int queries) {
-    for (int q = 0; q < queries; ++q) {
-      PGresult* r = PQgetResult(db.raw);
-      if (PQresultStatus(r) != PGRES_COMMAND_OK) std::abort();
-      PQclear(r);
-      if (PQgetResult(db.raw) != nullptr) std::abort();  // the end of that query's results
-    }
-    PGresult* sync = PQgetResult(db.raw);
-    if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC) std::abort();
-    PQclear(sync);
-  };
+  auto results = [&](int queries) { PgPipelineResults(db.raw, queries); };
   if (PQenterPipelineMode(db.raw) != 1) std::abort();
   PQsendQueryParams(db.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
   PQsendPrepare(db.raw, "", kPgInsert, 3, nullptr);
@@ -499,11 +503,92 @@ void PgBatch(benchmark::State& state) {
                      {"raw_pipelined", [&] { PgRawPipelinedOnce(db); }, empty, {}, {}, {}}});
 }
 
+// ---- PostgreSQL: shapes ---------------------------------------------------------------------
+
+// The name of shape table k ("s<k>"), also the name of its prepared INSERT.
+std::string ShapeTable(int k) {
+  char name[16];
+  std::snprintf(name, sizeof name, "s%d", k);
+  return name;
+}
+
+// The shape tables on the server, made on first use.
+void PgShapeTables(PgBenchDb& db) {
+  static bool made = false;
+  if (made) return;
+  std::string sql;
+  for (int k = 0; k < kShapeTables; ++k)
+    sql += "CREATE TABLE " + ShapeTable(k) +
+           " (id INTEGER, code VARCHAR(25) COLLATE sqlserver, qty NUMERIC(18,4));";
+  db.Run(sql.c_str());
+  made = true;
+}
+
+void PgEmptyShapeTables(PgBenchDb& db) {
+  std::string sql = "TRUNCATE ";
+  for (int k = 0; k < kShapeTables; ++k) sql += (k ? ", " : "") + ShapeTable(k);
+  db.Run(sql.c_str());
+}
+
+// The same rows through one INSERT prepared per table, pipelined in blocks of 1,000 (each
+// block's answers read before the next is sent), in one transaction.
+[[gnu::noinline]] void PgRawShapesPipelinedOnce(PgBenchDb& db, int shapes) {
+  constexpr int kBlock = 1000;
+  auto results = [&](int queries) { PgPipelineResults(db.raw, queries); };
+  if (PQenterPipelineMode(db.raw) != 1) std::abort();
+  PQsendQueryParams(db.raw, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  for (int k = 0; k < shapes; ++k) {
+    const std::string name = ShapeTable(k);
+    const std::string sql = "INSERT INTO " + name + " (id, code, qty) VALUES ($1, $2, $3)";
+    PQsendPrepare(db.raw, name.c_str(), sql.c_str(), 3, nullptr);
+  }
+  PQpipelineSync(db.raw);
+  results(1 + shapes);
+  for (int from = 0; from < kStatements; from += kBlock) {
+    const int to = std::min(kStatements, from + kBlock);
+    for (int i = from; i < to; ++i) {
+      const PgRow row(i);
+      const std::string name = ShapeTable(i % shapes);
+      PQsendQueryPrepared(db.raw, name.c_str(), 3, row.values, nullptr, nullptr, 0);
+    }
+    PQpipelineSync(db.raw);
+    results(to - from);
+  }
+  PQsendQueryParams(db.raw, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  for (int k = 0; k < shapes; ++k)
+    PQsendQueryParams(db.raw, ("DEALLOCATE " + ShapeTable(k)).c_str(), 0, nullptr, nullptr, nullptr,
+                      nullptr, 0);
+  PQpipelineSync(db.raw);
+  results(1 + shapes);
+  if (PQexitPipelineMode(db.raw) != 1) std::abort();
+}
+
+// 10,000 INSERTs cycling through 8 and through 100 shapes (one table each), sent as one Execute
+// in one transaction, against the translated text run at once (PQexec, one round trip) and
+// against one prepared INSERT per table, pipelined.
+void PgShapes(benchmark::State& state) {
+  PgBenchDb& db = PgDb();
+  PgShapeTables(db);
+  const int shapes = int(state.range(0));
+  const QString batch = ShapesBatch(shapes);
+  std::string exec = "BEGIN;\n";
+  for (int i = 0; i < kStatements; ++i)
+    for (const QString& s : ado::TranslateBatch(ShapeInsert(i, shapes), ado::SqlTarget::Postgres))
+      exec += s.toStdString() + ";\n";
+  exec += "COMMIT;";
+  auto empty = [&] { PgEmptyShapeTables(db); };
+  SideBySide(state,
+             {{"ado", [&] { AdoBatchOnce(*db.cnn, batch); }, empty, {}, {}, {}},
+              {"raw_exec", [&] { PgRawExecOnce(db, exec); }, empty, {}, {}, {}},
+              {"raw_pipelined", [&] { PgRawShapesPipelinedOnce(db, shapes); }, empty, {}, {}, {}}});
+}
+
 BENCHMARK(Snapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Batch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Shapes)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgBatch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PgShapes)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -222,26 +222,14 @@ BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
   auto refused = [this](const rt::Error& e) {
     Fail({{MakeProviderError(kNativeSyntax, e.Description())}});
   };
-  if (pg_) {
-    std::vector<QString> statements;
-    try {
-      statements = TranslateBatch(sqlServerText, SqlTarget::Postgres);
-    } catch (const rt::Error& e) {
-      refused(e);
-    }
-    try {
-      return pg_->Run(statements, keyed, tranCount_);
-    } catch (const ProviderFailure& f) {
-      Fail(f);
-    }
-  }
   BatchPlan plan;
   try {
-    plan = statements_->Plan(sqlServerText);
+    plan = pg_ ? pg_->Plan(sqlServerText) : statements_->Plan(sqlServerText);
   } catch (const rt::Error& e) {
     refused(e);
   }
   try {
+    if (pg_) return pg_->Run(plan, keyed, tranCount_);
     return RunBatch(db_, *statements_, plan, keyed, &tranCount_);
   } catch (const ProviderFailure& f) {
     Fail(f);

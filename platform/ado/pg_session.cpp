@@ -5,8 +5,14 @@
 #include <poll.h>
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <cstring>
+#include <deque>
+#include <limits>
 #include <thread>
 
 #include "platform/ado/pg_rows.h"
@@ -293,7 +299,8 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
       database_(database),
       user_(user),
       password_(password),
-      timeout_(commandTimeout) {
+      timeout_(commandTimeout),
+      shapes_(std::make_unique<StatementCache>(256, SqlTarget::Postgres)) {
   const long ms = std::min(commandTimeout, 2000000L) * 1000;
   const QByteArray host = address.host.toUtf8();
   const QByteArray port = QByteArray::number(address.port);
@@ -302,8 +309,11 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   const QByteArray db = database.trimmed().toLower().toUtf8();
   const QByteArray u = user.trimmed().toLower().toUtf8();
   const QByteArray pw = password.toUtf8();
-  // Dates as ISO text and day-first text read day first, as the system writes them.
-  const QByteArray options = "-c DateStyle=ISO,DMY " + TimeoutSettings(ms, "-c ", "=", " ");
+  // Dates as ISO text and day-first text read day first, as the system writes them. A statement
+  // prepared for a shape is planned for its values each time, as its text would be: the plans
+  // stay those of the statements as written.
+  const QByteArray options = "-c DateStyle=ISO,DMY -c plan_cache_mode=force_custom_plan " +
+                             TimeoutSettings(ms, "-c ", "=", " ");
   std::vector<const char*> keys = {"host",
                                    "port",
                                    "dbname",
@@ -413,10 +423,6 @@ PgSession::Result PgSession::Exec(const QString& sql,
     const ExecStatusType st = PQresultStatus(r);
     return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
   };
-  auto rollBack = [&] {
-    if (PQstatus(conn_) == CONNECTION_OK)
-      Call("ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement");
-  };
   if (guarded && params.empty()) {
     // The savepoint, the statement and the release in one round trip: the server answers each
     // in turn and skips the rest after a failure.
@@ -426,7 +432,7 @@ PgSession::Result PgSession::Exec(const QString& sql,
       Fail(results.empty() ? nullptr : results.front().get());
     if (results.size() < 2) Fail(nullptr);
     if (failed(results[1].get())) {
-      rollBack();
+      RollBackStatement();
       Fail(results[1].get());
     }
     return Result{std::move(results[1])};
@@ -440,11 +446,16 @@ PgSession::Result PgSession::Exec(const QString& sql,
   std::vector<ResultHandle> all = CallAll(text, &values);
   Result res{all.empty() ? ResultHandle() : std::move(all.back())};
   if (!res.get() || failed(res.get())) {
-    if (guarded) rollBack();
+    if (guarded) RollBackStatement();
     Fail(res.get());
   }
   if (guarded) Call("RELEASE ado_statement");
   return res;
+}
+
+void PgSession::RollBackStatement() {
+  if (conn_ && PQstatus(conn_) == CONNECTION_OK)
+    Call("ROLLBACK TO SAVEPOINT ado_statement; RELEASE ado_statement");
 }
 
 void PgSession::Transaction(const QString& kind, int& count) {
@@ -497,34 +508,432 @@ BatchResult PgSession::Run(const std::vector<QString>& statements, bool keyed, i
   for (const QString& text : statements) {
     if (progress) progress(done++, statements.size());
     if (auto native = faults::TakeStatementFailure(text)) ThrowNative(*native);
-    if (text == QLatin1String("BEGIN") || text == QLatin1String("COMMIT") ||
-        text == QLatin1String("ROLLBACK")) {
-      Transaction(text, tranCount);
-      continue;
-    }
-    if (keyed && !result.rowset) {
-      const QString withKey = WithRowKey(text);
-      if (!withKey.isEmpty()) {
-        try {
-          Result r = Exec(withKey);
-          if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
-            result.rowset = MakeSnapshot(r.get(), text, true);
-            continue;
-          }
-        } catch (const ProviderFailure&) {
-          // Not a table (a view has no row addresses): read it without keys, as below.
-          if (PQstatus(conn_) != CONNECTION_OK) throw;
-        }
-      }
-    }
-    Result r = Exec(text);
-    if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && !result.rowset) {
-      result.rowset = MakeSnapshot(r.get(), text, false);
-    } else if (IsWrite(PQcmdStatus(r.get()))) {
-      result.recordsAffected += std::atol(PQcmdTuples(r.get()));
-    }
+    RunText(text, keyed, result, tranCount);
   }
   return result;
+}
+
+void PgSession::RunText(const QString& text, bool keyed, BatchResult& result, int& tranCount) {
+  if (text == QLatin1String("BEGIN") || text == QLatin1String("COMMIT") ||
+      text == QLatin1String("ROLLBACK")) {
+    Transaction(text, tranCount);
+    return;
+  }
+  if (keyed && !result.rowset) {
+    const QString withKey = WithRowKey(text);
+    if (!withKey.isEmpty()) {
+      try {
+        Result r = Exec(withKey);
+        if (PQresultStatus(r.get()) == PGRES_TUPLES_OK) {
+          result.rowset = MakeSnapshot(r.get(), text, true);
+          return;
+        }
+      } catch (const ProviderFailure&) {
+        // Not a table (a view has no row addresses): read it without keys, as below.
+        if (PQstatus(conn_) != CONNECTION_OK) throw;
+      }
+    }
+  }
+  Result r = Exec(text);
+  if (PQresultStatus(r.get()) == PGRES_TUPLES_OK && !result.rowset) {
+    result.rowset = MakeSnapshot(r.get(), text, false);
+  } else if (IsWrite(PQcmdStatus(r.get()))) {
+    result.recordsAffected += std::atol(PQcmdTuples(r.get()));
+  }
+}
+
+// ---- Batches of planned statements ----------------------------------------------------------
+
+namespace {
+
+// The server's type of each literal of statement `i`, as it reads the literal written in the
+// text: an integer is int4 when it fits, else int8; a number with a point or an exponent is
+// numeric; a string is left for the server to infer, as it infers a quoted literal's.
+QByteArray LiteralTypes(const BatchPlan& plan, size_t i) {
+  const BatchPlan::Statement& s = plan.statements[i];
+  QByteArray types(qsizetype(s.literals), 's');
+  for (size_t k = 0; k < s.literals; ++k) {
+    const Literal& lit = plan.literals[s.firstLiteral + k];
+    if (lit.kind == Literal::Integer)
+      types[qsizetype(k)] = lit.integer <= std::numeric_limits<int32_t>::max() ? 'i' : 'l';
+    else if (lit.kind == Literal::Double)
+      types[qsizetype(k)] = 'n';
+  }
+  return types;
+}
+
+unsigned TypeOid(char type) {
+  switch (type) {
+    case 'i':
+      return 23;  // int4
+    case 'l':
+      return 20;  // int8
+    case 'n':
+      return 1700;  // numeric
+    default:
+      return 0;  // unknown: inferred from where it stands
+  }
+}
+
+// A prepared statement whose result columns changed since it was prepared (a table altered):
+// the server refuses it before it runs anything.
+bool StalePlan(const PGresult* r) {
+  const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  return state && std::strcmp(state, "0A000") == 0 &&
+         std::strstr(PQresultErrorMessage(r), "cached plan must not change result type");
+}
+
+// The savepoint and the release of each statement in a transaction, prepared once per session.
+constexpr char kSavepoint[] = "SAVEPOINT ado_statement";
+constexpr char kSavepointName[] = "ado_savepoint";
+constexpr char kRelease[] = "RELEASE ado_statement";
+constexpr char kReleaseName[] = "ado_release";
+// Inside a transaction: statements sent between two syncs, and answers that may be waiting
+// before the sending stops to read them.
+constexpr int kStatementsPerSync = 100;
+constexpr size_t kCommandsInFlight = 4000;
+
+}  // namespace
+
+// The statements of a batch sent as prepared shapes in libpq's pipeline mode, and the reading
+// of their answers in order. Outside a transaction each statement is synced and read at once:
+// it commits on its own, and nothing after a failure runs.
+class PgSession::Pipeline {
+ public:
+  Pipeline(PgSession& session, const BatchPlan& plan, BatchResult& result)
+      : s_(session), plan_(plan), result_(result) {}
+  ~Pipeline() { Leave(); }
+  Pipeline(const Pipeline&) = delete;
+  Pipeline& operator=(const Pipeline&) = delete;
+
+  // Whether a statement run now goes under a savepoint.
+  bool Guarded() const {
+    return active_ ? guarded_ : s_.conn_ && PQtransactionStatus(s_.conn_) == PQTRANS_INTRANS;
+  }
+  bool HasRowset() const { return rowset_ || result_.rowset; }
+  bool Failed() const { return failure_.has_value(); }
+
+  // Sends statement `i` as the shape's statement `name`, prepared first when `prepare`.
+  void Send(size_t i, const std::shared_ptr<StatementShape>& shape, const QByteArray& types,
+            const QByteArray& name, bool prepare) {
+    PGconn* c = s_.conn_;
+    if (!active_) {
+      guarded_ = Guarded();
+      if (!c || !PQenterPipelineMode(c)) return Lost(i);
+      PQsetnonblocking(c, 1);
+      active_ = true;
+    }
+    bool sent = true;
+    if (guarded_ && !s_.savepointPrepared_) {
+      sent = PQsendPrepare(c, kSavepointName, kSavepoint, 0, nullptr) &&
+             PQsendPrepare(c, kReleaseName, kRelease, 0, nullptr);
+      commands_.push_back({Command::Setup, i, {}});
+      commands_.push_back({Command::Setup, i, {}});
+      s_.savepointPrepared_ = true;  // until the server says otherwise
+    }
+    const BatchPlan::Statement& st = plan_.statements[i];
+    const int n = int(st.literals);
+    values_.resize(size_t(n));
+    numbers_.resize(size_t(n));
+    for (size_t k = 0; k < st.literals; ++k) {
+      const Literal& lit = plan_.literals[st.firstLiteral + k];
+      char* number = numbers_[k].data();
+      if (lit.kind == Literal::Text) {
+        values_[k] = lit.text.c_str();
+      } else if (lit.kind == Literal::Integer) {
+        *std::to_chars(number, number + numbers_[k].size() - 1, lit.integer).ptr = 0;
+        values_[k] = number;
+      } else {  // as written (shorter than the buffer: a longer one stays in the shape)
+        const QStringView text = QStringView(plan_.source).mid(lit.pos, lit.len);
+        for (qsizetype j = 0; j < text.size(); ++j) number[j] = char(text[j].unicode());
+        number[text.size()] = 0;
+        values_[k] = number;
+      }
+    }
+    if (guarded_) {
+      sent = sent && PQsendQueryPrepared(c, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
+      commands_.push_back({Command::Savepoint, i, {}});
+    }
+    if (prepare) {
+      std::vector<unsigned> oids;
+      for (char t : types) oids.push_back(TypeOid(t));
+      sent = sent && PQsendPrepare(c, name.constData(), shape->utf8.constData(), n, oids.data());
+      commands_.push_back({Command::Prepare, i, shape});
+    }
+    sent = sent && PQsendQueryPrepared(c, name.constData(), n, values_.data(), nullptr, nullptr, 0);
+    commands_.push_back({Command::Statement, i, prepare ? nullptr : shape});
+    if (guarded_) {
+      sent = sent && PQsendQueryPrepared(c, kReleaseName, 0, nullptr, nullptr, nullptr, 0);
+      commands_.push_back({Command::Release, i, {}});
+    }
+    if (!sent) return Lost(i);
+    if (!guarded_ || ++unsynced_ >= kStatementsPerSync) Sync();
+    if (guarded_) Read(commands_.size() > kCommandsInFlight ? kCommandsInFlight / 2 : SIZE_MAX);
+  }
+
+  // Ends the pipeline once every answer is read. Returns the statement to go on from when one
+  // was refused before it ran (the server could not prepare its shape, or its prepared plan went
+  // stale): that shape's statement is then run again, or as text. Throws the first failure
+  // otherwise, its statement rolled back to its savepoint.
+  std::optional<size_t> Finish() {
+    if (!active_) return std::nullopt;
+    if (unsynced_ > 0 && !lost_) Sync();
+    Read(0);
+    Leave();
+    std::optional<ProviderFailure> f = std::move(failure_);
+    failure_.reset();
+    if (f && guarded_ && failedKind_ != Command::Setup && failedKind_ != Command::Savepoint)
+      s_.RollBackStatement();
+    if (f && (!retry_ || lost_)) throw *f;
+    if (rowset_) {
+      result_.rowset = s_.MakeSnapshot(rowset_.get(), plan_.Text(rowsetStatement_), false);
+      rowset_.reset();
+    }
+    if (f) return failedAt_;
+    return std::nullopt;
+  }
+
+ private:
+  struct Command {
+    enum Kind : uint8_t { Setup, Savepoint, Prepare, Statement, Release, Sync } kind;
+    size_t statement;
+    std::shared_ptr<StatementShape> shape;  // a Prepare's, or the Statement's of a prepared shape
+  };
+
+  void Sync() {
+    if (!PQpipelineSync(s_.conn_)) return Lost(commands_.empty() ? 0 : commands_.back().statement);
+    commands_.push_back({Command::Sync, 0, {}});
+    unsynced_ = 0;
+  }
+
+  void Lost(size_t i) {
+    if (!failure_) {
+      failure_ = s_.FailureOf(nullptr);
+      failedAt_ = i;
+      failedKind_ = Command::Statement;
+      retry_ = false;
+    }
+    lost_ = true;
+  }
+
+  // Reads answers until at most `keep` commands wait for theirs; SIZE_MAX: only those that came.
+  void Read(size_t keep) {
+    const bool wait = keep != SIZE_MAX;
+    auto deadline = s_.Deadline();
+    while (!commands_.empty() && !lost_ && (!wait || commands_.size() > keep)) {
+      if (!wait && PQisBusy(s_.conn_)) {
+        if (PQflush(s_.conn_) < 0 || !PQconsumeInput(s_.conn_))
+          return Lost(commands_.front().statement);
+        if (PQisBusy(s_.conn_)) return;
+      }
+      PGresult* r = wait ? s_.NextResult(deadline) : PQgetResult(s_.conn_);
+      deadline = s_.Deadline();
+      Take(r);
+    }
+  }
+
+  // One answer for the first command waiting for it.
+  void Take(PGresult* raw) {
+    ResultHandle r(raw);
+    Command& c = commands_.front();
+    if (c.kind == Command::Sync) {
+      if (!r && PQstatus(s_.conn_) == CONNECTION_BAD) return Lost(c.statement);
+      if (!r || PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) commands_.pop_front();
+      return;
+    }
+    if (awaitingEnd_) {  // the null that ends a command's results
+      if (!r) {
+        awaitingEnd_ = false;
+        commands_.pop_front();
+      }
+      return;
+    }
+    if (!r) {
+      if (PQstatus(s_.conn_) == CONNECTION_BAD) return Lost(c.statement);
+      commands_.pop_front();
+      return;
+    }
+    awaitingEnd_ = true;
+    const ExecStatusType st = PQresultStatus(r.get());
+    const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+    if (!ok && c.kind == Command::Setup) s_.savepointPrepared_ = false;
+    if (st == PGRES_PIPELINE_ABORTED) {
+      if (c.kind == Command::Prepare) Forget(*c.shape, c.statement);  // never made
+      return;
+    }
+    if (!ok) {
+      if (failure_) {  // after the failure (the transaction is aborted): nothing was made
+        if (c.kind == Command::Prepare) Forget(*c.shape, c.statement);
+        return;
+      }
+      failure_ = s_.FailureOf(r.get());
+      failedAt_ = c.statement;
+      failedKind_ = c.kind;
+      lost_ = PQstatus(s_.conn_) == CONNECTION_BAD;
+      if (c.kind == Command::Prepare) {
+        Refuse(*c.shape, c.statement);
+        retry_ = true;
+      } else if (c.kind == Command::Statement && c.shape && StalePlan(r.get()) &&
+                 retried_ != c.statement) {
+        Forget(*c.shape, c.statement);
+        retried_ = c.statement;
+        retry_ = true;
+      } else {
+        retry_ = false;
+      }
+      return;
+    }
+    if (c.kind == Command::Prepare) {
+      if (const auto* e = Entry(*c.shape, c.statement)) s_.prepared_.emplace_back(c.shape, e->name);
+    } else if (c.kind == Command::Statement) {
+      if (st == PGRES_TUPLES_OK && !HasRowset()) {
+        rowset_ = std::move(r);
+        rowsetStatement_ = c.statement;
+      } else if (IsWrite(PQcmdStatus(r.get()))) {
+        result_.recordsAffected += std::atol(PQcmdTuples(r.get()));
+      }
+    }
+  }
+
+  // The shape's server statement for the literal types of statement `i`.
+  StatementShape::ServerStatement* Entry(StatementShape& shape, size_t i) {
+    const QByteArray types = LiteralTypes(plan_, i);
+    for (auto& e : shape.serverStatements)
+      if (e.types == types) return &e;
+    return nullptr;
+  }
+  // The server cannot take the shape with parameters: its statements run as text.
+  void Refuse(StatementShape& shape, size_t i) {
+    if (auto* e = Entry(shape, i)) e->name.clear();
+  }
+  // The server statement is not (or no longer) usable: it is prepared again when next used, and
+  // one the server still holds is dropped.
+  void Forget(StatementShape& shape, size_t i) {
+    const QByteArray types = LiteralTypes(plan_, i);
+    auto& all = shape.serverStatements;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+      if (it->types != types) continue;
+      for (auto& p : s_.prepared_)
+        if (p.second == it->name) p.first.reset();
+      all.erase(it);
+      return;
+    }
+  }
+
+  void Leave() {
+    if (active_ && s_.conn_) {
+      PQexitPipelineMode(s_.conn_);
+      PQsetnonblocking(s_.conn_, 0);
+    }
+    active_ = false;
+    awaitingEnd_ = false;
+    commands_.clear();
+    unsynced_ = 0;
+  }
+
+  PgSession& s_;
+  const BatchPlan& plan_;
+  BatchResult& result_;
+  bool active_ = false;
+  bool guarded_ = false;
+  bool awaitingEnd_ = false;
+  bool lost_ = false;
+  bool retry_ = false;
+  int unsynced_ = 0;
+  std::deque<Command> commands_;
+  std::optional<ProviderFailure> failure_;
+  size_t failedAt_ = 0;
+  Command::Kind failedKind_ = Command::Statement;
+  size_t retried_ = SIZE_MAX;
+  ResultHandle rowset_;
+  size_t rowsetStatement_ = 0;
+  std::vector<const char*> values_;
+  std::vector<std::array<char, 64>> numbers_;
+};
+
+BatchPlan PgSession::Plan(const QString& sqlServerText) {
+  return shapes_->Plan(sqlServerText);
+}
+
+BatchResult PgSession::Run(const BatchPlan& plan, bool keyed, int& tranCount) {
+  ReleaseEvictedStatements();
+  BatchResult result;
+  const size_t n = plan.statements.size();
+  const BatchProgress progress = n > 1 ? CurrentBatchProgress() : BatchProgress();
+  Pipeline pipe(*this, plan, result);
+  size_t announced = 0;  // statements told to the progress and the fault hooks
+  std::optional<std::pair<size_t, long>> injected;
+  for (size_t i = 0;;) {
+    if (i == n) {
+      if (const auto resume = pipe.Finish()) {
+        i = *resume;
+        continue;
+      }
+      break;
+    }
+    if (i == announced) {
+      ++announced;
+      try {
+        if (progress) progress(i, n);
+        if (faults::AnyStatementFailure()) {
+          if (auto native = faults::TakeStatementFailure(plan.Text(i))) injected = {{i, *native}};
+        }
+      } catch (...) {
+        pipe.Finish();  // what went before is done, or its failure goes instead
+        throw;
+      }
+    }
+    if (injected && injected->first == i) {
+      if (const auto resume = pipe.Finish()) {
+        i = *resume;
+        continue;
+      }
+      ThrowNative(injected->second);
+    }
+    const std::shared_ptr<StatementShape>& shape = plan.statements[i].shape;
+    // A keyed read prepares its own form of the SELECT.
+    if (!shape->byValue && shape->reusable && !(keyed && shape->verb.select && !pipe.HasRowset())) {
+      const QByteArray types = LiteralTypes(plan, i);
+      auto& all = shape->serverStatements;
+      auto it =
+          std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.types == types; });
+      const bool prepare = it == all.end();
+      if (prepare) {
+        all.push_back({types, "ado_" + QByteArray::number(++preparedNames_)});
+        it = all.end() - 1;
+      }
+      if (!it->name.isEmpty()) {  // empty: the server cannot take it with parameters
+        const QByteArray name = it->name;
+        pipe.Send(i, shape, types, name, prepare);
+        if (pipe.Failed() || !pipe.Guarded()) {
+          if (const auto resume = pipe.Finish()) {
+            i = *resume;
+            continue;
+          }
+        }
+        ++i;
+        continue;
+      }
+    }
+    if (const auto resume = pipe.Finish()) {
+      i = *resume;
+      continue;
+    }
+    RunText(plan.Text(i), keyed, result, tranCount);
+    ++i;
+  }
+  return result;
+}
+
+void PgSession::ReleaseEvictedStatements() {
+  if (!conn_ || PQtransactionStatus(conn_) != PQTRANS_IDLE) return;
+  QByteArray sql;
+  std::erase_if(prepared_, [&](const auto& p) {
+    if (!p.first.expired()) return false;
+    sql += "DEALLOCATE " + p.second + ";";
+    return true;
+  });
+  if (!sql.isEmpty()) Call(sql);
 }
 
 const std::pair<QString, std::map<int, QString>>& PgSession::Table(unsigned oid) {
@@ -602,37 +1011,44 @@ std::vector<ResultHandle> PgSession::CallAll(const QByteArray& text,
                                                 nullptr, params->data(), nullptr, nullptr, 0)
                             : PQsendQuery(conn_, text.constData());
   if (!sent) return results;  // the link is gone: the caller reports it
-  using Clock = std::chrono::steady_clock;
-  const bool limited = timeout_ > 0;
-  const Clock::time_point deadline =
-      limited ? Clock::now() + std::chrono::seconds(std::min(timeout_, 2000000L)) + kClientMargin
-              : Clock::time_point::max();
-  for (;;) {
-    while (PQisBusy(conn_)) {
-      pollfd fd{PQsocket(conn_), POLLIN, 0};
-      int wait = -1;
-      if (limited) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        wait = int(std::max<long long>(0, left.count()));
-      }
-      const int ready = poll(&fd, 1, wait);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready == 0) {
-        // The server did not answer in time (stopped, frozen, or the link is dead without a
-        // word): the session is given up. Closing it ends whatever it had open on the server
-        // once the server reads again.
-        PQfinish(conn_);
-        conn_ = nullptr;
-        throw ProviderFailure{{TimeoutError()}};
-      }
-      if (!PQconsumeInput(conn_)) break;  // the link is gone: PQgetResult says so
-    }
-    PGresult* r = PQgetResult(conn_);
-    if (!r) break;
-    results.emplace_back(r);
-  }
+  const auto deadline = Deadline();
+  while (PGresult* r = NextResult(deadline)) results.emplace_back(r);
   return results;
+}
+
+std::chrono::steady_clock::time_point PgSession::Deadline() const {
+  using Clock = std::chrono::steady_clock;
+  if (timeout_ <= 0) return Clock::time_point::max();
+  return Clock::now() + std::chrono::seconds(std::min(timeout_, 2000000L)) + kClientMargin;
+}
+
+PGresult* PgSession::NextResult(std::chrono::steady_clock::time_point deadline) {
+  using Clock = std::chrono::steady_clock;
+  const bool limited = deadline != Clock::time_point::max();
+  for (;;) {
+    const int unsent = PQflush(conn_);  // what a pipeline queued without sending
+    if (unsent < 0 || !PQisBusy(conn_)) break;
+    pollfd fd{PQsocket(conn_), short(POLLIN | (unsent ? POLLOUT : 0)), 0};
+    int wait = -1;
+    if (limited) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      wait = int(std::max<long long>(0, left.count()));
+    }
+    const int ready = poll(&fd, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      // The server did not answer in time (stopped, frozen, or the link is dead without a
+      // word): the session is given up. Closing it ends whatever it had open on the server
+      // once the server reads again.
+      PQfinish(conn_);
+      conn_ = nullptr;
+      throw ProviderFailure{{TimeoutError()}};
+    }
+    if ((fd.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_))
+      break;  // the link is gone: PQgetResult says so
+  }
+  return PQgetResult(conn_);
 }
 
 ResultHandle PgSession::Call(const QByteArray& text) {

@@ -12,6 +12,16 @@
 // A statement that fails inside a transaction leaves the transaction usable, as on SQL Server:
 // each such statement runs under a savepoint that a failure rolls back to.
 //
+// A batch is planned as on a database file (StatementCache, translated for the server): a
+// statement of a shape the server takes with parameters runs as that shape's statement,
+// prepared once on the session with the literals as parameters. Inside a transaction such
+// statements go out pipelined, each still between its savepoint and its release, and the
+// answers are read as they come: the first failure ends the batch there (the server skips what
+// was sent after it), rolls back to that statement's savepoint and is reported as the failure of
+// that statement, as if the batch had gone one statement at a time. The batch progress and the
+// fault hooks hear of each statement as it is sent, so after a failure they may have heard of a
+// few that were sent behind it, which the server skipped.
+//
 // Keyed snapshots carry, per row, the row's physical address (ctid) and the low 16 bits of the
 // transaction that wrote that version (xmin), packed into Snapshot::rowids. An update or delete
 // by that key touches the very row version that was read: a row changed or deleted by someone
@@ -19,6 +29,7 @@
 // slot reused by a new row does not match.
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +37,7 @@
 #include <vector>
 
 #include "platform/ado/provider.h"
+#include "platform/ado/statement_cache.h"
 
 typedef struct pg_conn PGconn;
 typedef struct pg_result PGresult;
@@ -70,6 +82,11 @@ class PgSession {
   // As RunStatements: throws ProviderFailure at the first failure. With `keyed`, a SELECT over
   // one table also reads each row's key.
   BatchResult Run(const std::vector<QString>& statements, bool keyed, int& tranCount);
+  // A SQL Server batch split and translated for the server, each statement with its shape from
+  // this session's cache. Raises as TranslateBatch does, before anything runs.
+  BatchPlan Plan(const QString& sqlServerText);
+  // Runs a planned batch as Run runs the statements TranslateBatch gives for it.
+  BatchResult Run(const BatchPlan& plan, bool keyed, int& tranCount);
   bool InTransaction() const;
   // Seconds a statement waits for a lock or runs (0: no limit); a call the server has not
   // answered by then (and a little more) is given up on the client: the session is closed and
@@ -105,8 +122,15 @@ class PgSession {
 
  private:
   struct Result;
+  class Pipeline;
   // Runs one statement; inside a transaction under a savepoint. Throws ProviderFailure.
   Result Exec(const QString& sql, const std::vector<std::optional<QByteArray>>& params = {});
+  // Undoes a statement that failed under its savepoint, leaving the transaction usable.
+  void RollBackStatement();
+  // One statement of a batch, as text (a transaction statement, a keyed read), into `result`.
+  void RunText(const QString& text, bool keyed, BatchResult& result, int& tranCount);
+  // Drops the prepared statements of shapes the cache no longer holds.
+  void ReleaseEvictedStatements();
   [[noreturn]] void Fail(PGresult* result);
   ProviderFailure FailureOf(PGresult* result) const;
   void Transaction(const QString& kind, int& count);
@@ -121,6 +145,12 @@ class PgSession {
   // up) when the server did not answer in time.
   std::vector<PgResultHandle> CallAll(const QByteArray& text,
                                       const std::vector<const char*>* params = nullptr);
+  // When a call sent now is given up: the command time-out (and a little more) from now.
+  std::chrono::steady_clock::time_point Deadline() const;
+  // The next result of what was sent (null at the end of one query's results, or when the link
+  // is gone), waiting until `deadline`; what is still to be sent goes out meanwhile. The session
+  // is given up (TimeoutError) when the server did not answer in time.
+  PGresult* NextResult(std::chrono::steady_clock::time_point deadline);
   // The last result of CallAll (PQexec's answer).
   PgResultHandle Call(const QByteArray& text);
   // COMMIT; false when the server rolled back instead. A lost answer is looked up: true when the
@@ -139,6 +169,11 @@ class PgSession {
   QByteArray timeoutMs_;
   bool timeoutChangedInTransaction_ = false;
   std::map<unsigned, std::pair<QString, std::map<int, QString>>> tables_;
+  std::unique_ptr<StatementCache> shapes_;
+  // The statements prepared on the session, by the shape they were prepared for.
+  std::vector<std::pair<std::weak_ptr<StatementShape>, QByteArray>> prepared_;
+  int preparedNames_ = 0;
+  bool savepointPrepared_ = false;  // the savepoint and release of pipelined statements
 };
 
 }  // namespace ado

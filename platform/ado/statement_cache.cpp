@@ -264,14 +264,16 @@ int PlaceholderIndex(QStringView token, K kind) {
 }
 
 // Fills `shape` from the translation of a shape's text with `literals` placeholders.
-void Parameterize(const QString& translated, int literals, StatementShape& shape) {
+void Parameterize(const QString& translated, int literals, StatementShape& shape,
+                  SqlTarget target) {
+  const bool server = target == SqlTarget::Postgres;
   std::vector<bool> seen(size_t(literals), false);
   std::vector<StatementShape::Mark> found;  // placeholders in `translated`
   bool foreignParameter = false;            // text SQLite would number among the shape's parameters
   for (const SqlSpan& t : ScanSql(translated)) {
     const QStringView text = QStringView(translated).mid(t.pos, t.len);
     if (t.kind != K::String && t.kind != K::QuotedName && t.kind != K::Comment &&
-        text.contains(u'?'))
+        (server ? text.startsWith(u'$') : text.contains(u'?')))
       foreignParameter = true;
     const int k =
         (t.kind == K::String || t.kind == K::Number) ? PlaceholderIndex(text, t.kind) : -1;
@@ -289,8 +291,8 @@ void Parameterize(const QString& translated, int literals, StatementShape& shape
   for (const StatementShape::Mark& f : found) {
     sql += QStringView(translated).mid(from, f.pos - from);
     const qsizetype at = sql.size();
-    sql += QLatin1Char('?');
-    if (!inOrder) AppendIndex(sql, f.literal + 1);
+    sql += QLatin1Char(server ? '$' : '?');
+    if (server || !inOrder) AppendIndex(sql, f.literal + 1);
     shape.marks.push_back({at, sql.size() - at, f.literal});
     from = f.pos + f.len;
   }
@@ -338,7 +340,7 @@ std::shared_ptr<StatementShape> StatementCache::Find(const QString& key) {
 
 std::shared_ptr<StatementShape> StatementCache::Add(const QString& key, int literals) {
   auto shape = std::make_shared<StatementShape>();
-  Parameterize(TranslateStatement(key), literals, *shape);
+  Parameterize(TranslateStatement(key, target_), literals, *shape, target_);
   shape->lastUse = ++uses_;
   if (size_t(shapes_.size()) >= capacity_) {
     auto oldest = shapes_.begin();
@@ -552,8 +554,8 @@ BatchPlan StatementCache::Plan(const QString& sqlServerText) {
     BatchPlan::Statement s{shape, first, size_t(n), {}};
     if (shape->byValue) {
       const SqlSpan& end = spans[e - 1];
-      s.translated =
-          TranslateStatement(view.mid(spans[b].pos, end.pos + end.len - spans[b].pos).toString());
+      s.translated = TranslateStatement(
+          view.mid(spans[b].pos, end.pos + end.len - spans[b].pos).toString(), target_);
     } else if (shape->pattern.end == StatementShape::Pattern::None) {
       TakePattern(*shape, text, view, pos, spans, b, e, plan.literals.data() + first);
     }

@@ -14,6 +14,9 @@
 //
 // A parameter takes the place of the literal in the translated text, COLLATE included: the
 // SQLSERVER collation the translator puts on a compared literal stays on its parameter.
+//
+// A cache for PostgreSQL translates for the server and numbers the parameters $1, $2...; the
+// session keeps its own prepared statements for the shapes (PgSession).
 
 #include <QByteArray>
 #include <QHash>
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "platform/ado/sqlite_handles.h"
+#include "platform/ado/translator.h"
 
 namespace ado {
 
@@ -52,7 +56,9 @@ struct Literal {
 
 // The translation of one shape.
 struct StatementShape {
-  QString sql;      // translated; "?" (or "?k" out of order) stands for the shape's k-th literal
+  // translated; "?" (or "?k" out of order) stands for the shape's k-th literal, "$k" for the
+  // server's (1-based)
+  QString sql;
   QByteArray utf8;  // sql as sent to SQLite
   Verb verb;        // of sql's first keyword
   int parameters = 0;
@@ -68,6 +74,14 @@ struct StatementShape {
   // Kept prepared between uses (SELECT, INSERT, UPDATE, DELETE).
   bool reusable = false;
   StatementHandle prepared;
+  // On a server: the statements prepared for this shape, by the types of its literals (a
+  // number is int4, int8 or numeric as the server reads it), each with the name it has on the
+  // session, or an empty name when the server cannot take the shape with parameters.
+  struct ServerStatement {
+    QByteArray types;
+    QByteArray name;
+  };
+  std::vector<ServerStatement> serverStatements;
   uint64_t lastUse = 0;
   // The text of this shape's statements, to know the next statement of the batch for one of
   // them without tokenizing and splitting it again: the text between the literals, the kind of
@@ -114,7 +128,8 @@ struct BatchPlan {
 class StatementCache {
  public:
   // `capacity` shapes are kept; the least recently used goes first.
-  explicit StatementCache(size_t capacity = 256) : capacity_(capacity) {}
+  explicit StatementCache(size_t capacity = 256, SqlTarget target = SqlTarget::Sqlite)
+      : capacity_(capacity), target_(target) {}
   StatementCache(const StatementCache&) = delete;
   StatementCache& operator=(const StatementCache&) = delete;
 
@@ -133,6 +148,7 @@ class StatementCache {
   std::shared_ptr<StatementShape> Add(const QString& key, int literals);
 
   size_t capacity_;
+  SqlTarget target_;
   uint64_t uses_ = 0;
   QHash<QString, std::shared_ptr<StatementShape>> shapes_;
 };

@@ -698,6 +698,72 @@ TEST_F(Corpus, DuplicateKeyInABatchIsReportedAs2627AndRollsBack) {
   EXPECT_EQ(Query("SELECT Clave FROM TA_MENU ORDER BY Clave"), "T1\nT2");
 }
 
+// A long batch stops at its first failing statement wherever it stands: the statements before it
+// stay done and none after it runs; inside a transaction the transaction stays open and usable.
+// A statement whose literal only its value types (it cannot go as a parameter) runs among the
+// others.
+TEST_F(Corpus, ALongBatchStopsAtItsFirstFailingStatement) {
+  constexpr int kStatements = 250;
+  constexpr int kUntyped = 60;
+  int n = 0;
+  for (const bool inTransaction : {false, true}) {
+    for (const int failing : {0, 1, 130, kStatements - 1}) {
+      SCOPED_TRACE((inTransaction ? "in a transaction, failing " : "failing ") +
+                   std::to_string(failing));
+      Fresh(QStringLiteral("L%1").arg(++n));
+      QString batch = inTransaction ? QStringLiteral("BEGIN TRANSACTION\r") : QString();
+      for (int i = 0; i < kStatements; ++i) {
+        if (i == kUntyped)
+          batch += "UPDATE TA_MENU SET Nombre = 'M' WHERE 'x' IS NOT NULL AND Clave = 'K0'\r";
+        const QString key = i == failing ? QStringLiteral("T1") : QStringLiteral("K%1").arg(i);
+        batch += QStringLiteral(
+                     "INSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES ('%1','x.exe',"
+                     "'N%2')\r")
+                     .arg(key)
+                     .arg(i);
+      }
+      EXPECT_EQ(testutil::ErrorOf([&] { cnn_->Execute(batch); }), ado::kErrConstraint);
+      ASSERT_EQ(cnn_->Errors().Count(), 2);
+      EXPECT_EQ(cnn_->Errors().Item(0).NativeError, 2627);
+      EXPECT_EQ(cnn_->Errors().Item(1).NativeError, ado::kNativeTerminated);
+      EXPECT_EQ(cnn_->InTransaction(), inTransaction);
+      if (inTransaction) {
+        cnn_->Execute("INSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES ('Z','x.exe','Z')");
+        cnn_->Execute("COMMIT TRANSACTION");
+      }
+      const QString done = QString::number(failing + (inTransaction ? 1 : 0));
+      EXPECT_EQ(Query("SELECT COUNT(*) FROM TA_MENU WHERE Clave <> 'T1' AND Clave <> 'T2'"), done);
+      EXPECT_EQ(
+          Query(QStringLiteral("SELECT COUNT(*) FROM TA_MENU WHERE Nombre = 'N%1'").arg(failing)),
+          "0");
+      EXPECT_EQ(Query("SELECT Nombre FROM TA_MENU WHERE Clave = 'K0'"), failing > kUntyped ? "M"
+                                                                        : failing > 0      ? "N0"
+                                                                                           : "");
+    }
+  }
+}
+
+// Statements of one shape whose literals differ in kind (an integer, one beyond 32 bits, a
+// decimal, a string) each keep their value.
+TEST_F(Corpus, OneShapeTakesLiteralsOfEveryKind) {
+  for (const char* quantity : {"2", "3000000000", "2.5", "'4.25'", "7"})
+    cnn_->Execute(InsertRow(quantity, "C01"));
+  EXPECT_EQ(Query("SELECT CANTIDAD FROM V_MV_STOCK_QUARNEL WHERE IDPOSICION = 'C01' ORDER BY id"),
+            "2\n3000000000\n2.5\n4.25\n7");
+}
+
+// A statement read again after its table gained a column reads the new column too.
+TEST_F(Corpus, AReadAfterItsTableChangedHasTheNewColumns) {
+  const char* read = "SELECT * FROM TA_MENU WHERE Clave = 'T1'";
+  EXPECT_EQ(Query(read), "T1|transferencias.exe|Transferencias");
+  cnn_->Execute("ALTER TABLE TA_MENU ADD Orden INT Null");
+  EXPECT_EQ(Query(read), "T1|transferencias.exe|Transferencias|NULL");
+  cnn_->Execute("BEGIN TRANSACTION");
+  cnn_->Execute("ALTER TABLE TA_MENU ADD Nota INT Null");
+  EXPECT_EQ(Query(read), "T1|transferencias.exe|Transferencias|NULL|NULL");
+  cnn_->Execute("ROLLBACK TRANSACTION");
+}
+
 // ---- Updatable recordsets ---------------------------------------------------------------------
 
 TEST_F(Corpus, ErrorRowAddedThroughTheRecordset) {

@@ -134,6 +134,14 @@ TEST_F(PgTest, ABatchReportsItsProgress) {
   EXPECT_EQ(seen, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {1, 3}, {2, 3}}));
 }
 
+// The statements a session keeps prepared for its shapes go with the shapes: a session that
+// sends many shapes holds no more of them than its cache does.
+TEST_F(PgTest, ASessionKeepsNoMorePreparedStatementsThanShapes) {
+  for (int k = 0; k < 400; ++k)
+    Rows(QStringLiteral("SELECT Clave AS c%1 FROM TA_MENU WHERE Clave = 'T1'").arg(k));
+  EXPECT_LE(Rows("SELECT COUNT(*) FROM pg_prepared_statements").toInt(), 257);
+}
+
 TEST_F(PgTest, ALockHeldLongerThanTheCommandTimeoutFailsAs1222) {
   auto holder = Open();
   holder->Execute("BEGIN TRANSACTION\rUPDATE TA_MENU SET Nombre = 'x' WHERE Clave = 'T1'");
