@@ -521,7 +521,8 @@ TEST_F(Corpus, ANulInALiteralFindsNothing) {
 
 // Every style of CONVERT between a date and text: the text each writes (a day and an hour of one
 // digit, milliseconds), and that text read back by the same style, in its order of day, month and
-// year.
+// year. The texts are read between brackets: the file database reads a text in ISO form from an
+// expression as a date.
 TEST_F(Corpus, DateStylesWriteAndReadTheSameText) {
   const char* const day = "2024-03-05 00:00:00";
   const char* const time = "2024-03-05 09:07:04";
@@ -560,16 +561,16 @@ TEST_F(Corpus, DateStylesWriteAndReadTheSameText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
-    EXPECT_EQ(Query(QStringLiteral("SELECT CONVERT(VARCHAR(30), CONVERT(DATETIME, "
-                                   "'2024-03-05 09:07:04.120'), %1) AS T")
+    EXPECT_EQ(Query(QStringLiteral("SELECT '[' + CONVERT(VARCHAR(30), CONVERT(DATETIME, "
+                                   "'2024-03-05 09:07:04.120'), %1) + ']' AS T")
                         .arg(c.style)),
-              QString::fromUtf8(c.text));
+              u'[' + QString::fromUtf8(c.text) + u']');
     if (!c.read) continue;
-    EXPECT_EQ(Query(QStringLiteral("SELECT CONVERT(VARCHAR(30), CONVERT(DATETIME, '%1', %2), 120) "
-                                   "AS T")
+    EXPECT_EQ(Query(QStringLiteral("SELECT '[' + CONVERT(VARCHAR(30), CONVERT(DATETIME, '%1', %2), "
+                                   "120) + ']' AS T")
                         .arg(QString::fromUtf8(c.text))
                         .arg(c.style)),
-              QString::fromUtf8(c.read));
+              u'[' + QString::fromUtf8(c.read) + u']');
   }
 }
 
