@@ -108,6 +108,54 @@ QString Conninfo(const QString& adminConninfo, const QString& database) {
   return out + QStringLiteral("dbname='%1'").arg(database);
 }
 
+QString AdminConninfo(const QString& server) {
+  const int colon = server.lastIndexOf(QLatin1Char(':'));
+  bool numeric = false;
+  if (colon > 0) server.mid(colon + 1).toInt(&numeric);
+  const QString host = numeric ? server.left(colon) : server;
+  QString out = QStringLiteral("host='%1' dbname=postgres").arg(host);
+  if (numeric) out += QStringLiteral(" port=%1").arg(server.mid(colon + 1));
+  return out;
+}
+
+QString AdoServer(const QString& adminConninfo) {
+  QString host, port = QStringLiteral("5432");
+  PQconninfoOption* options = PQconninfoParse(adminConninfo.toUtf8().constData(), nullptr);
+  for (PQconninfoOption* o = options; o && o->keyword; ++o) {
+    if (!o->val) continue;
+    const QByteArray keyword(o->keyword);
+    if (keyword == "host" || (keyword == "hostaddr" && host.isEmpty()))
+      host = QString::fromUtf8(o->val);
+    else if (keyword == "port" && *o->val)
+      port = QString::fromUtf8(o->val);
+  }
+  PQconninfoFree(options);
+  if (host.isEmpty() || host.startsWith(QLatin1Char('/')) || host.contains(QLatin1Char(',')))
+    return {};
+  return host + QLatin1Char(':') + port;
+}
+
+bool Holds(const QString& adminConninfo, const QString& name, bool role, bool* exists,
+           QString* error) {
+  const Connection admin = Connect(adminConninfo, error);
+  return admin && Exists(admin.get(),
+                         role ? "SELECT 1 FROM pg_roles WHERE rolname = $1"
+                              : "SELECT 1 FROM pg_database WHERE datname = $1",
+                         ServerName(name), exists, error);
+}
+
+bool ReplaceDatabase(const QString& adminConninfo, const QString& from, const QString& to,
+                     QString* error) {
+  const Connection admin = Connect(adminConninfo, error);
+  if (!admin) return false;
+  const QByteArray target = Quoted(admin.get(), ServerName(to), true);
+  return Exec(admin.get(), "DROP DATABASE IF EXISTS " + target + " WITH (FORCE)", error) &&
+         Exec(admin.get(),
+              "ALTER DATABASE " + Quoted(admin.get(), ServerName(from), true) + " RENAME TO " +
+                  target,
+              error);
+}
+
 bool ApplySchema(PGconn* cnn, QString* error) {
   if (!cnn || PQstatus(cnn) != CONNECTION_OK) {
     SetError(error, QStringLiteral("No database connection."));

@@ -20,6 +20,24 @@ QString ServerName(const QString& database);
 // user: `adminConninfo` with its database replaced.
 QString Conninfo(const QString& adminConninfo, const QString& database);
 
+// The libpq connection string of the server `server` names ("host" or "host:port"), to its
+// maintenance database, as the user libpq takes from its environment.
+QString AdminConninfo(const QString& server);
+
+// The server `adminConninfo` reaches as an ADO connection string's Server names it,
+// "host:port"; empty when it names no host by name or address (a socket folder, nothing).
+QString AdoServer(const QString& adminConninfo);
+
+// Whether the server holds the database (`role` false) or the login role (`role` true) that the
+// suite calls `name` (ServerName). False, `error` saying why, when the server cannot be asked.
+bool Holds(const QString& adminConninfo, const QString& name, bool role, bool* exists,
+           QString* error);
+
+// Puts database `from` in the place of `to`: `to` dropped (closing its connections), `from`
+// renamed to it. Neither login role changes.
+bool ReplaceDatabase(const QString& adminConninfo, const QString& from, const QString& to,
+                     QString* error);
+
 // Creates the collation SQLSERVER, every table, view, index and trigger of the schema and its
 // ledger, and the schema version (dbschema::kSchemaVersion), in one transaction, owned by the
 // connection's current user. On failure nothing of it is left and `error` (when given) says why.

@@ -1,11 +1,7 @@
 #include "demo/demo.h"
 
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -14,14 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "app/bases.h"
-#include "db/pg_schema.h"
-#include "db/schema.h"
-#include "platform/ado/sqlite_handles.h"
-#include "platform/ado/translator.h"
+#include "db/site.h"
+#include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
 #include "platform/maker/funciones.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/files.h"
@@ -76,230 +70,128 @@ class Random {
 
 constexpr uint64_t kSeed = 20260112;
 
-// One prepared statement of a database being written, reused for every row; ?1, ?2, ... are its
-// parameters.
-class Statement {
- public:
-  virtual ~Statement() = default;
-  virtual Statement& Text(int i, const QString& v) = 0;  // a null text is NULL
-  virtual Statement& Int(int i, long long v) = 0;
-  virtual Statement& Real(int i, double v) = 0;
-  virtual Statement& Null(int i) = 0;
-  virtual void Run() = 0;
-};
+class Writer;
 
-// A database being written, on whatever engine holds it.
-class Target {
+// The rows of one table, sent in batches of kRowsPerBatch INSERTs, a row each: the connection
+// translates and compiles a batch of statements of one shape once. `sql` is the INSERT of a row,
+// "INSERT INTO t (a, b, c) VALUES (?1, ?2, 0)": ?1, ?2, ... are the values each row gives,
+// written as SQL Server literals.
+class Rows {
  public:
-  virtual ~Target() = default;
-  virtual std::unique_ptr<Statement> Prepare(const char* sql) = 0;
-  virtual void Exec(const char* sql) = 0;
-};
+  Rows(Writer& writer, const char* sql);
+  ~Rows();  // what is left goes with the writer's next statement
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
 
-class SqliteStatement : public Statement {
- public:
-  SqliteStatement(sqlite3* db, const char* sql) : db_(db) {
-    if (ado::Prepare(db, sql, -1, handle_) != SQLITE_OK)
-      Fail(QStringLiteral("Cannot prepare \"%1\": %2").arg(sql, sqlite3_errmsg(db)));
-    stmt_ = handle_.get();
-  }
-
-  Statement& Text(int i, const QString& v) override {
+  Rows& Text(int i, const QString& v) {  // a null text is NULL
     if (v.isNull()) return Null(i);
-    const QByteArray u = v.toUtf8();
-    Check(sqlite3_bind_text(stmt_, i, u.constData(), int(u.size()), SQLITE_TRANSIENT));
+    return Set(i, QStringLiteral("N'") + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'');
+  }
+  Rows& Int(int i, long long v) { return Set(i, QString::number(v)); }
+  Rows& Real(int i, double v) { return Set(i, QString::number(v, 'g', 17)); }
+  Rows& Null(int i) { return Set(i, QStringLiteral("NULL")); }
+  // Ends the row.
+  void Run();
+
+ private:
+  Rows& Set(int i, const QString& literal) {
+    if (values_.size() < size_t(i)) values_.resize(size_t(i));
+    values_[size_t(i - 1)] = literal;
     return *this;
   }
-  Statement& Int(int i, long long v) override {
-    Check(sqlite3_bind_int64(stmt_, i, v));
-    return *this;
+
+  static constexpr int kRowsPerBatch = 500;
+  Writer& writer_;
+  QString head_;                 // up to VALUES
+  std::vector<QString> pieces_;  // the row's text between its values
+  std::vector<int> slots_;       // the value after each piece
+  std::vector<QString> values_;
+  QString pending_;  // the statements of the rows not yet sent
+  int rows_ = 0;
+};
+
+// A database being written through one connection, in one transaction.
+class Writer {
+ public:
+  explicit Writer(const QString& connectionString) {
+    Run([&] { cnn_.Open(connectionString); });
   }
-  Statement& Real(int i, double v) override {
-    Check(sqlite3_bind_double(stmt_, i, v));
-    return *this;
+  ~Writer() {
+    rt::Try([&] {
+      if (cnn_.State() == ado::adStateOpen) cnn_.Close();  // rolls back what is not committed
+    });
   }
-  Statement& Null(int i) override {
-    Check(sqlite3_bind_null(stmt_, i));
-    return *this;
+  Rows Prepare(const char* sql) { return Rows(*this, sql); }
+  void Begin() {
+    Run([&] { cnn_.BeginTrans(); });
   }
-  void Run() override {
-    const int rc = sqlite3_step(stmt_);
-    if (rc != SQLITE_DONE) {
-      const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-      sqlite3_reset(stmt_);
-      Fail(QStringLiteral("Cannot write a demo row: %1").arg(message));
-    }
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+  void Commit() {
+    SendLeftOver();
+    Run([&] { cnn_.CommitTrans(); });
+  }
+  // Sends a batch, after what the rows written before left to send.
+  void Execute(const QString& batch) {
+    SendLeftOver();
+    Send(batch);
+  }
+  // A batch to send before the next one, or with the COMMIT.
+  void LeaveOver(QString batch) { leftOver_.push_back(std::move(batch)); }
+  // Closes the connection now, reporting a failure.
+  void Close() {
+    Run([&] { cnn_.Close(); });
   }
 
  private:
-  void Check(int rc) {
-    if (rc != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(db_)));
+  void SendLeftOver() {
+    std::vector<QString> statements;
+    statements.swap(leftOver_);
+    for (const QString& sql : statements) Send(sql);
   }
-  sqlite3* db_;
-  ado::StatementHandle handle_;
-  sqlite3_stmt* stmt_ = nullptr;
+  void Send(const QString& sql) {
+    Run([&] { cnn_.Execute(sql, nullptr, ado::adExecuteNoRecords); });
+  }
+  template <typename F>
+  static void Run(F&& call) {
+    try {
+      call();
+    } catch (const rt::Error& e) {
+      Fail(QStringLiteral("Cannot write the demo: %1").arg(e.Description()));
+    }
+  }
+  ado::Connection cnn_;
+  std::vector<QString> leftOver_;
 };
 
-void Exec(sqlite3* db, const char* sql) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-    const QString text =
-        message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_free(message);
-    Fail(text);
+Rows::Rows(Writer& writer, const char* sql) : writer_(writer) {
+  const QString text = QString::fromUtf8(sql);
+  const qsizetype values = text.indexOf(QStringLiteral(" VALUES "));
+  head_ = text.left(values + 8);
+  static const QRegularExpression slot(QStringLiteral("\\?(\\d+)"));
+  qsizetype at = values + 8;
+  for (auto it = slot.globalMatch(text, at); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    pieces_.push_back(text.mid(at, m.capturedStart() - at));
+    slots_.push_back(m.captured(1).toInt());
+    at = m.capturedEnd();
   }
+  pieces_.push_back(text.mid(at));
 }
 
-// An open database file that is closed on every way out.
-class Database : public Target {
- public:
-  explicit Database(const QString& path) {
-    sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    db_.reset(db);
-    if (rc != SQLITE_OK) {
-      const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
-      db_.reset();
-      Fail(QStringLiteral("Cannot open %1: %2").arg(path, message));
-    }
-    ado::RegisterSqlServerFunctions(db);  // the text columns' collation
-    // The file is built aside and only put in place once complete: no journal is needed.
-    dbschema::Exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
-  }
-  std::unique_ptr<Statement> Prepare(const char* sql) override {
-    return std::make_unique<SqliteStatement>(db_.get(), sql);
-  }
-  void Exec(const char* sql) override { dbschema::Exec(db_.get(), sql); }
-  // Closes the file now, reporting a failure (the destructor would pass over it).
-  void Close() {
-    if (sqlite3_close(db_.get()) != SQLITE_OK) Fail(QString::fromUtf8(sqlite3_errmsg(db_.get())));
-    (void)db_.release();
-  }
+Rows::~Rows() {
+  if (rows_ > 0) writer_.LeaveOver(pending_);
+}
 
- private:
-  ado::DatabaseHandle db_;
-};
-
-// A database on a PostgreSQL server, written through one connection. Rows are sent in a pipeline
-// (a batch of statements per round trip) and their results read a batch at a time; anything else
-// first waits for the rows sent.
-class PgDatabase : public Target {
- public:
-  explicit PgDatabase(const QString& conninfo)
-      : cnn_(PQconnectdb(conninfo.toUtf8().constData()), &PQfinish) {
-    if (PQstatus(cnn_.get()) != CONNECTION_OK)
-      Fail(QStringLiteral("Cannot connect to the PostgreSQL server: %1").arg(Message()));
-    PQsetNoticeProcessor(
-        cnn_.get(), [](void*, const char*) {}, nullptr);
-    Exec("SET client_encoding = 'UTF8'");
-  }
-  std::unique_ptr<Statement> Prepare(const char* sql) override;
-  void Exec(const char* sql) override {
-    Flush();
-    Check(PQexec(cnn_.get(), sql), PGRES_COMMAND_OK);
-  }
-  // Whether `sql`, given `name` as $1, returns a row.
-  bool Holds(const char* sql, const QString& name) {
-    Flush();
-    const QByteArray n = name.toUtf8();
-    const char* values[] = {n.constData()};
-    PGresult* r = Check(PQexecParams(cnn_.get(), sql, 1, nullptr, values, nullptr, nullptr, 0),
-                        PGRES_TUPLES_OK, false);
-    const bool found = PQntuples(r) > 0;
-    PQclear(r);
-    return found;
-  }
-  void PrepareNow(const QByteArray& name, const QByteArray& sql) {
-    Flush();
-    Check(PQprepare(cnn_.get(), name.constData(), sql.constData(), 0, nullptr), PGRES_COMMAND_OK);
-  }
-  void Send(const QByteArray& name, const std::vector<QByteArray>& values) {
-    if (PQpipelineStatus(cnn_.get()) == PQ_PIPELINE_OFF && !PQenterPipelineMode(cnn_.get()))
-      Fail(Message());
-    std::vector<const char*> v;
-    for (const QByteArray& x : values) v.push_back(x.isNull() ? nullptr : x.constData());
-    if (!PQsendQueryPrepared(cnn_.get(), name.constData(), int(v.size()), v.data(), nullptr,
-                             nullptr, 0))
-      Fail(QStringLiteral("Cannot write a demo row: %1").arg(Message()));
-    if (++sent_ == 500) Sync();
-  }
-
- private:
-  QString Message() const { return QString::fromUtf8(PQerrorMessage(cnn_.get())).trimmed(); }
-  PGresult* Check(PGresult* r, ExecStatusType expected, bool clear = true) {
-    if (!r || PQresultStatus(r) != expected) {
-      const QString message = Message();
-      PQclear(r);
-      Fail(message);
-    }
-    if (clear) PQclear(r);
-    return r;
-  }
-  // Reads the results of the rows sent; the first failure among them fails the build.
-  void Sync() {
-    if (!PQpipelineSync(cnn_.get())) Fail(Message());
-    QString failure;
-    for (;;) {
-      PGresult* r = PQgetResult(cnn_.get());
-      if (!r) {
-        if (PQstatus(cnn_.get()) != CONNECTION_OK) Fail(Message());
-        continue;  // the end of one row's results
-      }
-      const ExecStatusType status = PQresultStatus(r);
-      if (status == PGRES_FATAL_ERROR && failure.isEmpty())
-        failure = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-      PQclear(r);
-      if (status == PGRES_PIPELINE_SYNC) break;
-    }
-    sent_ = 0;
-    if (!failure.isEmpty()) Fail(QStringLiteral("Cannot write a demo row: %1").arg(failure));
-  }
-  void Flush() {
-    if (PQpipelineStatus(cnn_.get()) == PQ_PIPELINE_OFF) return;
-    Sync();
-    if (!PQexitPipelineMode(cnn_.get())) Fail(Message());
-  }
-  std::unique_ptr<PGconn, decltype(&PQfinish)> cnn_;
-  int sent_ = 0;
-};
-
-// Values go as text and take their column's type.
-class PgStatement : public Statement {
- public:
-  PgStatement(PgDatabase& db, const char* sql) : db_(db) {
-    static int next = 0;
-    name_ = "demo" + QByteArray::number(++next);
-    db.PrepareNow(
-        name_, QString::fromUtf8(sql)
-                   .replace(QRegularExpression(QStringLiteral("\\?(\\d+)")), QStringLiteral("$\\1"))
-                   .toUtf8());
-  }
-  Statement& Text(int i, const QString& v) override {
-    return v.isNull() ? Null(i) : Set(i, v.toUtf8());
-  }
-  Statement& Int(int i, long long v) override { return Set(i, QByteArray::number(v)); }
-  Statement& Real(int i, double v) override { return Set(i, QByteArray::number(v, 'g', 17)); }
-  Statement& Null(int i) override { return Set(i, QByteArray()); }
-  void Run() override {
-    db_.Send(name_, values_);
-    values_.clear();
-  }
-
- private:
-  Statement& Set(int i, const QByteArray& v) {
-    if (values_.size() < size_t(i)) values_.resize(size_t(i));
-    values_[size_t(i - 1)] = v;
-    return *this;
-  }
-  PgDatabase& db_;
-  QByteArray name_;
-  std::vector<QByteArray> values_;
-};
-
-std::unique_ptr<Statement> PgDatabase::Prepare(const char* sql) {
-  return std::make_unique<PgStatement>(*this, sql);
+void Rows::Run() {
+  if (rows_ > 0) pending_ += QStringLiteral(";\n");
+  pending_ += head_;
+  for (size_t k = 0; k < slots_.size(); ++k)
+    pending_ += pieces_[k] + values_.at(size_t(slots_[k] - 1));
+  pending_ += pieces_.back();
+  values_.clear();
+  if (++rows_ < kRowsPerBatch) return;
+  writer_.Execute(pending_);
+  pending_.clear();
+  rows_ = 0;
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -747,7 +639,7 @@ std::vector<Setting> MainSettings(const DemoData& d) {
   };
 }
 
-void WriteSettings(Target& db, const std::vector<Setting>& settings, const QString& group) {
+void WriteSettings(Writer& db, const std::vector<Setting>& settings, const QString& group) {
   auto st = db.Prepare(
       "INSERT INTO TA_CONFIGURACION (CLAVE, GRUPO, VALOR, valoraux, PoliticaNegocio) "
       "VALUES (?1, ?2, ?3, '', 0)");
@@ -755,12 +647,12 @@ void WriteSettings(Target& db, const std::vector<Setting>& settings, const QStri
   for (const Setting& s : settings) {
     QString key = QString::fromLatin1(s.key);
     if (key.endsWith(QLatin1String("_UN_"))) key += unit;  // per business unit
-    st->Text(1, key.toUpper()).Text(2, group).Text(3, s.value).Run();
+    st.Text(1, key.toUpper()).Text(2, group).Text(3, s.value).Run();
   }
 }
 
-void WriteMain(Target& db, DemoData& d, DemoReport& report) {
-  db.Exec("BEGIN");
+void WriteMain(Writer& db, DemoData& d, DemoReport& report) {
+  db.Begin();
   const QString unitCode = Code(QStringLiteral("1"), 4);
 
   WriteSettings(db, MainSettings(d), QStringLiteral("DATOS"));
@@ -769,7 +661,7 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
     auto st = db.Prepare(
         "INSERT INTO V_TA_UnidadNegocio (codigo, razon_social, Cuit, PDV) "
         "VALUES (?1, ?2, ?3, ?4)");
-    st->Text(1, unitCode)
+    st.Text(1, unitCode)
         .Text(2, QStringLiteral("Distribuidora del Plata S.A. - Casa Central"))
         .Text(3, QStringLiteral("30-12345678-1"))
         .Text(4, QStringLiteral("0001"))
@@ -779,12 +671,12 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
     auto st = db.Prepare(
         "INSERT INTO TA_USUARIOS (Nombre, Password, SISTEMA, Administrador, UNegocio, "
         "verproforma, clasepusa) VALUES (?1, ?2, 'qz417mr', ?3, ?4, 0, '')");
-    st->Text(1, kDemoAdministrator)
+    st.Text(1, kDemoAdministrator)
         .Text(2, Fn().Cifrar(kDemoAdministratorPassword))
         .Int(3, 1)
         .Text(4, unitCode)
         .Run();
-    st->Text(1, kDemoOperator)
+    st.Text(1, kDemoOperator)
         .Text(2, Fn().Cifrar(kDemoOperatorPassword))
         .Int(3, 0)
         .Text(4, unitCode)
@@ -795,7 +687,7 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
         "INSERT INTO V_TA_DEPOSITO (IdDeposito, Descripcion, UnidadNegocio) "
         "VALUES (?1, ?2, ?3)");
     for (const WarehouseShape& w : d.shape.warehouses)
-      st->Text(1, Warehouse(w.number)).Text(2, w.name).Text(3, unitCode).Run();
+      st.Text(1, Warehouse(w.number)).Text(2, w.name).Text(3, unitCode).Run();
   }
   {
     auto st =
@@ -804,13 +696,13 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
                                    "Ajuste por rotura", "Consolidación de lotes"};
     int n = 1;
     for (const char* r : reasons)
-      st->Text(1, Code(QString::number(n++), 4)).Text(2, QString::fromUtf8(r)).Run();
+      st.Text(1, Code(QString::number(n++), 4)).Text(2, QString::fromUtf8(r)).Run();
   }
   {
     auto st = db.Prepare("INSERT INTO V_TA_FAMILIAS (IdFamilia, Descripcion) VALUES (?1, ?2)");
-    for (const FamilyRow& f : d.families) st->Text(1, Code(f.code)).Text(2, f.name).Run();
+    for (const FamilyRow& f : d.families) st.Text(1, Code(f.code)).Text(2, f.name).Run();
     auto tt = db.Prepare("INSERT INTO v_ta_tipoarticulo (IdTipo, Descripcion) VALUES (?1, ?2)");
-    for (const FamilyRow& t : d.types) tt->Text(1, Code(t.code)).Text(2, t.name).Run();
+    for (const FamilyRow& t : d.types) tt.Text(1, Code(t.code)).Text(2, t.name).Run();
   }
   {
     auto st = db.Prepare(
@@ -821,7 +713,7 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
         "INSERT INTO S_TA_EQUIV (IdArticulo, IDUNIDAD, IDUNIDAD_EQUIV, Coeficiente) "
         "VALUES (?1, ?2, ?3, ?4)");
     for (const ArticleRow& a : d.articles) {
-      st->Text(1, a.code)
+      st.Text(1, a.code)
           .Text(2, a.name)
           .Text(3, a.presentation)
           .Text(4, Code(a.unit, 4))
@@ -832,10 +724,10 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
           .Int(9, a.suspended)
           .Run();
       // The base unit paired with itself, so positions counted in it are usable; then the box.
-      eq->Text(1, a.code).Text(2, Code(a.unit, 4)).Text(3, Code(a.unit, 4)).Real(4, 1).Run();
+      eq.Text(1, a.code).Text(2, Code(a.unit, 4)).Text(3, Code(a.unit, 4)).Real(4, 1).Run();
       ++report.equivalences;
       if (!a.boxUnit.isEmpty()) {
-        eq->Text(1, a.code)
+        eq.Text(1, a.code)
             .Text(2, Code(a.boxUnit, 4))
             .Text(3, Code(a.unit, 4))
             .Real(4, a.perBox)
@@ -894,12 +786,12 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
       const double inArticleUnit = p.unit == a.unit ? quantity : double(quantity) * a.perBox;
       placed.insert((quint64(ai) << 32) | quint64(chosen));
       ++rowsOf[size_t(ai)];
-      st->Text(1, p.warehouse).Text(2, p.code).Text(3, a.code);
+      st.Text(1, p.warehouse).Text(2, p.code).Text(3, a.code);
       if (a.lots)
-        st->Text(4, QStringLiteral("L26%1-%2").arg(Digits(1 + nth % 12, 2), Digits(ai % 1000, 3)));
+        st.Text(4, QStringLiteral("L26%1-%2").arg(Digits(1 + nth % 12, 2), Digits(ai % 1000, 3)));
       else
-        st->Null(4);
-      st->Text(5, Code(p.unit, 4))
+        st.Null(4);
+      st.Text(5, Code(p.unit, 4))
           .Real(6, quantity)
           .Text(7, Code(a.unit, 4))
           .Real(8, inArticleUnit)
@@ -914,52 +806,107 @@ void WriteMain(Target& db, DemoData& d, DemoReport& report) {
         "IdUnidad, HABILITADO, CAPACIDAD, TITULO, IdArticulo, IdFamilia, IdTipo, "
         "IdRubro) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, NULL)");
     for (const PositionRow& p : d.positions) {
-      st->Text(1, p.warehouse).Text(2, p.code).Text(3, p.name).Int(4, p.order);
+      st.Text(1, p.warehouse).Text(2, p.code).Text(3, p.name).Int(4, p.order);
       if (p.title)
-        st->Null(5).Int(6, 1).Null(7).Int(8, 1);
+        st.Null(5).Int(6, 1).Null(7).Int(8, 1);
       else
-        st->Text(5, Code(p.unit, 4)).Int(6, p.enabled).Real(7, p.capacity).Int(8, 0);
+        st.Text(5, Code(p.unit, 4)).Int(6, p.enabled).Real(7, p.capacity).Int(8, 0);
       auto optional = [&](int i, const QString& v) {
         if (v.isEmpty())
-          st->Null(i);
+          st.Null(i);
         else
-          st->Text(i, v);
+          st.Text(i, v);
       };
       optional(9, p.article);
       optional(10, Code(p.family));
       optional(11, Code(p.type));
-      st->Run();
+      st.Run();
     }
     report.positions = (long long)d.positions.size();
   }
-  db.Exec("COMMIT");
+  db.Commit();
 }
 
-void WriteStatistics(Target& db) {
-  db.Exec("BEGIN");
+void WriteStatistics(Writer& db) {
+  db.Begin();
   WriteSettings(db, {{"TimeOut", QStringLiteral("90")}}, QStringLiteral("BaseDeDatos"));
-  db.Exec("COMMIT");
+  db.Commit();
 }
 
 // ------------------------------------------------------------------------------------------------
-// Files
+// Building
 // ------------------------------------------------------------------------------------------------
 
-// The server folder of the demo: an existing one of that name in any case, else the canonical.
-QString ServerFolder(const QString& home) {
-  const QDir datos(QDir(home).filePath(QStringLiteral("datos")));
-  const QString found = rt::FindEntry(datos, kDemoServer, QDir::Dirs);
-  return found.isEmpty() ? datos.filePath(kDemoServer) : found;
+// The main database first.
+const char* const kDatabases[] = {kDemoDatabase, kDemoStatisticsDatabase};
+
+// Each database is built aside under its name and this suffix, and takes its place only once
+// both are complete.
+QString Aside(const char* database) {
+  return QString::fromLatin1(database) + QStringLiteral("_NUEVA");
 }
 
-QString DatabaseFile(const QString& home, const char* database) {
-  return QDir(ServerFolder(home)).filePath(QString::fromLatin1(database) + QStringLiteral(".db"));
+void Check(bool ok, const QString& why) {
+  if (!ok) Fail(why);
 }
 
-void RemoveDatabaseFile(const QString& path) {
-  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-    const QString p = path + QString::fromLatin1(suffix);
-    if (QFileInfo::exists(p) && !QFile::remove(p)) Fail(QStringLiteral("Cannot remove %1.").arg(p));
+// Builds the demo on `site`, replacing the demo databases there when `options.force`. A build that
+// fails before the new databases are complete leaves the old demo as it was and removes what it
+// made (a login that was there stays).
+void Build(const DatabaseSite& site, const DemoOptions& options, DemoReport& r) {
+  QString why;
+  QStringList existing;               // the demo databases there before, as the site names them
+  bool had[2] = {false, false};       // ... by database
+  bool hadLogin[2] = {false, false};  // the logins there before
+  for (int i = 0; i < 2; ++i) {
+    Check(site.Exists(kDatabases[i], &had[i], &why), why);
+    Check(site.LoginExists(kDatabases[i], &hadLogin[i], &why), why);
+    if (had[i]) existing << site.Where(kDatabases[i]);
+  }
+  if (!existing.isEmpty() && !options.force)
+    Fail(QStringLiteral("A demo already exists%1 (%2); nothing was changed. Use --force to "
+                        "replace it.")
+             .arg(site.OnServer() ? QStringLiteral(" on the server") : QString(),
+                  existing.join(QStringLiteral(", "))));
+  r.mainPath = site.Where(kDemoDatabase);
+  r.statisticsPath = site.Where(kDemoStatisticsDatabase);
+
+  bool swapping = false;
+  try {
+    QElapsedTimer timer;
+    timer.start();
+    DemoData data = options.size == DemoSize::Large ? LargeData() : SmallData();
+    for (const char* database : kDatabases) {
+      const QString login = QString::fromLatin1(database);
+      Check(site.Remove(Aside(database), &why), why);  // left by an interrupted build
+      Check(site.Create(Aside(database), login, &why), why);
+      const QString connection = site.ConnectionString(Aside(database), login, &why);
+      Check(!connection.isEmpty(), why);
+      Writer db(connection);
+      if (database == kDatabases[0])
+        WriteMain(db, data, r);
+      else
+        WriteStatistics(db);
+      db.Close();
+    }
+    r.milliseconds = timer.elapsed();
+
+    // Both databases are complete: put them in place of any old ones. From here on the new
+    // databases are kept whatever happens.
+    swapping = true;
+    for (const char* database : kDatabases)
+      Check(site.Replace(Aside(database), QString::fromLatin1(database), &why), why);
+  } catch (const BuildFailure& f) {
+    if (swapping)
+      Fail(QStringLiteral("%1 (the new demo databases are kept as %2 and %3)")
+               .arg(f.message, site.Where(Aside(kDemoDatabase)),
+                    site.Where(Aside(kDemoStatisticsDatabase))));
+    for (int i = 0; i < 2; ++i) {
+      site.Remove(Aside(kDatabases[i]), nullptr);
+      // A login the build made goes with the database it made for it.
+      if (!had[i] && !hadLogin[i]) site.Remove(kDatabases[i], nullptr);
+    }
+    throw;
   }
 }
 
@@ -997,13 +944,10 @@ QString DemoBasesEntry() {
 }
 
 QStringList ExistingDemoFiles(const QString& home) {
+  const ado::DataRootScope root(home);
   QStringList files;
-  const QDir server(ServerFolder(home));
-  for (const char* db : {kDemoDatabase, kDemoStatisticsDatabase}) {
-    const QString f =
-        rt::FindEntry(server, QString::fromLatin1(db) + QStringLiteral(".db"), QDir::Files);
-    if (!f.isEmpty()) files << f;
-  }
+  for (const char* db : kDatabases)
+    if (const auto f = ado::FindDatabaseFile(kDemoServer, QString::fromLatin1(db))) files << *f;
   return files;
 }
 
@@ -1012,132 +956,41 @@ bool CreateDemo(const QString& home, const DemoOptions& options, DemoReport* rep
   DemoReport local;
   DemoReport& r = report ? *report : local;
   r = DemoReport{};
-  QStringList built;  // files made aside, removed when the build fails
   try {
     if (home.trimmed().isEmpty()) Fail(QStringLiteral("No program folder given."));
     if (QFileInfo(home).exists() && !QFileInfo(home).isDir())
       Fail(QStringLiteral("%1 is not a folder.").arg(home));
     if (!rt::MakeOwnerOnlyFolder(home))
       Fail(QStringLiteral("Cannot create the folder %1.").arg(home));
-
-    const QStringList existing = ExistingDemoFiles(home);
-    if (!existing.isEmpty() && !options.force)
-      Fail(QStringLiteral("A demo already exists (%1); nothing was changed. Use --force to "
-                          "replace it.")
-               .arg(existing.join(QStringLiteral(", "))));
-
-    r.mainPath = DatabaseFile(home, kDemoDatabase);
-    r.statisticsPath = DatabaseFile(home, kDemoStatisticsDatabase);
-    const QString mainNew = r.mainPath + QStringLiteral(".building");
-    const QString statsNew = r.statisticsPath + QStringLiteral(".building");
-    RemoveDatabaseFile(mainNew);  // left by an interrupted build
-    RemoveDatabaseFile(statsNew);
-
-    QElapsedTimer timer;
-    timer.start();
-    DemoData data = options.size == DemoSize::Large ? LargeData() : SmallData();
-    for (const auto& [path, main] : {std::pair{mainNew, true}, std::pair{statsNew, false}}) {
-      QString why;
-      if (!CreateDatabase(path, &why)) Fail(why);
-      built << path;
-      Database db(path);
-      if (main)
-        WriteMain(db, data, r);
-      else
-        WriteStatistics(db);
-      db.Close();
+    {
+      // The connections find the demo's files under this program folder.
+      const ado::DataRootScope root(home);
+      Build(DatabaseSite::Folder(home, QString::fromLatin1(kDemoServer)), options, r);
     }
-    r.milliseconds = timer.elapsed();
-
-    // Both databases are complete: put them in place of any old ones.
-    for (const QString& old : existing) RemoveDatabaseFile(old);
-    for (const auto& [from, to] :
-         {std::pair{mainNew, r.mainPath}, std::pair{statsNew, r.statisticsPath}})
-      if (!QFile::rename(from, to)) Fail(QStringLiteral("Cannot move %1 to %2.").arg(from, to));
-    built.clear();
-
     r.basesChanged = EnsureBasesEntry(home, &r.basesPath);
     return true;
   } catch (const BuildFailure& f) {
-    for (const QString& path : built) {
-      QFile::remove(path);
-      QFile::remove(path + QStringLiteral("-journal"));
-    }
     if (error) *error = f.message;
     return false;
   }
 }
 
-bool CreateServerDemo(const QString& adminConninfo, const DemoOptions& options, DemoReport* report,
+bool CreateServerDemo(const QString& admin, const DemoOptions& options, DemoReport* report,
                       QString* error) {
   DemoReport local;
   DemoReport& r = report ? *report : local;
   r = DemoReport{};
-  const QString names[] = {QString::fromLatin1(kDemoDatabase),
-                           QString::fromLatin1(kDemoStatisticsDatabase)};
-  // Each database is built aside under this suffix and renamed once both are complete.
-  const QString aside = QStringLiteral("_NUEVA");
-  QStringList existing, roles;  // demo databases and login roles there before the build
-  bool building = false, swapping = false;
-  QString why;
-  auto check = [&](bool ok) {
-    if (!ok) Fail(why);
-  };
   try {
-    PgDatabase admin(adminConninfo);
-    for (const QString& name : names) {
-      const QString server = pg::ServerName(name);
-      if (admin.Holds("SELECT 1 FROM pg_database WHERE datname = $1", server)) existing << server;
-      if (admin.Holds("SELECT 1 FROM pg_roles WHERE rolname = $1", server)) roles << server;
-    }
-    if (!existing.isEmpty() && !options.force)
-      Fail(QStringLiteral("A demo already exists on the server (%1); nothing was changed. Use "
-                          "--force to replace it.")
-               .arg(existing.join(QStringLiteral(", "))));
-    r.mainPath = pg::ServerName(names[0]);
-    r.statisticsPath = pg::ServerName(names[1]);
-
-    QElapsedTimer timer;
-    timer.start();
-    DemoData data = options.size == DemoSize::Large ? LargeData() : SmallData();
-    building = true;
-    for (const QString& name : names) {
-      check(pg::DropDatabase(adminConninfo, name + aside, &why));  // left by an interrupted build
-      check(pg::CreateDatabase(adminConninfo, name + aside, &why, name));
-      PgDatabase db(pg::Conninfo(adminConninfo, pg::ServerName(name + aside)));
-      if (name == names[0])
-        WriteMain(db, data, r);
-      else
-        WriteStatistics(db);
-    }
-    r.milliseconds = timer.elapsed();
-
-    // Both databases are complete: put them in place of any old ones. From here on the new
-    // databases are kept whatever happens.
-    swapping = true;
-    for (const QString& name : names) {
-      const QByteArray to = pg::ServerName(name).toUtf8();
-      admin.Exec(("DROP DATABASE IF EXISTS " + to + " WITH (FORCE)").constData());
-      admin.Exec(("ALTER DATABASE " + pg::ServerName(name + aside).toUtf8() + " RENAME TO " + to)
-                     .constData());
-    }
+    Build(DatabaseSite::Server(admin), options, r);
     return true;
   } catch (const BuildFailure& f) {
-    // A failed build leaves the old demo as it was, and no login role of its own.
-    for (const QString& name : names) {
-      if (!building || swapping) break;
-      pg::DropDatabase(adminConninfo, name + aside, nullptr);
-      const QString server = pg::ServerName(name);
-      if (!existing.contains(server) && !roles.contains(server))
-        pg::DropDatabase(adminConninfo, name, nullptr);
-    }
-    if (error)
-      *error = swapping ? QStringLiteral("%1 (the new demo databases are kept as %2 and %3)")
-                              .arg(f.message, pg::ServerName(names[0] + aside),
-                                   pg::ServerName(names[1] + aside))
-                        : f.message;
+    if (error) *error = f.message;
     return false;
   }
+}
+
+QString ServerAdministrator(const QString& server) {
+  return DatabaseSite::ServerAdministrator(server);
 }
 
 }  // namespace dbschema

@@ -1,7 +1,8 @@
 #pragma once
-// The demo databases: a main database and a statistics database on the embedded provider, the
-// registered-databases file BASES.TXT and two users who can log in, built in a program folder
-// from fixed data (the same folder content on every run).
+// The demo databases: a main database and a statistics database, with two users who can log in,
+// built from fixed data (the same content on every run) in a program folder, with the
+// registered-databases file BASES.TXT, or on a database server. Their rows are written through
+// ado::Connection, as the program writes.
 
 #include <QString>
 #include <QStringList>
@@ -59,14 +60,18 @@ QStringList ExistingDemoFiles(const QString& home);
 bool CreateDemo(const QString& home, const DemoOptions& options, DemoReport* report,
                 QString* error);
 
-// Builds the demo's main and statistics databases (same data) on the PostgreSQL server that
-// `adminConninfo` reaches, as a user that may create roles and databases; each database gets its
-// login role (dbschema::pg::CreateDatabase). The report's paths are the databases' names on the
-// server; BASES.TXT is not touched. Refuses when a demo database exists there and `force` is not
-// set; with `force` the new databases are built aside and replace the old ones only once
-// complete, so a failed rebuild keeps the old demo.
-bool CreateServerDemo(const QString& adminConninfo, const DemoOptions& options, DemoReport* report,
+// Builds the demo's main and statistics databases (same data) on the database server that
+// `admin` reaches (ServerAdministrator), as a user that may create logins and databases; each
+// database gets its login, owner of the database, and its rows are written as that login. The
+// report's paths are the databases' names on the server; BASES.TXT is not touched. Refuses when a
+// demo database exists there and `force` is not set; with `force` the new databases are built
+// aside and replace the old ones only once complete, so a failed rebuild keeps the old demo.
+bool CreateServerDemo(const QString& admin, const DemoOptions& options, DemoReport* report,
                       QString* error);
+
+// The administrator's connection to the database server "host[:port]", as the user the
+// server's client library takes from its environment.
+QString ServerAdministrator(const QString& server);
 
 inline bool CreateDemo(const QString& home, DemoSize size, QString* error) {
   return CreateDemo(home, DemoOptions{size, false}, nullptr, error);

@@ -26,17 +26,6 @@ void Print(FILE* out, const QString& text) {
   std::fputs(text.toLocal8Bit().constData(), out);
 }
 
-// The libpq connection string of `server` ("host" or "host:port"), to its maintenance database.
-QString ServerConninfo(const QString& server) {
-  const int colon = server.lastIndexOf(QLatin1Char(':'));
-  bool numeric = false;
-  if (colon > 0) server.mid(colon + 1).toInt(&numeric);
-  const QString host = numeric ? server.left(colon) : server;
-  QString out = QStringLiteral("host='%1' dbname=postgres").arg(host);
-  if (numeric) out += QStringLiteral(" port=%1").arg(server.mid(colon + 1));
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,9 +74,10 @@ int main(int argc, char** argv) {
 
   dbschema::DemoReport report;
   QString error;
-  const bool ok = server.isEmpty() ? dbschema::CreateDemo(home, options, &report, &error)
-                                   : dbschema::CreateServerDemo(ServerConninfo(server), options,
-                                                                &report, &error);
+  const bool ok = server.isEmpty()
+                      ? dbschema::CreateDemo(home, options, &report, &error)
+                      : dbschema::CreateServerDemo(dbschema::ServerAdministrator(server), options,
+                                                   &report, &error);
   if (!ok) {
     Print(stderr, QStringLiteral("transferencias-demo: %1\n").arg(error));
     return 1;

@@ -50,6 +50,14 @@ QString DataRoot() {
   return rt::App::Path();
 }
 
+DataRootScope::DataRootScope(const QString& programFolder) : previous_(RootOverride()) {
+  RootOverride() = programFolder;
+}
+
+DataRootScope::~DataRootScope() {
+  RootOverride() = previous_;
+}
+
 std::optional<QString> FindDatabaseFile(const QString& server, const QString& database) {
   const QString s = server.trimmed();
   const QString d = database.trimmed();

@@ -26,6 +26,17 @@ namespace ado {
 // program's folder (rt::App::Path()). An empty path restores the default.
 void SetDataRoot(const QString& programFolder);
 QString DataRoot();
+// The program folder set for as long as it lives; the one set before comes back after.
+class DataRootScope {
+ public:
+  explicit DataRootScope(const QString& programFolder);
+  ~DataRootScope();
+  DataRootScope(const DataRootScope&) = delete;
+  DataRootScope& operator=(const DataRootScope&) = delete;
+
+ private:
+  QString previous_;
+};
 
 // The file of a database: Server and Database compare without regard to case. Returns nothing
 // when the folder or the file does not exist, or when a name is not a plain name (path

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ado/date_styles.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/clock.h"
 
@@ -582,14 +583,14 @@ std::optional<QDateTime> ParseDateForStyle(QStringView text, int style) {
   if (!m.hasMatch()) return {};
   const QString p1 = m.captured(1), p3 = m.captured(3);
   int y = 0, mo = 0, d = 0;
-  const int base = style % 100;
-  if (p1.size() == 4 || base == 2 || base == 11) {
+  const DateOrder order = DateOrderOf(style);
+  if (p1.size() == 4 || order == DateOrder::YearFirst) {
     y = p1.toInt();
     mo = m.captured(2).toInt();
     d = p3.toInt();
     if (p1.size() <= 2) y = TwoDigitYear(y);
   } else {
-    if (base == 1 || base == 10) {
+    if (order == DateOrder::MonthFirst) {
       mo = p1.toInt();
       d = m.captured(2).toInt();
     } else {
@@ -608,66 +609,21 @@ std::optional<QDateTime> ParseDateForStyle(QStringView text, int style) {
 QString FormatDateForStyle(const QDateTime& value, int style) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const DateStyle& s = DateStyleOf(style);
   const QDate d = value.date();
   const QTime t = value.time();
-  auto f = [&](const char* format) { return value.toString(QLatin1String(format)); };
-  switch (style) {
-    case 0:
-    case 100: {
-      const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-      return QStringLiteral("%1 %2 %3 %4:%5%6")
-          .arg(QLatin1String(kMonths[d.month() - 1]))
-          .arg(d.day(), 2)
-          .arg(d.year())
-          .arg(h12, 2)
-          .arg(t.minute(), 2, 10, QChar(u'0'))
-          .arg(t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
-    }
-    case 1:
-      return f("MM/dd/yy");
-    case 101:
-      return f("MM/dd/yyyy");
-    case 2:
-      return f("yy.MM.dd");
-    case 102:
-      return f("yyyy.MM.dd");
-    case 3:
-      return f("dd/MM/yy");
-    case 103:
-      return f("dd/MM/yyyy");
-    case 4:
-      return f("dd.MM.yy");
-    case 104:
-      return f("dd.MM.yyyy");
-    case 5:
-      return f("dd-MM-yy");
-    case 105:
-      return f("dd-MM-yyyy");
-    case 8:
-    case 108:
-      return f("hh:mm:ss");
-    case 10:
-      return f("MM-dd-yy");
-    case 110:
-      return f("MM-dd-yyyy");
-    case 11:
-      return f("yy/MM/dd");
-    case 111:
-      return f("yyyy/MM/dd");
-    case 12:
-      return f("yyMMdd");
-    case 112:
-      return f("yyyyMMdd");
-    case 21:
-    case 121:
-      return f("yyyy-MM-dd hh:mm:ss.zzz");
-    case 23:
-      return f("yyyy-MM-dd");
-    case 126:
-      return t.msec() ? f("yyyy-MM-ddThh:mm:ss.zzz") : f("yyyy-MM-ddThh:mm:ss");
-    default:
-      return f("yyyy-MM-dd hh:mm:ss");
+  if (!s.format) {
+    const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return QStringLiteral("%1 %2 %3 %4:%5%6")
+        .arg(QLatin1String(kMonths[d.month() - 1]))
+        .arg(d.day(), 2)
+        .arg(d.year())
+        .arg(h12, 2)
+        .arg(t.minute(), 2, 10, QChar(u'0'))
+        .arg(t.hour() < 12 ? QLatin1String("AM") : QLatin1String("PM"));
   }
+  const char* format = t.msec() && s.formatWithMilliseconds ? s.formatWithMilliseconds : s.format;
+  return value.toString(QLatin1String(format));
 }
 
 void RegisterSqlServerFunctions(sqlite3* db) {

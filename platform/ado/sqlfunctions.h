@@ -35,7 +35,8 @@ std::optional<QDateTime> ParseDateForStyle(QStringView text, int style);
 
 // CONVERT(VARCHAR, date, style): 101 mm/dd/yyyy, 103 dd/mm/yyyy, 104 dd.mm.yyyy, 105
 // dd-mm-yyyy, 108 hh:mm:ss, 110, 111, 112 yyyymmdd, 120, 121, 23, 126, 0/100, and their
-// two-digit-year forms (1-5, 10-12). Unknown styles give 120.
+// two-digit-year forms (1-5, 10-12). Unknown styles give 120. The styles are date_styles.h's,
+// which the server's translation writes from too.
 QString FormatDateForStyle(const QDateTime& value, int style);
 
 }  // namespace ado

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include "platform/ado/date_styles.h"
 #include "platform/ado/sqltree.h"
 
 namespace ado::sqltree {
@@ -15,59 +16,6 @@ const QString kDefaultCollation = QStringLiteral("\"default\"");
 Nodes Collate(const QString& collation) {
   const K kind = collation.startsWith(u'"') ? K::QuotedName : K::Word;
   return {Sp(), W(QStringLiteral("COLLATE")), Sp(), Leaf(kind, collation)};
-}
-
-// TO_CHAR patterns of the CONVERT styles of dates; empty for a style left as ISO text.
-QString DateStylePattern(int style) {
-  switch (style) {
-    case 0:
-    case 100:
-      return QStringLiteral("Mon DD YYYY HH12:MIAM");
-    case 1:
-      return QStringLiteral("MM/DD/YY");
-    case 101:
-      return QStringLiteral("MM/DD/YYYY");
-    case 2:
-      return QStringLiteral("YY.MM.DD");
-    case 102:
-      return QStringLiteral("YYYY.MM.DD");
-    case 3:
-      return QStringLiteral("DD/MM/YY");
-    case 103:
-      return QStringLiteral("DD/MM/YYYY");
-    case 4:
-      return QStringLiteral("DD.MM.YY");
-    case 104:
-      return QStringLiteral("DD.MM.YYYY");
-    case 5:
-      return QStringLiteral("DD-MM-YY");
-    case 105:
-      return QStringLiteral("DD-MM-YYYY");
-    case 8:
-    case 108:
-      return QStringLiteral("HH24:MI:SS");
-    case 10:
-      return QStringLiteral("MM-DD-YY");
-    case 110:
-      return QStringLiteral("MM-DD-YYYY");
-    case 11:
-      return QStringLiteral("YY/MM/DD");
-    case 111:
-      return QStringLiteral("YYYY/MM/DD");
-    case 12:
-      return QStringLiteral("YYMMDD");
-    case 112:
-      return QStringLiteral("YYYYMMDD");
-    case 21:
-    case 121:
-      return QStringLiteral("YYYY-MM-DD HH24:MI:SS.MS");
-    case 23:
-      return QStringLiteral("YYYY-MM-DD");
-    case 126:
-      return QStringLiteral("YYYY-MM-DD\"T\"HH24:MI:SS");
-    default:
-      return QStringLiteral("YYYY-MM-DD HH24:MI:SS");
-  }
 }
 
 Node Str(const QString& text) {
@@ -83,6 +31,46 @@ std::optional<int> StyleNumber(const std::optional<Nodes>& style) {
   const int n = style->front().tok.text.toInt(&ok);
   if (!ok) return {};
   return n;
+}
+
+// The text of a date in a style of CONVERT(VARCHAR, date, style), as the file database writes it.
+Nodes DateText(const Nodes& expr, const DateStyle& style) {
+  const Nodes t = Cast(expr, QStringLiteral("timestamp"));
+  const auto toChar = [&](const char* pattern) {
+    return Call(QStringLiteral("to_char"), {t, {Str(QString::fromLatin1(pattern))}});
+  };
+  const auto joined = [](const std::vector<Nodes>& parts, const QString& op) {
+    Nodes out;
+    for (const Nodes& part : parts) {
+      if (!out.empty()) Append(out, {Sp(), Op(op), Sp()});
+      Append(out, part);
+    }
+    return out;
+  };
+  if (!style.pattern) {
+    // The month-name style: a blank, not a zero, before a one-digit day or hour.
+    const auto padded = [&](const char* field) {
+      return Call(QStringLiteral("lpad"), {toChar(field), {Num(QStringLiteral("2"))}});
+    };
+    return {Group(joined(
+        {toChar("Mon "), padded("FMDD"), toChar(" YYYY "), padded("FMHH12"), toChar(":MIAM")},
+        QStringLiteral("||")))};
+  }
+  if (!style.patternWithMilliseconds) return toChar(style.pattern);
+  // Milliseconds only when the time has them.
+  const Nodes ms =
+      Cast(Call(QStringLiteral("floor"),
+                {Call(QStringLiteral("date_part"), {{Str(QStringLiteral("milliseconds"))}, t})}),
+           QStringLiteral("integer"));
+  Nodes when = {W(QStringLiteral("CASE")), Sp(), W(QStringLiteral("WHEN")), Sp()};
+  Append(when, joined({ms, {Num(QStringLiteral("1000"))}}, QStringLiteral("%")));
+  Append(when, {Sp(), Op(QStringLiteral(">")), Sp(), Num(QStringLiteral("0")), Sp(),
+                W(QStringLiteral("THEN")), Sp()});
+  Append(when, toChar(style.patternWithMilliseconds));
+  Append(when, {Sp(), W(QStringLiteral("ELSE")), Sp()});
+  Append(when, toChar(style.pattern));
+  Append(when, {Sp(), W(QStringLiteral("END"))});
+  return {Group(std::move(when))};
 }
 
 // CONVERT(type, expr[, style]) for PostgreSQL, or nothing for a type left to the server.
@@ -110,8 +98,7 @@ std::optional<Nodes> PgConvert(const Nodes& kids) {
     if (c->style) {
       const std::optional<int> style = StyleNumber(c->style);
       if (!style) return {};
-      text = Call(QStringLiteral("to_char"),
-                  {Cast(c->expr, QStringLiteral("timestamp")), {Str(DateStylePattern(*style))}});
+      text = DateText(c->expr, DateStyleOf(*style));
     } else {
       text = Cast(c->expr, QStringLiteral("text"));
     }
@@ -122,12 +109,13 @@ std::optional<Nodes> PgConvert(const Nodes& kids) {
   if (In(type, {u"DATETIME", u"SMALLDATETIME", u"DATETIME2", u"DATE"})) {
     const QString to = type == u"DATE" ? QStringLiteral("date") : QStringLiteral("timestamp");
     const std::optional<int> style = StyleNumber(c->style);
-    // Day-first and ISO text read through the session's DateStyle (ISO, DMY); month-first
-    // styles need their pattern.
-    if (style && (*style % 100 == 1 || *style % 100 == 10)) {
-      return Cast(Call(QStringLiteral("to_timestamp"),
-                       {c->expr, {Str(DateStylePattern(*style % 100 == 1 ? 101 : 110))}}),
-                  to);
+    // Day-first and ISO text read through the session's DateStyle (ISO, DMY); month-first and
+    // year-first styles need their pattern.
+    if (style && DateOrderOf(*style) != DateOrder::DayFirst) {
+      // The two-digit-year form reads a year of four digits too; a time may follow.
+      const QString pattern =
+          QString::fromLatin1(DateStyleOf(*style % 100).pattern) + QStringLiteral(" HH24:MI:SS.MS");
+      return Cast(Call(QStringLiteral("to_timestamp"), {c->expr, {Str(pattern)}}), to);
     }
     return Cast(c->expr, to);
   }

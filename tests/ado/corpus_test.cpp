@@ -519,6 +519,61 @@ TEST_F(Corpus, ANulInALiteralFindsNothing) {
   }
 }
 
+// Every style of CONVERT between a date and text: the text each writes (a day and an hour of one
+// digit, milliseconds), and that text read back by the same style, in its order of day, month and
+// year. The texts are read between brackets: the file database reads a text in ISO form from an
+// expression as a date.
+TEST_F(Corpus, DateStylesWriteAndReadTheSameText) {
+  const char* const day = "2024-03-05 00:00:00";
+  const char* const time = "2024-03-05 09:07:04";
+  struct Case {
+    int style;
+    const char* text;
+    const char* read;  // as style 120 writes it; nothing for a text no style reads
+  };
+  const Case cases[] = {
+      {0, "Mar  5 2024  9:07AM", nullptr},
+      {100, "Mar  5 2024  9:07AM", nullptr},
+      {1, "03/05/24", day},
+      {101, "03/05/2024", day},
+      {2, "24.03.05", day},
+      {102, "2024.03.05", day},
+      {3, "05/03/24", day},
+      {103, "05/03/2024", day},
+      {4, "05.03.24", day},
+      {104, "05.03.2024", day},
+      {5, "05-03-24", day},
+      {105, "05-03-2024", day},
+      {8, "09:07:04", nullptr},
+      {108, "09:07:04", nullptr},
+      {10, "03-05-24", day},
+      {110, "03-05-2024", day},
+      {11, "24/03/05", day},
+      {111, "2024/03/05", day},
+      {12, "240305", nullptr},
+      {112, "20240305", day},
+      {20, "2024-03-05 09:07:04", time},
+      {120, "2024-03-05 09:07:04", time},
+      {21, "2024-03-05 09:07:04.120", time},
+      {121, "2024-03-05 09:07:04.120", time},
+      {23, "2024-03-05", day},
+      {126, "2024-03-05T09:07:04.120", time},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    EXPECT_EQ(Query(QStringLiteral("SELECT '[' + CONVERT(VARCHAR(30), CONVERT(DATETIME, "
+                                   "'2024-03-05 09:07:04.120'), %1) + ']' AS T")
+                        .arg(c.style)),
+              u'[' + QString::fromUtf8(c.text) + u']');
+    if (!c.read) continue;
+    EXPECT_EQ(Query(QStringLiteral("SELECT '[' + CONVERT(VARCHAR(30), CONVERT(DATETIME, '%1', %2), "
+                                   "120) + ']' AS T")
+                        .arg(QString::fromUtf8(c.text))
+                        .arg(c.style)),
+              u'[' + QString::fromUtf8(c.read) + u']');
+  }
+}
+
 // A CargarPosiciones statement for more positions than SQLite's expression depth allows as ORs.
 TEST_F(Corpus, ProposalForManyPositionsRuns) {
   QString chain;

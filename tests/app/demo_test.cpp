@@ -227,6 +227,17 @@ TEST(DemoBuild, FoldersAndFilesAreTheOwnersOnly) {
     EXPECT_EQ(modo(archivo), 0600) << archivo;
 }
 
+// The build reaches its files through connections under its own program folder; the program
+// folder the caller's connections use is the same afterwards.
+TEST(DemoBuild, TheCallersConnectionsKeepTheirProgramFolder) {
+  testutil::TempHome mine, demo;
+  ado::SetDataRoot(mine.path());
+  QString error;
+  EXPECT_TRUE(dbschema::CreateDemo(demo.path(), DemoSize::Small, &error)) << error;
+  EXPECT_EQ(ado::DataRoot(), mine.path());
+  ado::SetDataRoot({});
+}
+
 TEST(DemoBuild, UnusableFolderFailsWithAMessage) {
   testutil::TempHome home;
   testutil::writeBytes(home.file("plain-file"), "x");

@@ -36,7 +36,7 @@ const Case kCases[] = {
     {"CONVERT date to text with a style", "SELECT CONVERT(NVARCHAR(10), FECHA, 103) FROM T",
      "SELECT substr(to_char(CAST(FECHA AS timestamp), 'DD/MM/YYYY'), 1, 10) FROM T"},
     {"CONVERT month-first text to a date", "SELECT CONVERT(DATETIME, '12/31/2026', 101)",
-     "SELECT CAST(to_timestamp('12/31/2026', 'MM/DD/YYYY') AS timestamp)"},
+     "SELECT CAST(to_timestamp('12/31/2026', 'MM/DD/YY HH24:MI:SS.MS') AS timestamp)"},
     {"CONVERT to money", "SELECT CONVERT(MONEY, x) FROM T",
      "SELECT CAST(x AS numeric(19,4)) FROM T"},
     {"GETDATE", "SELECT GETDATE() AS Fecha", "SELECT LOCALTIMESTAMP(3) AS Fecha"},
