@@ -1003,8 +1003,6 @@ TEST_F(Muestra, RecordsetAddsARowThroughAView) {
 }
 
 TEST_F(Muestra, RecordsetDoesNotOverwriteARowChangedSinceItWasRead) {
-  if (!fx_->onServer())
-    GTEST_SKIP() << "a fault of the file engine, not fixed yet: its recordset overwrites the row";
   ado::Recordset rs;
   rs.Open("SELECT * FROM TA_MENU WHERE Clave = 'T1'", cnn_, ado::adOpenDynamic,
           ado::adLockOptimistic);
