@@ -370,6 +370,20 @@ std::unique_ptr<Backend> PgSession::Reopen(const QString& database) const {
   return std::make_unique<PgSession>(address_, database, user_, password_, timeout_);
 }
 
+BatchResult PgSession::Run(const QString& sqlServerText, bool keyed, int& tranCount) {
+  std::vector<QString> statements;
+  try {
+    statements = TranslateBatch(sqlServerText, SqlTarget::Postgres);
+  } catch (const rt::Error& e) {
+    throw RefusedStatement(e);
+  }
+  return Run(statements, keyed, tranCount);
+}
+
+void PgSession::Transaction(TransactionStep step, int& tranCount) {
+  Run(TranslateBatch(TransactionText(step), SqlTarget::Postgres), false, tranCount);
+}
+
 bool PgSession::InTransaction() const {
   const PGTransactionStatusType s = PQtransactionStatus(conn_);
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
@@ -480,20 +494,6 @@ void PgSession::Transaction(const QString& kind, int& count) {
     if (timeoutChangedInTransaction_) ApplyTimeout();
     timeoutChangedInTransaction_ = false;
   }
-}
-
-BatchResult PgSession::Run(const QString& sqlServerText, bool keyed, int& tranCount) {
-  std::vector<QString> statements;
-  try {
-    statements = TranslateBatch(sqlServerText, SqlTarget::Postgres);
-  } catch (const rt::Error& e) {
-    throw RefusedStatement(e);
-  }
-  return Run(statements, keyed, tranCount);
-}
-
-void PgSession::Transaction(TransactionStep step, int& tranCount) {
-  Run(TranslateBatch(TransactionText(step), SqlTarget::Postgres), false, tranCount);
 }
 
 BatchResult PgSession::Run(const std::vector<QString>& statements, bool keyed, int& tranCount) {

@@ -4,8 +4,10 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/ado/sqlite_handles.h"
 #include "platform/ado/statement_cache.h"
@@ -161,25 +163,43 @@ QString VersionExpression(sqlite3* db, const QString& table) {
   return QStringLiteral("ado_row_version(") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-// The version of a row: a hash of the storage class and bytes of each stored value.
-void RowVersion(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  uint64_t h = 14695981039346656037ULL;
-  auto mix = [&h](const void* p, size_t n) {
+// The version of a row: a hash of the storage class and bytes of each stored value, eight bytes
+// at a time.
+class VersionHash {
+ public:
+  void Add(const void* p, size_t n) {
     const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ULL;
-  };
+    for (; n >= 8; b += 8, n -= 8) {
+      uint64_t word;
+      std::memcpy(&word, b, 8);
+      Mix(word);
+    }
+    uint64_t tail = n;  // the tail's length tells "a" from "a\0"
+    for (size_t i = 0; i < n; ++i) tail = (tail << 8) | b[i];
+    Mix(tail);
+  }
+  void Mix(uint64_t word) {
+    h_ = (h_ ^ word) * 0x9E3779B97F4A7C15ULL;
+    h_ ^= h_ >> 29;
+  }
+  int64_t Value() const { return int64_t(h_); }
+
+ private:
+  uint64_t h_ = 14695981039346656037ULL;
+};
+
+void RowVersion(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  VersionHash h;
   for (int i = 0; i < argc; ++i) {
-    const unsigned char type = static_cast<unsigned char>(sqlite3_value_type(argv[i]));
-    mix(&type, 1);
+    const int type = sqlite3_value_type(argv[i]);
     switch (type) {
-      case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_value_int64(argv[i]);
-        mix(&v, sizeof v);
+      case SQLITE_INTEGER:
+        h.Mix(uint64_t(type));
+        h.Mix(uint64_t(sqlite3_value_int64(argv[i])));
         break;
-      }
       case SQLITE_FLOAT: {
-        const double v = sqlite3_value_double(argv[i]);
-        mix(&v, sizeof v);
+        h.Mix(uint64_t(type));
+        h.Mix(std::bit_cast<uint64_t>(sqlite3_value_double(argv[i])));
         break;
       }
       case SQLITE_TEXT:
@@ -187,15 +207,16 @@ void RowVersion(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         const void* p = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
                                             : sqlite3_value_blob(argv[i]);
         const int n = sqlite3_value_bytes(argv[i]);
-        mix(&n, sizeof n);
-        if (p) mix(p, size_t(n));
+        h.Mix(uint64_t(type) << 32 | uint32_t(n));
+        if (p) h.Add(p, size_t(n));
         break;
       }
       default:
+        h.Mix(uint64_t(type));
         break;
     }
   }
-  sqlite3_result_int64(ctx, sqlite3_int64(h));
+  sqlite3_result_int64(ctx, h.Value());
 }
 
 // Prepares the keyed form of a SELECT when every column comes from one table that has rowids:
@@ -722,9 +743,7 @@ void RunRowStatement(sqlite3* db, const QString& sql, const std::vector<ColumnIn
 
 }  // namespace
 
-std::optional<int64_t> SqliteSession::VersionOf(const QString& table, int64_t rowid) {
-  const QString version = VersionExpression(db_, table);
-  if (version.isEmpty()) return std::nullopt;
+int64_t SqliteSession::VersionOf(const QString& table, const QString& version, int64_t rowid) {
   const QByteArray sql = (QStringLiteral("SELECT ") + version + QStringLiteral(" FROM ") +
                           QuotedName(table) + QStringLiteral(" WHERE rowid = ?"))
                              .toUtf8();
@@ -735,7 +754,7 @@ std::optional<int64_t> SqliteSession::VersionOf(const QString& table, int64_t ro
   rc = sqlite3_step(st.get());
   if (rc == SQLITE_ROW) return sqlite3_column_int64(st.get(), 0);
   if (rc != SQLITE_DONE) throw FailureFromSqlite(db_, rc, false);
-  return std::nullopt;
+  return 0;
 }
 
 RowKey SqliteSession::InsertRow(const QString& table, const std::vector<ColumnInfo>& columns,
@@ -754,7 +773,7 @@ RowKey SqliteSession::InsertRow(const QString& table, const std::vector<ColumnIn
   RunRowStatement(db_, sql, columns, values);
   const int64_t rowid = sqlite3_last_insert_rowid(db_);
   if (!keyed) return {rowid, 0};
-  return {rowid, VersionOf(table, rowid).value_or(0)};
+  return {rowid, VersionOf(table, VersionExpression(db_, table), rowid)};
 }
 
 std::optional<RowKey> SqliteSession::UpdateRow(const QString& table,
@@ -763,12 +782,13 @@ std::optional<RowKey> SqliteSession::UpdateRow(const QString& table,
   QStringList sets;
   for (const ColumnInfo& c : columns) sets << QuotedName(c.origin) + QStringLiteral(" = ?");
   // The row as it was read: its rowid and its values unchanged since.
+  const QString version = VersionExpression(db_, table);
   RunRowStatement(db_,
                   QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ? AND %3 = ?")
-                      .arg(QuotedName(table), sets.join(", "), VersionExpression(db_, table)),
+                      .arg(QuotedName(table), sets.join(", "), version),
                   columns, values, {key.id, key.version});
   if (sqlite3_changes(db_) == 0) return std::nullopt;
-  return RowKey{key.id, VersionOf(table, key.id).value_or(0)};
+  return RowKey{key.id, VersionOf(table, version, key.id)};
 }
 
 bool SqliteSession::DeleteRow(const QString& table, RowKey key) {

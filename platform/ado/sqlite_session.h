@@ -81,8 +81,9 @@ class SqliteSession : public Backend {
   std::unique_ptr<Backend> Reopen(const QString& database) const override;
 
  private:
-  // The version of the row with `rowid` as stored now; nothing when there is no such row.
-  std::optional<int64_t> VersionOf(const QString& table, int64_t rowid);
+  // The version of the row with `rowid` as stored now (`version`: VersionExpression of the
+  // table); 0 when there is no such row.
+  int64_t VersionOf(const QString& table, const QString& version, int64_t rowid);
 
   sqlite3* db_ = nullptr;
   // Translations and prepared statements of db_, by statement shape.
