@@ -39,8 +39,8 @@ QString DatabaseFilePath(const QString& server, const QString& database);
 std::map<QString, QString> ParseConnectionString(const QString& text);
 
 enum class ProviderKind { SqlServer, Unavailable };
-// SQLOLEDB (any version suffix) is the SQLite backend; OraOLEDB, Jet, ODBC (DSN=) and any other
-// provider are not available on this system.
+// SQLOLEDB (any version suffix) is available (a database file or a PostgreSQL server, as the
+// Server names); OraOLEDB, Jet, ODBC (DSN=) and any other provider are not on this system.
 ProviderKind ProviderOf(const std::map<QString, QString>& keys);
 
 // ---- Running statements ---------------------------------------------------------------------
