@@ -19,6 +19,7 @@
 #include "lookup/lib_frmcons3tree.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
+#include "platform/ado/translator.h"
 #include "platform/runtime/app.h"
 #include "platform/ui/scripted_host.h"
 
@@ -28,6 +29,8 @@ struct Demo {
   QTemporaryDir home;
   ui::ScriptedHost host;
   bool ok = false;
+  // The demo file on a handle of the benchmark's own, for the statements timed on SQLite alone.
+  sqlite3* db = nullptr;
 
   Demo() {
     QString error;
@@ -45,7 +48,13 @@ struct Demo {
     db.gDBName = db.gUsuario = db.gUserPassWord = QString::fromLatin1(dbschema::kDemoDatabase);
     db.OpenServerADODB(false, 3, {}, false, true);
     ok = db.gOpenFlag;
+    const auto path = ado::FindDatabaseFile(db.gServidor, db.gDBName);
+    ok = ok && path &&
+         sqlite3_open_v2(path->toUtf8().constData(), &this->db, SQLITE_OPEN_READWRITE, nullptr) ==
+             SQLITE_OK;
+    if (ok) ado::RegisterSqlServerFunctions(this->db);
   }
+  ~Demo() { sqlite3_close(db); }
 };
 
 Demo& TheDemo() {
@@ -76,7 +85,7 @@ double gOrdenBinario = 0;
 double gOrdenServidor = 0;
 void Orden(benchmark::State& state, const char* collate, double& tiempo) {
   if (!TheDemo().ok) return state.SkipWithError("no demo");
-  sqlite3* db = gBaseDatos->gCnn->Handle();
+  sqlite3* db = TheDemo().db;
   const QByteArray sql =
       QByteArray("SELECT Descripcion FROM V_MA_ARTICULOS ORDER BY Descripcion") + collate;
   long filas = 0;
@@ -164,7 +173,7 @@ double Mediana(std::vector<double> v) {
 
 void BM_OrdenColacion(benchmark::State& state) {
   if (!TheDemo().ok) return state.SkipWithError("no demo");
-  sqlite3* db = gBaseDatos->gCnn->Handle();
+  sqlite3* db = TheDemo().db;
   if (!TablasDeOrden(db)) return state.SkipWithError(sqlite3_errmsg(db));
   std::vector<double> espanol, mixto, piso;
   long filas = 0, filasMixto = 0;

@@ -1,8 +1,6 @@
 #include "data/db_dll.h"
 
-#include "db/ledger.h"
-#include "db/pg_schema.h"
-#include "platform/ado/pg_session.h"
+#include "db/schema.h"
 #include "platform/maker/kverr.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/strings.h"
@@ -42,20 +40,11 @@ class DB_Dll::EnlaceAdo : public EnlaceConexion {
   DB_Dll& owner_;
 };
 
-namespace {
-
-// Every database the program opens, a file or on a server, is brought up to date with this
-// build's schema first (the server's through dbschema::pg::UpgradeDatabase).
-int ActualizarEsquema(sqlite3* db, QString* error) {
-  int code = 0;
-  return dbschema::UpgradeDatabase(db, error, &code) ? 0 : code;
-}
-
-}  // namespace
-
 DB_Dll::DB_Dll() : enlaceAdo_(std::make_unique<EnlaceAdo>(*this)) {
-  ado::SetOpenHook(&ActualizarEsquema);
-  ado::SetPgOpenHook(&dbschema::pg::UpgradeDatabase);
+  // Every database the program opens is brought up to date with this build's schema first, and
+  // its columns are named and typed as the schema declares them.
+  ado::SetOpenHook(&dbschema::UpgradeOpenedDatabase);
+  dbschema::DeclareReferenceSchema();
 }
 DB_Dll::~DB_Dll() = default;
 

@@ -136,6 +136,9 @@ Fixture::Fixture(const QString& root, const QString& server, const QString& data
 }
 
 bool Fixture::OpenOnServer() {
+  // The program's connections read its columns as the reference schema declares them; so do
+  // those of the tests that open this database.
+  DeclareReferenceSchema();
   static std::atomic<int> counter{0};
   database_ = QStringLiteral("%1_%2_%3").arg(database_).arg(getpid()).arg(++counter);
   const QString host =

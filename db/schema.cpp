@@ -6,7 +6,9 @@
 #include <QFileInfo>
 
 #include "db/ledger.h"
+#include "db/pg_schema.h"
 #include "db/schema_sql.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/files.h"
 
@@ -96,6 +98,16 @@ bool CreateDatabase(const QString& path, QString* error) {
     QFile::remove(path + QStringLiteral("-journal"));
   }
   return ok;
+}
+
+int UpgradeOpenedDatabase(const ado::OpenedDatabase& opened, QString* error) {
+  if (opened.server) return pg::UpgradeDatabase(opened.server, error) ? 0 : SQLITE_ERROR;
+  int code = SQLITE_OK;
+  return UpgradeDatabase(opened.file, error, &code) ? SQLITE_OK : code;
+}
+
+void DeclareReferenceSchema() {
+  ado::SetReferenceSchema({QString::fromUtf8(kSchemaSql), QString::fromUtf8(kLedgerSql)});
 }
 
 }  // namespace dbschema

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_input.h"
-#include "platform/ado/provider.h"
 #include "platform/ado/snapshot.h"
+#include "platform/ado/sqlite_session.h"
 #include "platform/ado/statement_cache.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/clock.h"

@@ -1,13 +1,9 @@
 #include "platform/ado/connection.h"
 
-#include <sqlite3.h>
-
 #include <QDir>
-#include <climits>
 
 #include "platform/ado/pg_session.h"
-#include "platform/ado/sqlite_handles.h"
-#include "platform/ado/statement_cache.h"
+#include "platform/ado/sqlite_session.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/files.h"
@@ -39,11 +35,6 @@ ColumnInfo SchemaColumn(const char* name, const char* declType) {
   return c;
 }
 
-rt::Variant TextOrNull(const unsigned char* p) {
-  if (!p) return rt::Variant::Null();
-  return rt::Variant(QString::fromUtf8(reinterpret_cast<const char*>(p)));
-}
-
 // The PostgreSQL server a connection string's Server names: any name that is not a folder under
 // datos/ (an empty one is datos/ itself).
 std::optional<PgAddress> PgServerOf(const QString& server) {
@@ -54,33 +45,36 @@ std::optional<PgAddress> PgServerOf(const QString& server) {
   return ParsePgServer(s);
 }
 
-OpenHook& TheOpenHook() {
-  static OpenHook hook;
-  return hook;
-}
-
 }  // namespace
-
-void SetOpenHook(OpenHook hook) {
-  TheOpenHook() = std::move(hook);
-}
 
 Connection::Connection() = default;
 
-Connection::~Connection() {
-  CloseHandle();
+Connection::~Connection() = default;
+
+template <typename Call>
+auto Connection::OnBackend(Call&& call) {
+  try {
+    return call(*backend_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
 }
 
-void Connection::CloseHandle() {
-  statements_.reset();
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
+std::unique_ptr<Backend> Connection::OpenBackend(const QString& server, const QString& database,
+                                                 const QString& user, const QString& password) {
+  try {
+    if (const std::optional<PgAddress> address = PgServerOf(server))
+      return std::make_unique<PgSession>(*address, database, user, password, commandTimeout_);
+    return std::make_unique<SqliteSession>(server, database, commandTimeout_);
+  } catch (const ProviderFailure& f) {
+    Fail(f);
+  }
 }
 
 void Connection::Open(const QString& connectionString, const QString& userId,
                       const QString& password, long options) {
   errors_.Clear();
-  if (db_ || pg_) rt::Raise(kAdoObjectOpen, {}, kSource);
+  if (backend_) rt::Raise(kAdoObjectOpen, {}, kSource);
   const QString text = connectionString.isEmpty() ? connectionString_ : connectionString;
   const auto keys = ParseConnectionString(text);
   if (ProviderOf(keys) != ProviderKind::SqlServer)
@@ -93,16 +87,7 @@ void Connection::Open(const QString& connectionString, const QString& userId,
   // The arguments win over the string's login; a file database has no logins.
   const QString user = userId.isEmpty() ? Key(keys, {"UID", "USER ID"}) : userId;
   const QString pwd = password.isEmpty() ? Key(keys, {"PWD", "PASSWORD"}) : password;
-  if (const std::optional<PgAddress> address = PgServerOf(server)) {
-    try {
-      pg_ = std::make_unique<PgSession>(*address, database, user, pwd, commandTimeout_);
-    } catch (const ProviderFailure& f) {
-      Fail(f);
-    }
-  } else {
-    db_ = OpenFile(server, database);
-    statements_ = std::make_unique<StatementCache>();
-  }
+  backend_ = OpenBackend(server, database, user, pwd);
   tranCount_ = 0;
   connectionString_ = text;
   server_ = server;
@@ -111,71 +96,16 @@ void Connection::Open(const QString& connectionString, const QString& userId,
   (void)options;
 }
 
-sqlite3* Connection::OpenFile(const QString& server, const QString& database) {
-  const auto path = FindDatabaseFile(server, database);
-  if (!path)
-    Fail({{MakeProviderError(
-        kNativeCannotOpenDatabase,
-        QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
-            .arg(database))}});
-  sqlite3* db = nullptr;
-  // A connection is used by one thread at a time: SQLite's own locking of the handle is left
-  // out (every call into SQLite took a mutex).
-  int rc = sqlite3_open_v2(path->toUtf8().constData(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  DatabaseHandle owner(db);  // closed on every failure below
-  if (rc == SQLITE_OK) {
-    // Before the first statement: a file busy with another workstation's write waits as every
-    // other call does.
-    ApplyTimeout(db);
-    // Touch the file so that a file that is not a database fails here, not later.
-    rc = sqlite3_exec(db, "PRAGMA foreign_keys = ON; SELECT count(*) FROM sqlite_master;", nullptr,
-                      nullptr, nullptr);
-  }
-  if (rc != SQLITE_OK) {
-    ProviderFailure f = FailureFromSqlite(db, rc, false);
-    // Still locked when the time-out ran out is a lock time-out (1222), not a missing database.
-    if (f.entries.front().NativeError != kNativeBusy)
-      f.entries.front().NativeError = kNativeCannotOpenDatabase;
-    owner.reset();
-    Fail(f);
-  }
-  // Write-ahead logging: workstations read while another commits, and a commit costs one sync;
-  // FULL syncs that too, so a saved document survives a power cut. A file that cannot switch
-  // now (another workstation is writing) keeps its journal and switches at a later open.
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;", nullptr, nullptr,
-               nullptr);
-  RegisterSqlServerFunctions(db);
-  if (const OpenHook& hook = TheOpenHook()) {
-    QString why;
-    rc = hook(db, &why);
-    if (rc != SQLITE_OK) {
-      ProviderFailure f;
-      f.entries.push_back(MapSqliteError(rc, why));
-      owner.reset();
-      Fail(f);
-    }
-  }
-  return owner.release();
-}
-
-void Connection::ApplyTimeout(sqlite3* db) const {
-  if (!db) return;
-  sqlite3_busy_timeout(
-      db, commandTimeout_ == 0 ? INT_MAX : int(std::min(commandTimeout_, 2000000L) * 1000));
-}
-
 void Connection::Close() {
-  if (!db_ && !pg_) rt::Raise(kAdoObjectClosed, {}, kSource);
-  if (db_) CloseHandle();
-  pg_.reset();
+  if (!backend_) rt::Raise(kAdoObjectClosed, {}, kSource);
+  backend_.reset();
   tranCount_ = 0;
   transactionLost_ = false;
 }
 
 void Connection::BeginProviderCall() {
   errors_.Clear();
-  if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (!backend_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
   RefuseInLostTransaction(nullptr);
   if (faults::TakeDroppedOperation()) Fail({{MakeProviderError(kNativeNetwork)}});
 }
@@ -183,8 +113,7 @@ void Connection::BeginProviderCall() {
 void Connection::Lose() {
   if (tranCount_ > 0 || InTransaction()) transactionLost_ = true;
   // The server drops the transaction of a session it lost.
-  if (pg_) pg_->DropTransaction();
-  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (backend_) backend_->DropTransaction();
   tranCount_ = 0;
 }
 
@@ -218,44 +147,42 @@ void Connection::Fail(const ProviderFailure& failure) {
 }
 
 BatchResult Connection::Run(const QString& sqlServerText, bool keyed) {
-  // A statement the translator refuses is a syntax error of the server's.
-  auto refused = [this](const rt::Error& e) {
-    Fail({{MakeProviderError(kNativeSyntax, e.Description())}});
-  };
-  BatchPlan plan;
-  try {
-    plan = pg_ ? pg_->Plan(sqlServerText) : statements_->Plan(sqlServerText);
-  } catch (const rt::Error& e) {
-    refused(e);
-  }
-  try {
-    if (pg_) return pg_->Run(plan, keyed, tranCount_);
-    return RunBatch(db_, *statements_, plan, keyed, &tranCount_);
-  } catch (const ProviderFailure& f) {
-    Fail(f);
-  }
+  return OnBackend([&](Backend& b) { return b.Run(sqlServerText, keyed, tranCount_); });
 }
 
-void Connection::RunTransaction(const QString& statement) {
+RowKey Connection::InsertRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                             const std::vector<rt::Variant>& values, bool keyed) {
+  return OnBackend([&](Backend& b) { return b.InsertRow(table, columns, values, keyed); });
+}
+
+std::optional<RowKey> Connection::UpdateRow(const QString& table,
+                                            const std::vector<ColumnInfo>& columns,
+                                            const std::vector<rt::Variant>& values, RowKey key) {
+  return OnBackend([&](Backend& b) { return b.UpdateRow(table, columns, values, key); });
+}
+
+bool Connection::DeleteRow(const QString& table, RowKey key) {
+  return OnBackend([&](Backend& b) { return b.DeleteRow(table, key); });
+}
+
+std::vector<rt::Variant> Connection::ReadRow(const QString& table,
+                                             const std::vector<ColumnInfo>& columns, RowKey key) {
+  return OnBackend([&](Backend& b) { return b.ReadRow(table, columns, key); });
+}
+
+void Connection::RunTransaction(TransactionStep step) {
+  const QString statement = TransactionText(step);
   errors_.Clear();
-  if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (!backend_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
   if (RefuseInLostTransaction(&statement)) return;
   if (faults::TakeDroppedOperation()) DropStatement(statement);
-  try {
-    if (pg_) {
-      pg_->Run(TranslateBatch(statement, SqlTarget::Postgres), false, tranCount_);
-    } else {
-      RunStatements(db_, {statement}, false, &tranCount_);
-    }
-  } catch (const ProviderFailure& f) {
-    Fail(f);
-  }
+  OnBackend([&](Backend& b) { b.Transaction(step, tranCount_); });
 }
 
 std::shared_ptr<Recordset> Connection::Execute(const QString& commandText, long* recordsAffected,
                                                long options) {
   errors_.Clear();
-  if (!db_ && !pg_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
+  if (!backend_) rt::Raise(kAdoConnectionInvalid, {}, kSource);
   if (RefuseInLostTransaction(&commandText)) {
     if (recordsAffected) *recordsAffected = 0;
     return std::make_shared<Recordset>();
@@ -274,16 +201,16 @@ std::shared_ptr<Connection> Connection::Self() {
 }
 
 long Connection::BeginTrans() {
-  RunTransaction(QStringLiteral("BEGIN TRANSACTION"));
+  RunTransaction(TransactionStep::Begin);
   return tranCount_;
 }
 
 void Connection::CommitTrans() {
-  RunTransaction(QStringLiteral("COMMIT TRANSACTION"));
+  RunTransaction(TransactionStep::Commit);
 }
 
 void Connection::RollbackTrans() {
-  RunTransaction(QStringLiteral("ROLLBACK TRANSACTION"));
+  RunTransaction(TransactionStep::Rollback);
 }
 
 void Connection::DropStatement(const QString& text) {
@@ -295,8 +222,7 @@ void Connection::DropStatement(const QString& text) {
 
 bool Connection::InTransaction() const {
   if (transactionLost_) return true;
-  if (pg_) return pg_->InTransaction();
-  return db_ && !sqlite3_get_autocommit(db_);
+  return backend_ && backend_->InTransaction();
 }
 
 void Connection::CursorLocation(int location) {
@@ -315,12 +241,11 @@ void Connection::CommandTimeout(long seconds) {
                              "are in conflict with one another."),
               kSource);
   commandTimeout_ = seconds;
-  ApplyTimeout(db_);
-  if (pg_) pg_->SetCommandTimeout(seconds);
+  if (backend_) backend_->SetCommandTimeout(seconds);
 }
 
 void Connection::DefaultDatabase(const QString& name) {
-  if (!db_ && !pg_) {
+  if (!backend_) {
     database_ = name;
     return;
   }
@@ -329,24 +254,13 @@ void Connection::DefaultDatabase(const QString& name) {
   if (InTransaction())
     Fail({{MakeProviderError(kNativeNone, QStringLiteral("The database cannot be changed while a "
                                                          "transaction is open."))}});
-  if (pg_) {
-    try {
-      pg_ = pg_->Reopen(name);
-    } catch (const ProviderFailure& f) {
-      Fail(f);
-    }
-  } else {
-    sqlite3* db = OpenFile(server_, name);
-    CloseHandle();
-    db_ = db;
-    statements_ = std::make_unique<StatementCache>();
-  }
+  backend_ = OnBackend([&](Backend& b) { return b.Reopen(name); });
   tranCount_ = 0;
   database_ = name.trimmed();
 }
 
 void Connection::ConnectionString(const QString& text) {
-  if (db_ || pg_) rt::Raise(kAdoObjectOpen, {}, kSource);
+  if (backend_) rt::Raise(kAdoObjectOpen, {}, kSource);
   connectionString_ = text;
 }
 
@@ -361,29 +275,8 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
   }
   BeginProviderCall();
   // Tables and views, by name.
-  std::vector<std::pair<QString, QString>> objects;
-  if (pg_) {
-    try {
-      objects = pg_->Objects();
-    } catch (const ProviderFailure& f) {
-      Fail(f);
-    }
-  } else {
-    StatementHandle handle;
-    const char* sql =
-        "SELECT name, type FROM sqlite_master WHERE type IN ('table', 'view') "
-        "AND substr(name, 1, 7) <> 'sqlite_' ORDER BY name";
-    int rc = Prepare(db_, sql, -1, handle);
-    sqlite3_stmt* st = handle.get();
-    while (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
-      objects.emplace_back(
-          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-          QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))).toUpper());
-      rc = SQLITE_OK;
-    }
-    handle.reset();
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) Fail(FailureFromSqlite(db_, rc, false));
-  }
+  const std::vector<std::pair<QString, QString>> objects =
+      OnBackend([](Backend& b) { return b.Objects(); });
   const rt::Variant catalog(database_);
   const rt::Variant owner(QStringLiteral("dbo"));
   Snapshot s;
@@ -425,40 +318,15 @@ std::shared_ptr<Recordset> Connection::OpenSchema(int schema,
                    numeric ? rt::Variant::Integer(int16_t(info.precision)) : rt::Variant::Null(),
                    numeric ? rt::Variant::Integer(int16_t(info.scale)) : rt::Variant::Null()});
     };
-    StatementHandle handle;
-    if (db_)
-      Prepare(db_, "SELECT cid, name, type, \"notnull\", dflt_value FROM pragma_table_info(?)", -1,
-              handle);
-    sqlite3_stmt* st = handle.get();
     for (const auto& object : objects) {
       const QString& table = object.first;
       if (!Matches(restrictions, 2, table)) continue;
-      if (pg_) {
-        std::vector<PgSession::ObjectColumn> columns;
-        try {
-          columns = pg_->Columns(table.toLower());
-        } catch (const ProviderFailure& f) {
-          Fail(f);
-        }
-        for (const PgSession::ObjectColumn& c : columns) {
-          if (!Matches(restrictions, 3, c.name)) continue;
-          add(table, c.name, c.ordinal,
-              c.defaultText ? rt::Variant(*c.defaultText) : rt::Variant::Null(), c.nullable,
-              c.info);
-        }
-        continue;
-      }
-      const QByteArray t = table.toUtf8();
-      sqlite3_reset(st);
-      sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        const QString column =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-        if (!Matches(restrictions, 3, column)) continue;
-        add(table, column, sqlite3_column_int(st, 0) + 1, TextOrNull(sqlite3_column_text(st, 4)),
-            sqlite3_column_int(st, 3) == 0,
-            DescribeDeclaredType(
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))));
+      const std::vector<CatalogColumn> columns =
+          OnBackend([&](Backend& b) { return b.Columns(table); });
+      for (const CatalogColumn& c : columns) {
+        if (!Matches(restrictions, 3, c.name)) continue;
+        add(table, c.name, c.ordinal,
+            c.defaultText ? rt::Variant(*c.defaultText) : rt::Variant::Null(), c.nullable, c.info);
       }
     }
   }

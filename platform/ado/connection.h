@@ -3,37 +3,43 @@
 // opens the file <program folder>/datos/<s>/<d>.db (names compared without regard to case) when
 // s is a folder under datos/ (or empty), never creating it: a missing database fails as on a
 // server (native 4060). Any other s names a PostgreSQL server "host[:port]" (or "host,port"),
-// where d is the database and u/p the login. Every text sent goes through the SQL Server
-// translator for the engine; every SQLite handle gets the SQLSERVER collation, LIKE and
-// functions.
+// where d is the database and u/p the login. The connection holds one backend for the engine
+// (backend.h: SqliteSession or PgSession), which translates every text sent for its engine.
 
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "platform/ado/backend.h"
 #include "platform/ado/errors.h"
 #include "platform/ado/recordset.h"
 #include "platform/runtime/variant.h"
 
-struct sqlite3;
-
 namespace ado {
-
-class PgSession;
-class StatementCache;
 
 enum CursorLocationEnum : int { adUseServer = 2, adUseClient = 3 };
 enum SchemaEnum : int { adSchemaColumns = 4, adSchemaTables = 20 };
 enum ExecuteOptionEnum : long { adExecuteNoRecords = 128 };
 enum IsolationLevelEnum : long { adXactReadUncommitted = 256, adXactCursorStability = 4096 };
 
-// Runs on every database file right after it is opened and before it is used: the program
-// brings the file's schema up to date there. Returns SQLite's result code (SQLITE_OK, 0, when
-// all is well) and, on failure, a text saying why; the open then fails with that error.
-using OpenHook = std::function<int(sqlite3* db, QString* error)>;
+// Runs on every database right after it is opened and before it is used, a file or a session on a
+// server (OpenedDatabase, backend.h, says which): the program brings the database's schema up to
+// date there. Returns 0 when all is well; on failure the engine's code (on a file, SQLite's
+// result code, mapped as SQLite's failures are: busy is 1222) and a text saying why, and the open
+// fails with that error (on a server, 4060 with the text).
+using OpenHook = std::function<int(const OpenedDatabase& opened, QString* error)>;
 // Installs the hook (an empty one removes it).
 void SetOpenHook(OpenHook hook);
+
+// What the program's schema declares and the server's catalog cannot tell: the SQL Server types
+// of the columns (BIT, DATETIME, NVARCHAR...) and the spelling of table and column names, which a
+// PostgreSQL server keeps in lower case. `ddl` is the schema's text as the database file's
+// CREATE TABLE and CREATE VIEW statements write it. Installed by the program as the open hook
+// is; without it, columns read from a server are typed by their server types and named in lower
+// case.
+void SetReferenceSchema(const std::vector<QString>& ddl);
 
 class Connection : public rt::Object, public std::enable_shared_from_this<Connection> {
  public:
@@ -52,7 +58,7 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
             const QString& password = {}, long options = -1);
   // Raises 3704 when closed. An open transaction is rolled back.
   void Close();
-  int State() const { return db_ || pg_ ? adStateOpen : adStateClosed; }
+  int State() const { return backend_ ? adStateOpen : adStateClosed; }
 
   // Runs a batch (statements separated by ";", CR, LF or nothing). Returns the rows of the first
   // statement that returned columns, or a closed recordset. `recordsAffected` gets the rows
@@ -111,28 +117,30 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   std::shared_ptr<Recordset> OpenSchema(int schema,
                                         const std::vector<rt::Variant>& restrictions = {});
 
-  // The SQLite handle while open on a file (for the schema builder and tests); nullptr on
-  // PostgreSQL.
-  sqlite3* Handle() const { return db_; }
-  // The PostgreSQL session while open on a server; nullptr on SQLite.
-  PgSession* Pg() const { return pg_.get(); }
-
   // Used by Recordset: a provider call on this connection (clears Errors, checks the state and
-  // injected faults) and the raising of a provider failure.
+  // injected faults), the raising of a provider failure, a batch, and the rows of an updatable
+  // recordset (Backend's row operations, their failures raised).
   void BeginProviderCall();
   [[noreturn]] void Fail(const ProviderFailure& failure);
   BatchResult Run(const QString& sqlServerText, bool keyed);
+  RowKey InsertRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                   const std::vector<rt::Variant>& values, bool keyed);
+  std::optional<RowKey> UpdateRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                                  const std::vector<rt::Variant>& values, RowKey key);
+  bool DeleteRow(const QString& table, RowKey key);
+  std::vector<rt::Variant> ReadRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                                   RowKey key);
 
  private:
-  sqlite3* OpenFile(const QString& server, const QString& database);
-  // The command time-out as the handle's busy time-out; applied before a handle's first
-  // statement and whenever the time-out changes.
-  void ApplyTimeout(sqlite3* db) const;
+  // The backend of `database` on `server` for the engine the server names.
+  std::unique_ptr<Backend> OpenBackend(const QString& server, const QString& database,
+                                       const QString& user, const QString& password);
   std::shared_ptr<Connection> Self();  // empty when not held by a shared_ptr
-  // A transaction statement (SQL Server text) on either engine.
-  void RunTransaction(const QString& statement);
-  // Closes db_ (an open transaction is rolled back), its prepared statements first.
-  void CloseHandle();
+  // A transaction step on the backend.
+  void RunTransaction(TransactionStep step);
+  // Runs `call` on the backend, raising its failure.
+  template <typename Call>
+  auto OnBackend(Call&& call);
   // The session was lost: a transaction it had open is lost with it (dropped on the engine).
   void Lose();
   // Refuses a call while a lost transaction is open; `text`, when given, is the call's SQL: a
@@ -141,10 +149,7 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // An injected lost connection on a call that sends `text`: fails as the link would.
   [[noreturn]] void DropStatement(const QString& text);
 
-  sqlite3* db_ = nullptr;
-  // Translations and prepared statements of db_, by statement shape.
-  std::unique_ptr<StatementCache> statements_;
-  std::unique_ptr<PgSession> pg_;
+  std::unique_ptr<Backend> backend_;  // while open
   QString connectionString_;
   QString server_;
   QString database_;

@@ -6,9 +6,11 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <vector>
 
-#include "db/schema_sql.h"
+#include "platform/ado/connection.h"
 #include "platform/ado/sqltokenizer.h"
 
 namespace ado {
@@ -121,14 +123,22 @@ void ReadSchema(const QString& text, ReferenceSchema& schema) {
   }
 }
 
-const ReferenceSchema& Schema() {
-  static const ReferenceSchema schema = [] {
-    ReferenceSchema s;
-    ReadSchema(QString::fromUtf8(kSchemaSql), s);
-    ReadSchema(QString::fromUtf8(kLedgerSql), s);
-    return s;
-  }();
-  return schema;
+// The schema installed by SetReferenceSchema (empty until then). Readers hold the one they took
+// while they use it; installing another replaces it for the next reader.
+struct InstalledSchema {
+  std::mutex mutex;
+  std::vector<QString> ddl;
+  std::shared_ptr<const ReferenceSchema> schema = std::make_shared<ReferenceSchema>();
+};
+InstalledSchema& Installed() {
+  static InstalledSchema installed;
+  return installed;
+}
+
+std::shared_ptr<const ReferenceSchema> Schema() {
+  InstalledSchema& i = Installed();
+  std::lock_guard lock(i.mutex);
+  return i.schema;
 }
 
 // ---- PostgreSQL types as SQL Server declared types ------------------------------------------
@@ -214,11 +224,25 @@ QByteArray NumberText(double d, const ColumnInfo& col) {
 
 }  // namespace
 
+void SetReferenceSchema(const std::vector<QString>& ddl) {
+  InstalledSchema& i = Installed();
+  {
+    std::lock_guard lock(i.mutex);
+    if (ddl == i.ddl) return;  // installed already
+  }
+  auto schema = std::make_shared<ReferenceSchema>();
+  for (const QString& text : ddl) ReadSchema(text, *schema);
+  std::lock_guard lock(i.mutex);
+  i.ddl = ddl;
+  i.schema = std::move(schema);
+}
+
 // ---- Columns --------------------------------------------------------------------------------
 
 ColumnInfo PgColumnInfo(const QString& name, unsigned oid, int typmod, const PgOrigin& origin,
                         const std::map<QString, QString>& spelling) {
-  const ReferenceSchema& schema = Schema();
+  const std::shared_ptr<const ReferenceSchema> installed = Schema();
+  const ReferenceSchema& schema = *installed;
   const SchemaColumn* declared = nullptr;
   if (!origin.table.isEmpty()) {
     auto t = schema.tables.constFind(origin.table);
@@ -250,7 +274,7 @@ ColumnInfo PgColumnInfo(const QString& name, unsigned oid, int typmod, const PgO
 }
 
 QString PgSpelling(const QString& name) {
-  return Schema().names.value(name, name);
+  return Schema()->names.value(name, name);
 }
 
 std::map<QString, QString> SelectListSpelling(const QString& statement) {

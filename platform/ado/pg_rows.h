@@ -1,8 +1,9 @@
 #pragma once
 // Rows read from PostgreSQL as the ADO layer reports them: result columns described as the
-// SQL Server types of the reference schema say (BIT as Boolean, DATETIME as dates...), names
-// spelled as on SQL Server although PostgreSQL keeps them in lower case, values converted from
-// the server's text form; and assigned values as the text parameters PostgreSQL reads.
+// SQL Server types of the reference schema (installed by SetReferenceSchema, connection.h) say (BIT
+// as Boolean, DATETIME as dates...), names spelled as on SQL Server although PostgreSQL keeps them
+// in lower case, values converted from the server's text form; and assigned values as the text
+// parameters PostgreSQL reads.
 
 #include <QByteArray>
 #include <QString>

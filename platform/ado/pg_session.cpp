@@ -17,6 +17,7 @@
 
 #include "platform/ado/pg_rows.h"
 #include "platform/ado/sqltokenizer.h"
+#include "platform/ado/translator.h"
 
 namespace ado {
 
@@ -149,11 +150,6 @@ QByteArray TimeoutSettings(long ms, const char* prefix, const char* assign, cons
 // statement the server ends at the time-out still answers as such (1222).
 constexpr std::chrono::milliseconds kClientMargin(500);
 
-PgOpenHook& TheOpenHook() {
-  static PgOpenHook hook;
-  return hook;
-}
-
 // How long a connection waits for the server to answer (libpq's connect_timeout).
 constexpr std::chrono::seconds kConnectTimeout(15);
 
@@ -219,10 +215,6 @@ bool Resolves(const QString& host) {
 
 void PgResultDeleter::operator()(PGresult* r) const {
   PQclear(r);
-}
-
-void SetPgOpenHook(PgOpenHook hook) {
-  TheOpenHook() = std::move(hook);
 }
 
 // ---- Addresses and errors -------------------------------------------------------------------
@@ -343,7 +335,7 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
     PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
     QString why;
-    if (const PgOpenHook& hook = TheOpenHook(); hook && !hook(conn_, &why)) {
+    if (RunOpenHook({nullptr, conn_}, &why) != 0) {
       PQfinish(conn_);
       conn_ = nullptr;
       Error e = MakeProviderError(
@@ -384,8 +376,22 @@ PgSession::~PgSession() {
   if (conn_) PQfinish(conn_);
 }
 
-std::unique_ptr<PgSession> PgSession::Reopen(const QString& database) const {
+std::unique_ptr<Backend> PgSession::Reopen(const QString& database) const {
   return std::make_unique<PgSession>(address_, database, user_, password_, timeout_);
+}
+
+BatchResult PgSession::Run(const QString& sqlServerText, bool keyed, int& tranCount) {
+  BatchPlan plan;
+  try {
+    plan = Plan(sqlServerText);
+  } catch (const rt::Error& e) {
+    throw RefusedStatement(e);
+  }
+  return Run(plan, keyed, tranCount);
+}
+
+void PgSession::Transaction(TransactionStep step, int& tranCount) {
+  Run(TranslateBatch(TransactionText(step), SqlTarget::Postgres), false, tranCount);
 }
 
 bool PgSession::InTransaction() const {
@@ -1122,7 +1128,8 @@ std::vector<std::pair<QString, QString>> PgSession::Objects() {
   return out;
 }
 
-std::vector<PgSession::ObjectColumn> PgSession::Columns(const QString& table) {
+std::vector<CatalogColumn> PgSession::Columns(const QString& name) {
+  const QString table = name.toLower();
   Result r = Exec(
       QStringLiteral("SELECT a.attname, NOT a.attnotnull, pg_get_expr(d.adbin, d.adrelid), "
                      "a.atttypid, a.atttypmod FROM pg_attribute a JOIN pg_class c ON c.oid = "
@@ -1131,9 +1138,9 @@ std::vector<PgSession::ObjectColumn> PgSession::Columns(const QString& table) {
                      "current_schema()::regnamespace AND a.attnum > 0 AND NOT a.attisdropped "
                      "ORDER BY a.attnum"),
       {table.toUtf8()});
-  std::vector<ObjectColumn> out;
+  std::vector<CatalogColumn> out;
   for (int i = 0; i < PQntuples(r.get()); ++i) {
-    ObjectColumn c;
+    CatalogColumn c;
     const QString name = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
     c.ordinal = i + 1;
     c.nullable = PQgetvalue(r.get(), i, 1)[0] == 't';
@@ -1148,8 +1155,24 @@ std::vector<PgSession::ObjectColumn> PgSession::Columns(const QString& table) {
 
 // ---- Rows of updatable recordsets -----------------------------------------------------------
 
-int64_t PgSession::Insert(const QString& table, const std::vector<QString>& columns,
-                          const std::vector<std::optional<QByteArray>>& values, bool keyed) {
+namespace {
+
+// The base columns' names and the values as text parameters.
+std::pair<std::vector<QString>, std::vector<std::optional<QByteArray>>> Parameters(
+    const std::vector<ColumnInfo>& columns, const std::vector<rt::Variant>& values) {
+  std::pair<std::vector<QString>, std::vector<std::optional<QByteArray>>> out;
+  for (size_t k = 0; k < columns.size(); ++k) {
+    out.first.push_back(columns[k].origin);
+    out.second.push_back(PgParameter(values[k], columns[k]));
+  }
+  return out;
+}
+
+}  // namespace
+
+RowKey PgSession::InsertRow(const QString& table, const std::vector<ColumnInfo>& columnInfo,
+                            const std::vector<rt::Variant>& assigned, bool keyed) {
+  const auto [columns, values] = Parameters(columnInfo, assigned);
   QString sql = QStringLiteral("INSERT INTO ") + Quoted(table);
   if (columns.empty()) {
     sql += QStringLiteral(" DEFAULT VALUES");
@@ -1163,47 +1186,45 @@ int64_t PgSession::Insert(const QString& table, const std::vector<QString>& colu
   }
   if (!keyed) {
     Exec(sql, values);
-    return 0;
+    return {};
   }
   Result r = Exec(sql + QStringLiteral(" RETURNING ctid, xmin"), values);
-  return PQntuples(r.get()) ? PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)) : 0;
+  if (!PQntuples(r.get())) return {};
+  return {PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)), 0};
 }
 
-std::optional<int64_t> PgSession::Update(const QString& table, const std::vector<QString>& columns,
-                                         const std::vector<std::optional<QByteArray>>& values,
-                                         int64_t key) {
+std::optional<RowKey> PgSession::UpdateRow(const QString& table,
+                                           const std::vector<ColumnInfo>& columnInfo,
+                                           const std::vector<rt::Variant>& assigned, RowKey key) {
+  const auto [columns, values] = Parameters(columnInfo, assigned);
   QStringList sets;
   for (size_t k = 0; k < columns.size(); ++k)
     sets << QStringLiteral("%1 = $%2").arg(Quoted(columns[k])).arg(k + 1);
   std::vector<std::optional<QByteArray>> params = values;
-  for (auto& p : KeyParams(key)) params.push_back(std::move(p));
+  for (auto& p : KeyParams(key.id)) params.push_back(std::move(p));
   Result r = Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING ctid, xmin")
                       .arg(Quoted(table), sets.join(", "), KeyCondition(int(values.size()) + 1)),
                   params);
   if (PQntuples(r.get()) == 0) return std::nullopt;
-  return PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1));
+  return RowKey{PackKey(PQgetvalue(r.get(), 0, 0), PQgetvalue(r.get(), 0, 1)), 0};
 }
 
-bool PgSession::Delete(const QString& table, int64_t key) {
+bool PgSession::DeleteRow(const QString& table, RowKey key) {
   Result r = Exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Quoted(table), KeyCondition(1)),
-                  KeyParams(key));
+                  KeyParams(key.id));
   return std::atol(PQcmdTuples(r.get())) > 0;
 }
 
 std::vector<rt::Variant> PgSession::ReadRow(const QString& table,
-                                            const std::vector<ColumnInfo>& columns, int64_t key) {
+                                            const std::vector<ColumnInfo>& columns, RowKey key) {
   std::vector<rt::Variant> row(columns.size(), rt::Variant::Null());
-  QStringList names;
-  std::vector<size_t> which;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].origin.isEmpty()) continue;
-    names << Quoted(columns[i].origin);
-    which.push_back(i);
-  }
+  const std::vector<size_t> which = BaseColumns(columns);
   if (which.empty()) return row;
+  QStringList names;
+  for (size_t i : which) names << Quoted(columns[i].origin);
   Result r = Exec(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                       .arg(names.join(", "), Quoted(table), KeyCondition(1)),
-                  KeyParams(key));
+                  KeyParams(key.id));
   if (PQntuples(r.get()) == 0) return row;
   for (size_t k = 0; k < which.size(); ++k) {
     if (PQgetisnull(r.get(), 0, int(k))) continue;

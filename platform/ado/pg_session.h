@@ -1,9 +1,10 @@
 #pragma once
-// A session on a PostgreSQL server, below ado::Connection as the SQLite file is: it runs
-// translated statements (TranslateBatch with SqlTarget::Postgres) and answers as RunStatements
-// does - the same BatchResult and Snapshot, failures as the SQL Server native errors the system
-// tests, transactions that span calls with the server's nesting counter, the command time-out
-// as the wait for locks and statements, and the fault injection hooks.
+// A session on a PostgreSQL server, the Backend (backend.h) of a connection whose Server names a
+// server, as SqliteSession is a database file's: it runs translated statements (TranslateBatch
+// with SqlTarget::Postgres) and answers as RunStatements does - the same BatchResult and Snapshot,
+// failures as the SQL Server native errors the system tests, transactions that span calls with the
+// server's nesting counter, the command time-out as the wait for locks and statements, and the
+// fault injection hooks.
 //
 // BEGIN TRANSACTION takes the write lock at once, as on a database file: an advisory lock that
 // every session's write transaction takes, so write transactions take turns and what one reads
@@ -36,6 +37,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ado/backend.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/statement_cache.h"
 
@@ -56,29 +58,26 @@ struct PgAddress {
 };
 std::optional<PgAddress> ParsePgServer(const QString& server);
 
-// Run on every new session before its first statement, as SetOpenHook's hook on a database file:
-// false fails the open with `error` (native 4060).
-using PgOpenHook = std::function<bool(PGconn* cnn, QString* error)>;
-void SetPgOpenHook(PgOpenHook hook);
-
 // The error of a SQLSTATE with the server's message, as MapSqliteError maps SQLite's codes.
 Error MapPgError(const QString& sqlState, const QString& message);
 
-class PgSession {
+class PgSession : public Backend {
  public:
-  // Connects. Throws ProviderFailure: native 17 when the server cannot be reached (or cannot
-  // take the session now), 4060 when the database does not exist, the login is refused or the
-  // host name leads nowhere; told by the server's SQLSTATE and the connection's state, so a
-  // server or a workstation that speaks another language fails alike.
+  // Connects, then runs the open hook on the session. Throws ProviderFailure: native 17 when the
+  // server cannot be reached (or cannot take the session now), 4060 when the database does not
+  // exist, the login is refused, the host name leads nowhere or the open hook fails; told by the
+  // server's SQLSTATE and the connection's state, so a server or a workstation that speaks
+  // another language fails alike.
   PgSession(const PgAddress& address, const QString& database, const QString& user,
             const QString& password, long commandTimeout);
-  ~PgSession();  // an open transaction is rolled back with the session
-  PgSession(const PgSession&) = delete;
-  PgSession& operator=(const PgSession&) = delete;
+  ~PgSession() override;  // an open transaction is rolled back with the session
 
   // A session on another database of the same server, with the same login and time-out.
-  std::unique_ptr<PgSession> Reopen(const QString& database) const;
+  std::unique_ptr<Backend> Reopen(const QString& database) const override;
 
+  // The batch translated for the server (a text the translator refuses is a syntax error), run
+  // as below.
+  BatchResult Run(const QString& sqlServerText, bool keyed, int& tranCount) override;
   // As RunStatements: throws ProviderFailure at the first failure. With `keyed`, a SELECT over
   // one table also reads each row's key.
   BatchResult Run(const std::vector<QString>& statements, bool keyed, int& tranCount);
@@ -87,38 +86,30 @@ class PgSession {
   BatchPlan Plan(const QString& sqlServerText);
   // Runs a planned batch as Run runs the statements TranslateBatch gives for it.
   BatchResult Run(const BatchPlan& plan, bool keyed, int& tranCount);
-  bool InTransaction() const;
+  void Transaction(TransactionStep step, int& tranCount) override;
+  bool InTransaction() const override;
   // Seconds a statement waits for a lock or runs (0: no limit); a call the server has not
   // answered by then (and a little more) is given up on the client: the session is closed and
   // the call fails with TimeoutError. A session idle inside a transaction for a few times that
   // long is ended by the server.
-  void SetCommandTimeout(long seconds);
+  void SetCommandTimeout(long seconds) override;
   // The transaction is dropped, as the server drops it when the link goes (fault injection).
-  void DropTransaction();
+  void DropTransaction() override;
 
-  // Tables and views of the database (lower-case names), with "TABLE" or "VIEW".
-  std::vector<std::pair<QString, QString>> Objects();
-  struct ObjectColumn {
-    QString name;
-    int ordinal = 0;
-    bool nullable = true;
-    std::optional<QString> defaultText;
-    ColumnInfo info;
-  };
-  std::vector<ObjectColumn> Columns(const QString& table);
+  // Tables and views of the database (names as the reference schema spells them), with "TABLE"
+  // or "VIEW".
+  std::vector<std::pair<QString, QString>> Objects() override;
+  std::vector<CatalogColumn> Columns(const QString& table) override;
 
-  // Row operations of updatable recordsets on `table` (its catalog name). `values` are the text
-  // parameters (nothing for NULL) of `columns`. Insert returns the new row's key when `keyed`
-  // (a view has none); Update the row's new key, or nothing when no row had `key`; Delete
-  // whether a row had it.
-  int64_t Insert(const QString& table, const std::vector<QString>& columns,
-                 const std::vector<std::optional<QByteArray>>& values, bool keyed);
-  std::optional<int64_t> Update(const QString& table, const std::vector<QString>& columns,
-                                const std::vector<std::optional<QByteArray>>& values, int64_t key);
-  bool Delete(const QString& table, int64_t key);
-  // The row with `key`, in the order of `columns` (empty names read as Null).
+  // Row operations of updatable recordsets on `table` (its catalog name), by the row version's
+  // key (RowKey::id; see above). Values go as text parameters (PgParameter).
+  RowKey InsertRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                   const std::vector<rt::Variant>& values, bool keyed) override;
+  std::optional<RowKey> UpdateRow(const QString& table, const std::vector<ColumnInfo>& columns,
+                                  const std::vector<rt::Variant>& values, RowKey key) override;
+  bool DeleteRow(const QString& table, RowKey key) override;
   std::vector<rt::Variant> ReadRow(const QString& table, const std::vector<ColumnInfo>& columns,
-                                   int64_t key);
+                                   RowKey key) override;
 
  private:
   struct Result;

@@ -1,7 +1,7 @@
 #pragma once
-// The provider below the ADO objects: where databases live, connection strings, running
-// translated statements on SQLite, mapping SQLite failures to SQL Server native errors, and
-// fault injection for tests.
+// The provider below the ADO objects, what both engines share: where databases live, connection
+// strings, the results and failures of batches, and fault injection for tests. The engines
+// themselves are backends (backend.h).
 
 #include <QString>
 #include <cstdint>
@@ -14,9 +14,6 @@
 #include "platform/ado/field.h"
 #include "platform/ado/snapshot.h"
 #include "platform/runtime/variant.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace ado {
 
@@ -53,8 +50,8 @@ QString DatabaseFilePath(const QString& server, const QString& database);
 std::map<QString, QString> ParseConnectionString(const QString& text);
 
 enum class ProviderKind { SqlServer, Unavailable };
-// SQLOLEDB (any version suffix) is the SQLite backend; OraOLEDB, Jet, ODBC (DSN=) and any other
-// provider are not available on this system.
+// SQLOLEDB (any version suffix) is available (a database file or a PostgreSQL server, as the
+// Server names); OraOLEDB, Jet, ODBC (DSN=) and any other provider are not on this system.
 ProviderKind ProviderOf(const std::map<QString, QString>& keys);
 
 // ---- Running statements ---------------------------------------------------------------------
@@ -75,37 +72,6 @@ using BatchProgress = std::function<void(size_t done, size_t total)>;
 void SetBatchProgress(BatchProgress progress);
 // The one installed now (empty when none); the PostgreSQL session tells it too.
 BatchProgress CurrentBatchProgress();
-
-// Runs the statements in order; throws ProviderFailure at the first failure (the statements
-// before it stay done). With `keyed`, a SELECT over one table also reads each row's rowid.
-// Transaction statements follow the server: BEGIN TRAN[SACTION] takes the write lock at once
-// (BEGIN IMMEDIATE) or, inside a transaction, only counts a nesting level; COMMIT ends the
-// outermost level; ROLLBACK ends them all; COMMIT or ROLLBACK with no transaction fail with
-// 3902/3903. `tranCount` keeps the nesting level between calls.
-BatchResult RunStatements(sqlite3* db, const std::vector<QString>& statements, bool keyed = false,
-                          int* tranCount = nullptr);
-
-// The error of a SQLite result code (extended or primary) with SQLite's text.
-Error MapSqliteError(int code, const QString& msg);
-// The entries for a SQLite failure: the mapped error, and the 3621 notice when `statement`.
-ProviderFailure FailureFromSqlite(sqlite3* db, int rc, bool statement);
-
-// A value as read from a result column of the given ADO type.
-rt::Variant ValueFromColumn(struct sqlite3_stmt* stmt, int col, const ColumnInfo& info);
-
-class StatementCache;
-struct BatchPlan;
-// RunStatements for a batch planned by `cache` (StatementCache::Plan): a statement of a shape
-// SQLite can take with parameters runs as the shape's statement, prepared once, with its
-// literals bound; any other runs as translated.
-BatchResult RunBatch(sqlite3* db, StatementCache& cache, const BatchPlan& plan, bool keyed = false,
-                     int* tranCount = nullptr);
-
-// Binds a value assigned to a field, converted to the column's type as the server converts it:
-// dates as ISO text, day-first date text into date columns, "True"/"False" into BIT, numeric
-// text into numeric columns. Throws ProviderFailure (native 241/245) when the text does not
-// convert.
-void BindValue(struct sqlite3_stmt* stmt, int index, const rt::Variant& v, const ColumnInfo& col);
 
 // What both engines raise alike: a failure of one native error, with the 3621 notice unless it
 // is a lost connection; a value that does not convert to its column's type (native 241/245,

@@ -1,11 +1,6 @@
 #include "platform/ado/recordset.h"
 
-#include <sqlite3.h>
-
 #include "platform/ado/connection.h"
-#include "platform/ado/pg_rows.h"
-#include "platform/ado/pg_session.h"
-#include "platform/ado/sqlite_handles.h"
 #include "platform/runtime/err.h"
 
 namespace ado {
@@ -18,15 +13,13 @@ const QString kSource = QStringLiteral("ADODB.Recordset");
   rt::Raise(number, description, kSource);
 }
 
-QByteArray Quoted(const QString& name) {
-  QString q = name;
-  q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-  return (QLatin1Char('"') + q + QLatin1Char('"')).toUtf8();
-}
-
 const QString kNotUpdatable = QStringLiteral(
     "Current Recordset does not support updating. This may be a limitation of the provider, or "
     "of the selected locktype.");
+
+const QString kRowNotFound = QStringLiteral(
+    "Row cannot be located for updating. Some values may have been changed since it was last "
+    "read.");
 
 }  // namespace
 
@@ -276,34 +269,6 @@ void Recordset::CancelUpdate() {
   assigned_.clear();
 }
 
-// Reads the row with `rowid` back from the base table, in the recordset's column order.
-std::vector<rt::Variant> Recordset::ReadBack(sqlite3* db, int64_t rowid) {
-  const std::vector<ColumnInfo>& columns = data_.Columns();
-  std::vector<rt::Variant> row(columns.size(), rt::Variant::Null());
-  QByteArray sql = "SELECT ";
-  std::vector<size_t> which;
-  for (size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].origin.isEmpty()) continue;
-    if (!which.empty()) sql += ", ";
-    sql += Quoted(columns[i].origin);
-    which.push_back(i);
-  }
-  if (which.empty()) return row;
-  sql += " FROM " + Quoted(data_.BaseTable()) + " WHERE rowid = ?";
-  StatementHandle st;
-  if (Prepare(db, sql.constData(), int(sql.size()), st) != SQLITE_OK)
-    connection_->Fail(FailureFromSqlite(db, sqlite3_errcode(db), false));
-  sqlite3_bind_int64(st.get(), 1, rowid);
-  const int rc = sqlite3_step(st.get());
-  if (rc == SQLITE_ROW) {
-    for (size_t k = 0; k < which.size(); ++k)
-      row[which[k]] = ValueFromColumn(st.get(), int(k), columns[which[k]]);
-  } else if (rc != SQLITE_DONE) {
-    connection_->Fail(FailureFromSqlite(db, rc, false));
-  }
-  return row;
-}
-
 void Recordset::Update() {
   RequireOpen();
   if (editMode_ == adEditNone) return;
@@ -313,107 +278,30 @@ void Recordset::Update() {
     RaiseRs(kAdoNotUpdatable,
             QStringLiteral("Insufficient key column information for updating or refreshing."));
   connection_->BeginProviderCall();
-  sqlite3* db = connection_->Handle();
 
-  std::vector<size_t> cols;
-  for (size_t i = 0; i < assigned_.size(); ++i)
-    if (assigned_[i]) cols.push_back(i);
-  if (PgSession* pg = connection_->Pg()) {
-    UpdateOnServer(*pg, cols);
-    return;
+  std::vector<ColumnInfo> columns;
+  std::vector<rt::Variant> values;
+  for (size_t i = 0; i < assigned_.size(); ++i) {
+    if (!assigned_[i]) continue;
+    columns.push_back(data_.Columns()[i]);
+    values.push_back(buffer_[i]);
   }
-
-  QByteArray sql;
-  const QByteArray table = Quoted(data_.BaseTable());
+  // A failure raises with the edit still pending, as ADO leaves it.
+  const QString& table = data_.BaseTable();
   if (editMode_ == adEditAdd) {
-    if (cols.empty()) {
-      sql = "INSERT INTO " + table + " DEFAULT VALUES";
+    const RowKey key = connection_->InsertRow(table, columns, values, data_.Keyed());
+    if (data_.Keyed()) {
+      data_.AppendRow(connection_->ReadRow(table, data_.Columns(), key), key.id, key.version);
     } else {
-      QByteArray names, marks;
-      for (size_t k = 0; k < cols.size(); ++k) {
-        if (k) names += ", ", marks += ", ";
-        names += Quoted(data_.Columns()[cols[k]].origin);
-        marks += "?";
-      }
-      sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+      data_.AppendRow(buffer_);
     }
-  } else {
-    if (cols.empty()) {
-      editMode_ = adEditNone;
-      return;
-    }
-    sql = "UPDATE " + table + " SET ";
-    for (size_t k = 0; k < cols.size(); ++k) {
-      if (k) sql += ", ";
-      sql += Quoted(data_.Columns()[cols[k]].origin) + " = ?";
-    }
-    sql += " WHERE rowid = ?";
-  }
-
-  StatementHandle st;
-  int rc = Prepare(db, sql.constData(), int(sql.size()), st);
-  if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
-  try {
-    for (size_t k = 0; k < cols.size(); ++k)
-      BindValue(st.get(), int(k + 1), buffer_[cols[k]], data_.Columns()[cols[k]]);
-  } catch (const ProviderFailure& f) {
-    connection_->Fail(f);  // the edit stays pending, as ADO leaves it
-  }
-  if (editMode_ == adEditInProgress)
-    sqlite3_bind_int64(st.get(), int(cols.size() + 1), data_.Rowid(size_t(pos_)));
-  rc = sqlite3_step(st.get());
-  if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
-
-  if (editMode_ == adEditAdd) {
-    const int64_t rowid = sqlite3_last_insert_rowid(db);
-    data_.AppendRow(data_.Keyed() ? ReadBack(db, rowid) : buffer_, rowid);
     pos_ = Count() - 1;
-  } else {
-    if (sqlite3_changes(db) == 0)
-      connection_->Fail({{MakeProviderError(
-          kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may have "
-                                      "been changed since it was last read."))}});
-    data_.ReplaceRow(size_t(pos_), ReadBack(db, data_.Rowid(size_t(pos_))));
-  }
-  editMode_ = adEditNone;
-  buffer_.clear();
-  assigned_.clear();
-}
-
-// Update on PostgreSQL: the row is found by its key (row version), written with parameters and
-// read back.
-void Recordset::UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols) {
-  if (editMode_ == adEditInProgress && cols.empty()) {
-    editMode_ = adEditNone;
-    return;
-  }
-  try {
-    std::vector<QString> names;
-    std::vector<std::optional<QByteArray>> values;
-    for (size_t c : cols) {
-      names.push_back(data_.Columns()[c].origin);
-      values.push_back(PgParameter(buffer_[c], data_.Columns()[c]));
-    }
-    if (editMode_ == adEditAdd) {
-      const int64_t key = pg.Insert(data_.BaseTable(), names, values, data_.Keyed());
-      if (data_.Keyed()) {
-        data_.AppendRow(pg.ReadRow(data_.BaseTable(), data_.Columns(), key), key);
-      } else {
-        data_.AppendRow(buffer_);
-      }
-      pos_ = Count() - 1;
-    } else {
-      const std::optional<int64_t> key =
-          pg.Update(data_.BaseTable(), names, values, data_.Rowid(size_t(pos_)));
-      if (!key)
-        connection_->Fail({{MakeProviderError(
-            kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may "
-                                        "have been changed since it was last read."))}});
-      data_.SetRowid(size_t(pos_), *key);
-      data_.ReplaceRow(size_t(pos_), pg.ReadRow(data_.BaseTable(), data_.Columns(), *key));
-    }
-  } catch (const ProviderFailure& f) {
-    connection_->Fail(f);  // the edit stays pending, as ADO leaves it
+  } else if (!columns.empty()) {
+    const std::optional<RowKey> key =
+        connection_->UpdateRow(table, columns, values, data_.Key(size_t(pos_)));
+    if (!key) connection_->Fail({{MakeProviderError(kNativeNone, kRowNotFound)}});
+    data_.SetKey(size_t(pos_), *key);
+    data_.ReplaceRow(size_t(pos_), connection_->ReadRow(table, data_.Columns(), *key));
   }
   editMode_ = adEditNone;
   buffer_.clear();
@@ -434,29 +322,8 @@ void Recordset::Delete() {
             QStringLiteral("Insufficient key column information for updating or refreshing."));
   if (!connection_) RaiseRs(kAdoConnectionInvalid);
   connection_->BeginProviderCall();
-  if (PgSession* pg = connection_->Pg()) {
-    bool found = false;
-    try {
-      found = pg->Delete(data_.BaseTable(), data_.Rowid(size_t(pos_)));
-    } catch (const ProviderFailure& f) {
-      connection_->Fail(f);
-    }
-    if (!found)
-      connection_->Fail({{MakeProviderError(
-          kNativeNone, QStringLiteral("Row cannot be located for updating. Some values may have "
-                                      "been changed since it was last read."))}});
-    data_.EraseRow(size_t(pos_));
-    afterDelete_ = true;
-    return;
-  }
-  sqlite3* db = connection_->Handle();
-  const QByteArray sql = "DELETE FROM " + Quoted(data_.BaseTable()) + " WHERE rowid = ?";
-  StatementHandle st;
-  int rc = Prepare(db, sql.constData(), int(sql.size()), st);
-  if (rc != SQLITE_OK) connection_->Fail(FailureFromSqlite(db, rc, true));
-  sqlite3_bind_int64(st.get(), 1, data_.Rowid(size_t(pos_)));
-  rc = sqlite3_step(st.get());
-  if (rc != SQLITE_DONE) connection_->Fail(FailureFromSqlite(db, rc, true));
+  if (!connection_->DeleteRow(data_.BaseTable(), data_.Key(size_t(pos_))))
+    connection_->Fail({{MakeProviderError(kNativeNone, kRowNotFound)}});
   data_.EraseRow(size_t(pos_));
   afterDelete_ = true;
 }

@@ -2,8 +2,9 @@
 // Recordset: a client-side snapshot, fully read at Open, so RecordCount, AbsolutePosition,
 // MoveFirst/MoveLast and GetRows work whatever cursor was asked for. A single-table SELECT
 // opened with an updatable lock type (2, 3 or 4) supports AddNew, field assignment, Update,
-// Delete and CancelUpdate, written to the base table by rowid (on PostgreSQL by the row
-// version's key, see pg_session.h).
+// Delete and CancelUpdate, written to the base table by the key of the row version read
+// (backend.h): a row changed or deleted by another connection since is refused, never
+// overwritten.
 //
 // EOF is a C macro, so the end-of-file test is EOF_().
 
@@ -19,7 +20,6 @@
 namespace ado {
 
 class Connection;
-class PgSession;
 
 enum CursorTypeEnum : int {
   adOpenUnspecified = -1,
@@ -122,8 +122,6 @@ class Recordset : public rt::Object {
   void FinishPendingEdit();
   long Count() const { return long(data_.RowCount()); }
   void ResetState();
-  std::vector<rt::Variant> ReadBack(struct sqlite3* db, int64_t rowid);
-  void UpdateOnServer(PgSession& pg, const std::vector<size_t>& cols);
 
   bool open_ = false;
   int cursorType_ = adOpenForwardOnly;

@@ -154,7 +154,10 @@ void Snapshot::Reserve(size_t rows) {
     c.kinds.reserve(rows);
     c.cells.reserve(rows);
   }
-  if (keyed_) rowids_.reserve(rows);
+  if (keyed_) {
+    rowids_.reserve(rows);
+    versions_.reserve(rows);
+  }
 }
 
 std::string_view Snapshot::Stored(uint64_t offset) const {
@@ -252,9 +255,9 @@ void Snapshot::Finish() {
 
 // ---- Edits ----------------------------------------------------------------------------------
 
-void Snapshot::AppendRow(const std::vector<rt::Variant>& values, int64_t rowid) {
+void Snapshot::AppendRow(const std::vector<rt::Variant>& values, int64_t rowid, int64_t version) {
   for (const rt::Variant& v : values) AppendValue(v);
-  if (keyed_) rowids_.push_back(rowid);
+  if (keyed_) AppendRowid(rowid, version);
 }
 
 void Snapshot::ReplaceRow(size_t row, const std::vector<rt::Variant>& values) {
@@ -274,7 +277,10 @@ void Snapshot::EraseRow(size_t row) {
     c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
     c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
   }
-  if (keyed_) rowids_.erase(rowids_.begin() + std::ptrdiff_t(row));
+  if (keyed_) {
+    rowids_.erase(rowids_.begin() + std::ptrdiff_t(row));
+    versions_.erase(versions_.begin() + std::ptrdiff_t(row));
+  }
   --rows_;
 }
 

@@ -13,7 +13,7 @@
 //   for each row:
 //     s.AppendNull() / AppendInteger(i) / AppendDouble(d) / AppendText(utf8) / AppendBlob(bytes)
 //       / AppendValue(variant)          // one call per column, in column order
-//     s.AppendRowid(id);                // keyed snapshots only, once per row
+//     s.AppendRowid(id[, version]);     // keyed snapshots only, once per row
 //   s.Finish();                         // after the last row
 //
 // A backend appends each value in the form that holds it, as SQLite's storage classes do:
@@ -38,6 +38,13 @@
 
 namespace ado {
 
+// The key of a row of a keyed snapshot: the id by which the engine finds the row, and, where the
+// engine keeps it beside the id, the version of the row as it was read (0 when it keeps none).
+struct RowKey {
+  int64_t id = 0;
+  int64_t version = 0;
+};
+
 class Snapshot {
  public:
   // ---- Producing ------------------------------------------------------------------------------
@@ -58,9 +65,15 @@ class Snapshot {
   // Any value as it is (a Date, a Currency, a Boolean...): read back unchanged, whatever the
   // column's type. For values a backend already holds as Variants and for rows written by edits.
   void AppendValue(const rt::Variant& value);
-  void AppendRowid(int64_t rowid) { rowids_.push_back(rowid); }
-  // A row's key once its row has moved (a server's row version changes with every update).
-  void SetRowid(size_t row, int64_t rowid) { rowids_[row] = rowid; }
+  void AppendRowid(int64_t rowid, int64_t version = 0) {
+    rowids_.push_back(rowid);
+    versions_.push_back(version);
+  }
+  // A row's key once its row has changed (its version changes with every update).
+  void SetKey(size_t row, RowKey key) {
+    rowids_[row] = key.id;
+    versions_[row] = key.version;
+  }
 
   // After the last row: types of inferred columns and the base table.
   void Finish();
@@ -72,6 +85,7 @@ class Snapshot {
   size_t RowCount() const { return rows_; }
   bool Keyed() const { return keyed_; }
   int64_t Rowid(size_t row) const { return rowids_[row]; }
+  RowKey Key(size_t row) const { return {rowids_[row], versions_[row]}; }
   // The single base table of every column that has one; empty when there is none or several.
   const QString& BaseTable() const { return baseTable_; }
 
@@ -80,8 +94,8 @@ class Snapshot {
 
   // ---- Rows changed by the recordset's edits ---------------------------------------------------
 
-  // `values` holds one value per column; `rowid` is kept when the snapshot is keyed.
-  void AppendRow(const std::vector<rt::Variant>& values, int64_t rowid = 0);
+  // `values` holds one value per column; the row's key is kept when the snapshot is keyed.
+  void AppendRow(const std::vector<rt::Variant>& values, int64_t rowid = 0, int64_t version = 0);
   void ReplaceRow(size_t row, const std::vector<rt::Variant>& values);
   void EraseRow(size_t row);
 
@@ -118,6 +132,7 @@ class Snapshot {
   std::string texts_;  // each text or blob as a 4-byte length and its bytes
   std::vector<rt::Variant> values_;
   std::vector<int64_t> rowids_;
+  std::vector<int64_t> versions_;
   bool keyed_ = false;
   QString baseTable_;
 };

@@ -1124,8 +1124,6 @@ TEST_F(Muestra, RecordsetAddsARowThroughAView) {
 }
 
 TEST_F(Muestra, RecordsetDoesNotOverwriteARowChangedSinceItWasRead) {
-  if (!fx_->onServer())
-    GTEST_SKIP() << "a fault of the file engine, not fixed yet: its recordset overwrites the row";
   ado::Recordset rs;
   rs.Open("SELECT * FROM TA_MENU WHERE Clave = 'T1'", cnn_, ado::adOpenDynamic,
           ado::adLockOptimistic);
@@ -1138,6 +1136,22 @@ TEST_F(Muestra, RecordsetDoesNotOverwriteARowChangedSinceItWasRead) {
   rs.CancelUpdate();
   EXPECT_EQ(Rows("SELECT Nombre FROM TA_MENU WHERE Clave = 'T1'"), "Otra");
   EXPECT_EQ(testutil::ErrorOf([&] { rs.Delete(); }), ado::kErrUnspecified);
+}
+
+TEST_F(Muestra, RecordsetEditsAndDeletesTheRowsItAdded) {
+  // A row the recordset wrote is the version it holds: its later edits are not refused.
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM TA_MENU WHERE Clave = 'T9'", cnn_, ado::adOpenDynamic,
+          ado::adLockOptimistic);
+  rs.AddNew();
+  rs.Fields("Clave").Value("T9");
+  rs.Fields("Nombre").Value("Nuevo");
+  rs.Update();
+  rs.Fields("Nombre").Value("Cambiado");
+  rs.Update();
+  EXPECT_EQ(Rows("SELECT Nombre FROM TA_MENU WHERE Clave = 'T9'"), "Cambiado");
+  rs.Delete();
+  EXPECT_EQ(Rows("SELECT Nombre FROM TA_MENU WHERE Clave = 'T9'"), "");
 }
 
 TEST_F(Muestra, OpenSchemaListsTablesAndColumns) {

@@ -276,9 +276,9 @@ struct Actualizacion : ::testing::Test {
 };
 
 TEST_F(Actualizacion, OpeningAnOlderFileBringsItsLedgerUpToDate) {
-  ado::SetOpenHook([](sqlite3* db, QString* error) {
+  ado::SetOpenHook([](const ado::OpenedDatabase& opened, QString* error) {
     int code = 0;
-    return dbschema::UpgradeDatabase(db, error, &code) ? SQLITE_OK : code;
+    return dbschema::UpgradeDatabase(opened.file, error, &code) ? SQLITE_OK : code;
   });
   auto cnn = std::make_shared<ado::Connection>();
   cnn->Open("PROVIDER=SQLOLEDB;Server=local;Database=VIEJA;");
@@ -306,7 +306,7 @@ TEST_F(Actualizacion, OpeningAnOlderFileBringsItsLedgerUpToDate) {
   EXPECT_EQ(scalar("SELECT saldoPOSICION FROM ac_saldoslayout WHERE IdPosicion = 'B01' AND "
                    "NroLote = 'L1'"),
             "72");
-  const auto r = dbschema::CheckLedger(cnn->Handle());
+  const auto r = dbschema::CheckLedger(*cnn);
   EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
   cnn->Close();
   // Opened again, an up-to-date file is left alone.
@@ -319,9 +319,9 @@ TEST_F(Actualizacion, AFailedUpgradeChangesNothingAndTheOpenSaysWhy) {
   sqlite3* otra = nullptr;
   ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &otra), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(otra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  ado::SetOpenHook([](sqlite3* db, QString* error) {
+  ado::SetOpenHook([](const ado::OpenedDatabase& opened, QString* error) {
     int code = 0;
-    return dbschema::UpgradeDatabase(db, error, &code) ? SQLITE_OK : code;
+    return dbschema::UpgradeDatabase(opened.file, error, &code) ? SQLITE_OK : code;
   });
   auto cnn = std::make_shared<ado::Connection>();
   cnn->CommandTimeout(1);

@@ -69,7 +69,7 @@ TEST_P(Motores, RowsGoInAndTheLedgerIsCheckedThroughTheProgramsConnection) {
 
   auto cnn = std::make_shared<ado::Connection>();
   cnn->Open(fx->ConnectionString());
-  EXPECT_EQ(cnn->Handle() == nullptr, GetParam());
+  EXPECT_EQ(!ado::FindDatabaseFile(cnn->Server(), cnn->DefaultDatabase()), GetParam());
   dbschema::LedgerReport r = dbschema::CheckLedger(*cnn);
   EXPECT_TRUE(r.Ok()) << r.faults.join("\n").toStdString();
   EXPECT_EQ(r.balances, 2);

@@ -24,11 +24,11 @@ namespace {
 struct ProgramaPg : pgtest::BaseServidor {
   void SetUp() override {
     ado::SetDataRoot(home.path());
-    ado::SetPgOpenHook({});
+    ado::SetOpenHook({});
     BaseServidor::SetUp();
   }
   void TearDown() override {
-    ado::SetPgOpenHook({});
+    ado::SetOpenHook({});
     ado::SetDataRoot({});
     BaseServidor::TearDown();
   }
@@ -195,9 +195,9 @@ TEST_F(ProgramaPg, TwoWorkstationsOpeningADatabaseWithoutTheReadIndexesBothGetTh
 }
 
 TEST_F(ProgramaPg, AnOpenHookThatFailsRefusesTheConnectionAndSaysWhy) {
-  ado::SetPgOpenHook([](PGconn*, QString* why) {
+  ado::SetOpenHook([](const ado::OpenedDatabase&, QString* why) {
     *why = "schema too new";
-    return false;
+    return 1;
   });
   auto cnn = std::make_shared<ado::Connection>();
   EXPECT_NE(testutil::ErrorOf([&] {

@@ -266,7 +266,7 @@ TEST_F(PgTest, InjectedFaultsActOnTheServerSession) {
   EXPECT_EQ(c.Errors().Item(0).NativeError, ado::kNativeServerNotFound);
   c.Open(ConnectionText(database_));
   EXPECT_EQ(c.State(), ado::adStateOpen);
-  EXPECT_EQ(c.Handle(), nullptr);
+  EXPECT_FALSE(ado::FindDatabaseFile(c.Server(), c.DefaultDatabase()));  // on the server
 }
 
 TEST_F(PgTest, OpenFailuresSayWhy) {
