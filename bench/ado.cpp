@@ -126,6 +126,34 @@ BenchDb& Db() {
   rs.Close();
 }
 
+// The same rows read through the ADO layer into the typed row RawValuesOnce keeps: each
+// Field's Value converted as a program would convert it (CLng, CStr, CDbl, CBool).
+[[gnu::noinline]] void AdoTypedSnapshotOnce(const std::shared_ptr<ado::Connection>& cnn) {
+  std::vector<int64_t> ids, flags;
+  std::vector<QString> codes, names;
+  std::vector<double> qtys;
+  ado::Recordset rs;
+  rs.Open("SELECT * FROM t", cnn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+  ado::Fields& fields = rs.Fields();
+  ado::Field& id = fields.Item(0L);
+  ado::Field& code = fields.Item(1L);
+  ado::Field& qty = fields.Item(2L);
+  ado::Field& name = fields.Item(3L);
+  ado::Field& flag = fields.Item(4L);
+  while (!rs.EOF_()) {
+    ids.push_back(id.Value().ToLong());
+    codes.push_back(code.Value().ToString());
+    qtys.push_back(qty.Value().ToDouble());
+    names.push_back(name.Value().ToString());
+    flags.push_back(flag.Value().ToBool() ? 1 : 0);
+    rs.MoveNext();
+  }
+  rs.Close();
+  if (ids.size() != size_t(kRows)) std::abort();
+  benchmark::DoNotOptimize(codes.data());
+  benchmark::DoNotOptimize(names.data());
+}
+
 // Every cell kept as the value a program would hold: int64, QString, double.
 [[gnu::noinline]] void RawValuesOnce(BenchDb& db) {
   std::vector<int64_t> ids, flags;
@@ -583,12 +611,28 @@ void PgShapes(benchmark::State& state) {
               {"raw_pipelined", [&] { PgRawShapesPipelinedOnce(db, shapes); }, empty, {}, {}, {}}});
 }
 
+// The snapshot ratio both ways: Snapshot and PgSnapshot read the fields as Variants, these
+// convert them into the typed row that raw_values keeps (ratio_raw_values is ADO / raw).
+void SnapshotTyped(benchmark::State& state) {
+  BenchDb& db = Db();
+  SideBySide(state, {{"ado_typed", [&] { AdoTypedSnapshotOnce(db.cnn); }, {}, {}, {}, {}},
+                     {"raw_values", [&] { RawValuesOnce(db); }, {}, {}, {}, {}}});
+}
+
+void PgSnapshotTyped(benchmark::State& state) {
+  PgBenchDb& db = PgDb();
+  SideBySide(state, {{"ado_typed", [&] { AdoTypedSnapshotOnce(db.cnn); }, {}, {}, {}, {}},
+                     {"raw_values", [&] { PgRawValuesOnce(db); }, {}, {}, {}, {}}});
+}
+
 BENCHMARK(Snapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Batch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Shapes)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgSnapshot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgBatch)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PgShapes)->Arg(8)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(SnapshotTyped)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PgSnapshotTyped)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

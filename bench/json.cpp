@@ -5,6 +5,8 @@
 //   and records holding long texts. Each parser reads the text as it holds it (ours a QString,
 //   the library a std::string), builds its tree and frees it; both are timed in turns within one
 //   benchmark (which goes first alternates), so that the machine's load weighs on both alike.
+//   Each parse starts from the same allocator state: what the previous parse freed (its own tree
+//   or the other's) is given back first, untimed, so that neither pays for the other's garbage.
 // - Their peak memory: for each shape, size and parser a fresh process of this program makes the
 //   text, gives every freed page back to the system (malloc_trim), resets the resident set's
 //   high water mark (/proc/self/clear_refs) and parses once; the figure is how far the parse
@@ -12,7 +14,10 @@
 //   itself is not counted, and everything the parse touched is (allocator overhead included).
 // - The parser alone on a lenient document (comments, single quotes, unquoted keys) and on bad
 //   input.
-// The summary at the end puts the ratios (ours / nlohmann) against their goals.
+// The summary at the end puts the ratios (ours / nlohmann) against their goals. What bounds the
+// memory ratios is the representation the whole program shares: a value is a 32-byte Variant
+// where the library keeps 16 bytes (an array of numbers costs about twice as much), and a text is
+// UTF-16 where the library keeps UTF-8 (mostly ASCII prose costs about twice as much).
 
 #include "json/json.h"
 
@@ -218,11 +223,13 @@ void BM_Parse(benchmark::State& state) {
     bool ours = false, library = false;
     double oursTime = 0, libraryTime = 0;
     const auto runOurs = [&] {
+      malloc_trim(0);
       const auto start = Clock::now();
       ours = ParseOurs(t);
       oursTime = Seconds(Clock::now() - start);
     };
     const auto runLibrary = [&] {
+      malloc_trim(0);
       const auto start = Clock::now();
       library = ParseLibrary(t);
       libraryTime = Seconds(Clock::now() - start);
@@ -390,6 +397,11 @@ std::string Against(double value, double goal) {
 }
 
 void Summary() {
+#ifndef __OPTIMIZE__
+  std::printf(
+      "\nNot an optimised build: these figures say nothing of the parser's speed; build "
+      "the benchmarks with -DCMAKE_BUILD_TYPE=Release.\n");
+#endif
   auto ratio = [](double a, double b) { return a < 0 || b <= 0 ? -1 : a / b; };
   std::printf(
       "\nSummary: ours / nlohmann::json on the same document (time: median parse; memory: peak "

@@ -271,13 +271,13 @@ rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
   int* last = LastCount(&State::Sizes::members);
   if (last) result->Reserve(*last);
   while (NextEntry(text, pos, QLatin1Char('}'))) {
-    const QString key = LeerClaveJson(text, pos);
+    rt::Variant key = LeerClaveJson(text, pos);
     try {
       rt::Variant value = LeerValorJson(text, pos);
       if (state.abandoned) break;
-      result->Add(key, value);
+      result->Add(std::move(key), std::move(value));  // left as it was when Add raises
     } catch (const std::exception& e) {
-      Record(Description(e) + QStringLiteral(": ") + key);
+      Record(Description(e) + QStringLiteral(": ") + key.Text());
       break;
     }
   }
@@ -305,7 +305,7 @@ rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
       // A value that consumed nothing (an unreadable true/false/null, whose entry is already
       // recorded) would be read again and again: the array stops there.
       if (pos == before && Inside(text, pos)) break;
-      result->Add(value);
+      result->Add(std::move(value));
     } catch (const std::exception& e) {
       Record(Description(e) + QStringLiteral(": ") + From(text, pos, 20));
       break;

@@ -117,12 +117,12 @@ rt::Variant ValueFromDouble(double d, const ColumnInfo& info) {
 
 rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
   const int t = info.type;
-  const QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+  QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
   if (info.inferred) {
     if (MayBeIso(utf8)) {
       if (auto d = ParseIso(s)) return rt::Variant(*d);
     }
-    return rt::Variant(s);
+    return rt::Variant(std::move(s));
   }
   if (t == adBoolean) {
     const QString l = s.trimmed().toLower();
@@ -135,7 +135,7 @@ rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
   if (IsDateType(t)) {
     if (auto d = ParseStoredDate(s)) return rt::Variant(*d);
   }
-  return rt::Variant(s);
+  return rt::Variant(std::move(s));
 }
 
 rt::Variant ValueFromBlob(std::string_view bytes) {

@@ -13,26 +13,27 @@ QString Fold(const QString& key) {
 
 }  // namespace
 
-void Collection::Add(const Variant& item, const std::optional<QString>& key) {
+void Collection::Add(Variant item, const std::optional<QString>& key) {
   if (!key) {
-    items_.push_back(item);
-    if (!keys_.empty()) keys_.emplace_back();
+    if (keyed_) keyed_->keys.emplace_back();
+    items_.push_back(std::move(item));
     return;
   }
   QString folded = Fold(*key);
-  if (byKey_.contains(folded)) Raise(kErrKeyExists);
-  keys_.resize(items_.size());  // the items before the first key have none
-  keys_.push_back(folded);
-  items_.push_back(item);
-  byKey_.insert(folded, item);
+  if (keyed_ && keyed_->byKey.contains(folded)) Raise(kErrKeyExists);
+  if (!keyed_) keyed_ = std::make_unique<Keyed>();
+  keyed_->keys.resize(items_.size());  // the items before the first key have none
+  keyed_->keys.push_back(folded);
+  keyed_->byKey.insert(folded, item);
+  items_.push_back(std::move(item));
 }
 
 size_t Collection::Position(const Variant& indexOrKey) const {
   if (indexOrKey.IsString()) {
     QString folded = Fold(*indexOrKey.As<QString>());
-    if (byKey_.contains(folded)) {
-      for (size_t i = 0; i < keys_.size(); ++i) {
-        if (keys_[i] == folded) return i;
+    if (keyed_ && keyed_->byKey.contains(folded)) {
+      for (size_t i = 0; i < keyed_->keys.size(); ++i) {
+        if (keyed_->keys[i] == folded) return i;
       }
     }
     Raise(kErrInvalidCall);
@@ -47,17 +48,19 @@ size_t Collection::Position(const Variant& indexOrKey) const {
 
 void Collection::Remove(const Variant& indexOrKey) {
   size_t i = Position(indexOrKey);
-  if (!keys_.empty()) {
-    if (keys_[i]) byKey_.remove(*keys_[i]);
-    keys_.erase(keys_.begin() + ptrdiff_t(i));
+  if (keyed_) {
+    std::vector<std::optional<QString>>& keys = keyed_->keys;
+    if (keys[i]) keyed_->byKey.remove(*keys[i]);
+    keys.erase(keys.begin() + ptrdiff_t(i));
   }
   items_.erase(items_.begin() + ptrdiff_t(i));
 }
 
 Variant Collection::Item(const Variant& indexOrKey) const {
   if (indexOrKey.IsString()) {
-    auto it = byKey_.constFind(Fold(*indexOrKey.As<QString>()));
-    if (it == byKey_.constEnd()) Raise(kErrInvalidCall);
+    if (!keyed_) Raise(kErrInvalidCall);
+    auto it = keyed_->byKey.constFind(Fold(*indexOrKey.As<QString>()));
+    if (it == keyed_->byKey.constEnd()) Raise(kErrInvalidCall);
     return *it;
   }
   return items_[Position(indexOrKey)];
@@ -69,7 +72,7 @@ void Collection::Reserve(int count) {
 
 void Collection::Squeeze() {
   items_.shrink_to_fit();
-  keys_.shrink_to_fit();
+  if (keyed_) keyed_->keys.shrink_to_fit();
 }
 
 CollectionPtr AsCollection(const Variant& v) {

@@ -20,7 +20,7 @@ class Collection : public Object {
   QString TypeName() const override { return QStringLiteral("Collection"); }
 
   // Adds at the end. A key already in the collection (in any case) raises 457.
-  void Add(const Variant& item, const std::optional<QString>& key = std::nullopt);
+  void Add(Variant item, const std::optional<QString>& key = std::nullopt);
   // By a number (1..Count, else 9) or a key (unknown: 5). Null as the index raises 94, Empty 5,
   // an object 13.
   void Remove(const Variant& indexOrKey);
@@ -39,10 +39,14 @@ class Collection : public Object {
   size_t Position(const Variant& indexOrKey) const;  // 0-based; raises as Item does
 
   std::vector<Variant> items_;
-  // The folded key of each item, in step with items_ from the first item added with a key on;
-  // empty while no item has one, so that a plain list costs nothing more than its items.
-  std::vector<std::optional<QString>> keys_;
-  QHash<QString, Variant> byKey_;  // folded key -> item, for quick look-ups
+  // The keys, made with the first item added with a key, so that a plain list costs nothing
+  // more than its items (a parsed document holds many small ones).
+  struct Keyed {
+    // The folded key of each item, in step with items_ from the first item added with a key on.
+    std::vector<std::optional<QString>> keys;
+    QHash<QString, Variant> byKey;  // folded key -> item, for quick look-ups
+  };
+  std::unique_ptr<Keyed> keyed_;
 };
 using CollectionPtr = std::shared_ptr<Collection>;
 

@@ -167,7 +167,7 @@ void Dictionary::Rehash(uint32_t capacity) {
   }
 }
 
-void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) {
+void Dictionary::Append(Variant&& key, Variant&& item, uint32_t hash) {
   // Whatever may fail comes first, so that a failure leaves the dictionary as it was.
   const size_t n = size_t(Count()) + 1;
   const size_t end = pairs_.size() + 1;
@@ -178,7 +178,7 @@ void Dictionary::Append(const Variant& key, const Variant& item, uint32_t hash) 
   } else if (table_ && n * 4 > (size_t(table_->mask) + 1) * 3) {
     Rehash((table_->mask + 1) * 2);  // at most three quarters full
   }
-  pairs_.push_back(Pair{key, item});
+  pairs_.push_back(Pair{std::move(key), std::move(item)});
   if (table_) Enter(hash, end - 1);
 }
 
@@ -207,9 +207,13 @@ void Dictionary::SetCompareMode(Compare mode) {
 }
 
 void Dictionary::Add(const Variant& key, const Variant& item) {
+  Add(Variant(key), Variant(item));
+}
+
+void Dictionary::Add(Variant&& key, Variant&& item) {
   uint32_t hash = 0;
   if (Find(key, &hash) >= 0) Raise(kErrKeyExists);
-  Append(key, item, hash);
+  Append(std::move(key), std::move(item), hash);
 }
 
 bool Dictionary::Exists(const Variant& key) const {
@@ -225,7 +229,7 @@ void Dictionary::SetItem(const Variant& key, const Variant& item) {
   uint32_t hash = 0;
   const ptrdiff_t pos = Find(key, &hash);
   if (pos < 0)
-    Append(key, item, hash);
+    Append(Variant(key), Variant(item), hash);
   else
     pairs_[size_t(pos)].item = item;
 }

@@ -31,6 +31,8 @@ class Dictionary : public Object {
   // are one key, the text "1" another), dates, Booleans or Empty; a Null key raises 5 and an
   // object 13.
   void Add(const Variant& key, const Variant& item);
+  // The same, moving the key and the item in; when it raises, both are left as they were.
+  void Add(Variant&& key, Variant&& item);
   bool Exists(const Variant& key) const;
   // The item of a key; Empty when the key is not there (the dictionary is not changed).
   Variant Item(const Variant& key) const;
@@ -120,7 +122,7 @@ class Dictionary : public Object {
   // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. When the
   // table is in use, `hash` gets the key's hash and `slot` the place that holds the key.
   ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr, uint32_t* slot = nullptr) const;
-  void Append(const Variant& key, const Variant& item, uint32_t hash);
+  void Append(Variant&& key, Variant&& item, uint32_t hash);
   void Enter(uint32_t hash, size_t pos);
   void Rehash(uint32_t capacity);
   // Closes the holes that removals left, keeping the order of the pairs.

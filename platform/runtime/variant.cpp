@@ -3,6 +3,7 @@
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/runtime/dates.h"
 #include "platform/runtime/err.h"
@@ -319,7 +320,12 @@ QDateTime Variant::ToDate() const {
   }
 }
 
-QString Variant::ToString() const {
+QString Variant::ToString() && {
+  if (QString* s = std::get_if<QString>(&v_)) return std::move(*s);
+  return std::as_const(*this).ToString();
+}
+
+QString Variant::ToString() const& {
   const Locale& l = Locale::Current();
   switch (v_.index()) {
     case kEmpty:

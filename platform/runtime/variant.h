@@ -73,6 +73,7 @@ class Variant {
   Variant(const QDateTime& d);  // an invalid QDateTime (no date) is Null
   Variant(const QDate& d);
   Variant(const QString& s) : v_(s) {}
+  Variant(QString&& s) : v_(std::move(s)) {}
   Variant(const char* s) : v_(QString::fromUtf8(s)) {}
   Variant(ObjectPtr o) : v_(std::move(o)) {}  // a null pointer is Nothing
   template <typename T, typename = std::enable_if_t<std::is_base_of_v<Object, T>>>
@@ -96,7 +97,8 @@ class Variant {
   Currency ToCurrency() const;  // CCur
   Decimal ToDecimal() const;    // CDec
   QDateTime ToDate() const;     // CDate
-  QString ToString() const;     // CStr: numbers in the locale's general form; dates regional
+  QString ToString() const&;    // CStr: numbers in the locale's general form; dates regional
+  QString ToString() &&;        // the same, taking the text out of a value about to go
   ObjectPtr ToObject() const;   // raises 13 when not an Object
 
   // Text as boxes and grids show it: Null and Empty give "" (never an error).

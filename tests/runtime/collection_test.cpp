@@ -58,6 +58,20 @@ TEST(Collection, OneBasedItemsAndKeysThatIgnoreCase) {
   EXPECT_EQ(c->Count(), 3);
 }
 
+TEST(Collection, AListWithoutKeysAskedByAKeyRaises5) {
+  auto c = Collection::New();
+  c->Add("uno");
+  c->Add("dos");
+  for (const char* key : {"uno", "", "1"}) {
+    EXPECT_EQ(ErrorOf([&] { c->Item(key); }), kErrInvalidCall) << key;
+    EXPECT_EQ(ErrorOf([&] { c->Remove(key); }), kErrInvalidCall) << key;
+  }
+  c->Remove(1);
+  c->Add("tres", QStringLiteral("T"));
+  EXPECT_EQ(Texts(*c), QStringList({"dos", "tres"}));
+  EXPECT_EQ(c->Item(QStringLiteral("t")).Text(), "tres");
+}
+
 TEST(Collection, RepeatedKeyRaises457AndAddsNothing) {
   auto c = Collection::New();
   c->Add("a", QStringLiteral("Ñandú"));

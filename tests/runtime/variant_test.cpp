@@ -91,6 +91,7 @@ TEST(Variant, TextOfEachTypeUnderBothLocales) {
     for (const auto& c : cases) {
       const char* want = comma ? c.comma : c.point;
       EXPECT_EQ(c.v.ToString(), want) << TypeName(c.v).toStdString();
+      EXPECT_EQ(Variant(c.v).ToString(), want) << TypeName(c.v).toStdString();  // a temporary
       EXPECT_EQ(c.v.Text(), want);
     }
   }
@@ -99,8 +100,9 @@ TEST(Variant, TextOfEachTypeUnderBothLocales) {
 TEST(Variant, NullRaises94InConversionsButShowsAsBlank) {
   Variant n = Variant::Null();
   std::function<void()> conversions[] = {
-      [&] { n.ToBool(); },     [&] { n.ToInteger(); }, [&] { n.ToLong(); }, [&] { n.ToDouble(); },
-      [&] { n.ToCurrency(); }, [&] { n.ToDecimal(); }, [&] { n.ToDate(); }, [&] { n.ToString(); },
+      [&] { n.ToBool(); },   [&] { n.ToInteger(); },  [&] { n.ToLong(); },
+      [&] { n.ToDouble(); }, [&] { n.ToCurrency(); }, [&] { n.ToDecimal(); },
+      [&] { n.ToDate(); },   [&] { n.ToString(); },   [&] { Variant(n).ToString(); },
   };
   for (const auto& f : conversions) EXPECT_EQ(ErrorOf(f), kErrInvalidNull);
   EXPECT_EQ(n.Text(), "");
