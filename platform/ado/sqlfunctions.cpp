@@ -15,6 +15,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/ado/translator.h"
 #include "platform/runtime/clock.h"
 
@@ -153,25 +157,52 @@ inline int FirstDifference(uint64_t x, uint64_t y) {
     return __builtin_clzll(x ^ y) / 8;
 }
 
-// How many bytes two texts of at least `n` bytes share at their start.
-inline int SharedBytes(const unsigned char* a, const unsigned char* b, int n) {
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const uint64_t x = Load8(a + i), y = Load8(b + i);
-    if (x != y) return i + FirstDifference(x, y);
-  }
-  if (i == n) return n;
-  if (n >= 8) {  // the last eight, overlapping bytes already found the same
-    const uint64_t x = Load8(a + n - 8), y = Load8(b + n - 8);
-    return x == y ? n : n - 8 + FirstDifference(x, y);
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
-
 inline bool BlanksFrom(const unsigned char* s, int i, int n) {
   while (i < n && s[i] == ' ') ++i;
   return i == n;
+}
+
+// How many bytes two texts of at least `n` bytes share at their start but for the case of ASCII
+// letters: sixteen at a time where the processor has vector registers, else eight.
+inline int SameButForCase(const unsigned char* a, const unsigned char* b, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  if (n >= 16) {
+    // Bits set for the bytes that differ once capital letters are made small (the bytes beyond
+    // ASCII compare as negative, never as letters).
+    const auto differ = [](const unsigned char* p, const unsigned char* q) {
+      const auto fold = [](__m128i x) {
+        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)),
+                                              _mm_cmplt_epi8(x, _mm_set1_epi8('Z' + 1)));
+        return _mm_or_si128(x, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+      };
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+      return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(fold(x), fold(y)))) & 0xFFFFu;
+    };
+    for (; i + 16 <= n; i += 16)
+      if (const unsigned d = differ(a + i, b + i)) return i + std::countr_zero(d);
+    if (i == n) return n;
+    i = n - 16;  // the last sixteen bytes, overlapping those already compared
+    const unsigned d = differ(a + i, b + i);
+    return d ? i + std::countr_zero(d) : n;
+  }
+#endif
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t x = Load8(a + i), y = Load8(b + i);
+    if (x != y) {
+      const uint64_t fx = FoldAscii8(x), fy = FoldAscii8(y);
+      if (fx != fy) return i + FirstDifference(fx, fy);
+    }
+  }
+  if (i == n) return n;
+  if (n >= 8) {  // the last eight bytes, overlapping those already compared
+    i = n - 8;
+    const uint64_t fx = FoldAscii8(Load8(a + i)), fy = FoldAscii8(Load8(b + i));
+    return fx == fy ? n : i + FirstDifference(fx, fy);
+  }
+  while (i < n && FoldAscii(a[i]) == FoldAscii(b[i])) ++i;
+  return i;
 }
 
 // What the comparisons below give when the full comparison must decide (an int, not an optional:
@@ -204,7 +235,6 @@ int OneGoesOn(const unsigned char* s, int from, int n, int secundaria, int sign)
   while (i > 0 && IsContinuation(i < n1 ? a[i] : i < n2 ? b[i] : 0)) --i;
   int j = i;
   int secundaria = 0;
-  bool finalProbado = false;
   while (i < n1 && j < n2) {
     const unsigned ca = a[i], cb = b[j];
     if ((ca | cb) < 0x80) {
@@ -231,31 +261,11 @@ int OneGoesOn(const unsigned char* s, int from, int n, int secundaria, int sign)
         if (secundaria == 0 && ka != kb) secundaria = (ka & 0xFFFF) < (kb & 0xFFFF) ? -1 : 1;
       }
     }
-    // Equal so far: eight bytes of each at a time while they are the same but for the case of
-    // ASCII letters.
+    // Equal so far: on while the texts are the same but for the case of ASCII letters.
     const int desde = i;  // a character starts here in both texts
-    bool difieren = false;
-    while (i + 8 <= n1 && j + 8 <= n2) {
-      const uint64_t x = FoldAscii8(Load8(a + i)), y = FoldAscii8(Load8(b + j));
-      if (x != y) {
-        const int k = FirstDifference(x, y);
-        i += k;
-        j += k;
-        difieren = true;
-        break;
-      }
-      i += 8;
-      j += 8;
-    }
-    // Texts left with as many bytes as each other: their last eight bytes at once (overlapping
-    // bytes already compared), once.
-    if (!difieren && !finalProbado && i < n1 && n1 - i == n2 - j && n1 >= 8 && n2 >= 8) {
-      finalProbado = true;
-      if (FoldAscii8(Load8(a + n1 - 8)) == FoldAscii8(Load8(b + n2 - 8))) {
-        i = n1;
-        j = n2;
-      }
-    }
+    const int k = SameButForCase(a + i, b + j, n1 - i < n2 - j ? n1 - i : n2 - j);
+    i += k;
+    j += k;
     // Back to the start of a character the words cut (its bytes are the same in both: bytes of
     // characters beyond ASCII are not folded).
     while (i > desde && IsContinuation(i < n1 ? a[i] : j < n2 ? b[j] : 0)) {
@@ -270,35 +280,12 @@ int OneGoesOn(const unsigned char* s, int from, int n, int secundaria, int sign)
 }
 
 // The comparison as CompareFrom makes it, deciding at once the commonest cases. The texts are
-// walked eight bytes at a time while they are the same but for the case of ASCII letters; then
-// two ASCII characters that differ in more than case (neither a blank), or texts that agree to
-// the end of one but for blanks, are ordered here.
+// walked while they are the same but for the case of ASCII letters; then two ASCII characters that
+// differ in more than case (neither a blank), or texts that agree to the end of one but for blanks,
+// are ordered here.
 inline int CompareFast(const unsigned char* a, int n1, const unsigned char* b, int n2) {
   const int comun = n1 < n2 ? n1 : n2;
-  int i = 0;
-  for (;;) {
-    if (i + 8 <= comun) {
-      const uint64_t x = Load8(a + i), y = Load8(b + i);
-      if (x != y) {
-        const uint64_t fx = FoldAscii8(x), fy = FoldAscii8(y);
-        if (fx != fy) {
-          i += FirstDifference(fx, fy);
-          break;
-        }
-      }
-      i += 8;
-    } else if (i == comun) {
-      break;
-    } else if (comun >= 8) {  // the last eight bytes, overlapping those already compared
-      i = comun - 8;
-      const uint64_t fx = FoldAscii8(Load8(a + i)), fy = FoldAscii8(Load8(b + i));
-      i = fx == fy ? comun : i + FirstDifference(fx, fy);
-      break;
-    } else {
-      while (i < comun && FoldAscii(a[i]) == FoldAscii(b[i])) ++i;
-      break;
-    }
-  }
+  const int i = SameButForCase(a, b, comun);
   if (i < comun) {
     const unsigned ca = a[i], cb = b[i];
     if ((ca | cb) < 0x80 && ca != ' ' && cb != ' ') return FoldAscii(ca) < FoldAscii(cb) ? -1 : 1;
