@@ -163,31 +163,44 @@ inline bool BlanksFrom(const unsigned char* s, int i, int n) {
 }
 
 // How many bytes two texts of at least `n` bytes share at their start but for the case of ASCII
-// letters: sixteen at a time where the processor has vector registers, else eight.
+// letters: sixteen or eight at a time.
 inline int SameButForCase(const unsigned char* a, const unsigned char* b, int n) {
   int i = 0;
 #if defined(__SSE2__)
-  if (n >= 16) {
-    // Bits set for the bytes that differ once capital letters are made small (the bytes beyond
-    // ASCII compare as negative, never as letters).
-    const auto differ = [](const unsigned char* p, const unsigned char* q) {
-      const auto fold = [](__m128i x) {
-        const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)),
-                                              _mm_cmplt_epi8(x, _mm_set1_epi8('Z' + 1)));
-        return _mm_or_si128(x, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
-      };
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-      return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(fold(x), fold(y)))) & 0xFFFFu;
+  // Bits set for the bytes that differ once capital letters are made small (bytes beyond ASCII
+  // compare as negative, never as letters); in vector registers, so that the comparison keeps
+  // no constants in the others.
+  const auto differ = [](__m128i x, __m128i y) {
+    const auto fold = [](__m128i v) {
+      const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+      return _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
     };
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(fold(x), fold(y)))) & 0xFFFFu;
+  };
+  const auto differ16 = [&](int at) {
+    return differ(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+  };
+  const auto differ8 = [&](int at) {
+    return differ(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + at)),
+                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + at)));
+  };
+  if (n >= 16) {
     for (; i + 16 <= n; i += 16)
-      if (const unsigned d = differ(a + i, b + i)) return i + std::countr_zero(d);
+      if (const unsigned d = differ16(i)) return i + std::countr_zero(d);
     if (i == n) return n;
     i = n - 16;  // the last sixteen bytes, overlapping those already compared
-    const unsigned d = differ(a + i, b + i);
+    const unsigned d = differ16(i);
     return d ? i + std::countr_zero(d) : n;
   }
-#endif
+  if (n >= 8) {
+    if (const unsigned d = differ8(0)) return std::countr_zero(d);
+    i = n - 8;  // the last eight bytes, overlapping those already compared
+    const unsigned d = differ8(i);
+    return d ? i + std::countr_zero(d) : n;
+  }
+#else
   for (; i + 8 <= n; i += 8) {
     const uint64_t x = Load8(a + i), y = Load8(b + i);
     if (x != y) {
@@ -201,6 +214,7 @@ inline int SameButForCase(const unsigned char* a, const unsigned char* b, int n)
     const uint64_t fx = FoldAscii8(Load8(a + i)), fy = FoldAscii8(Load8(b + i));
     return fx == fy ? n : i + FirstDifference(fx, fy);
   }
+#endif
   while (i < n && FoldAscii(a[i]) == FoldAscii(b[i])) ++i;
   return i;
 }
@@ -229,8 +243,7 @@ int OneGoesOn(const unsigned char* s, int from, int n, int secundaria, int sign)
 // both texts share adds the same to both, and what follows the first difference of base letters
 // cannot change the order. Trailing blanks are looked at only where a blank meets another
 // character or a text ends, so that a comparison decided early never reads the end of a text.
-[[gnu::noinline]] int CompareFrom(const unsigned char* a, int n1, const unsigned char* b, int n2,
-                                  int i) {
+inline int CompareFrom(const unsigned char* a, int n1, const unsigned char* b, int n2, int i) {
   // Back to the start of that character (a byte past the shorter text is the longer's).
   while (i > 0 && IsContinuation(i < n1 ? a[i] : i < n2 ? b[i] : 0)) --i;
   int j = i;
@@ -279,10 +292,26 @@ int OneGoesOn(const unsigned char* s, int from, int n, int secundaria, int sign)
   return finA ? OneGoesOn(b, j, n2, secundaria, -1) : OneGoesOn(a, i, n1, secundaria, 1);
 }
 
-// The comparison as CompareFrom makes it, deciding at once the commonest cases. The texts are
-// walked while they are the same but for the case of ASCII letters; then two ASCII characters that
-// differ in more than case (neither a blank), or texts that agree to the end of one but for blanks,
-// are ordered here.
+// The full comparison of the texts without their trailing blanks, as QString reads UTF-8. Kept
+// out of the collation, as is all that follows a first difference that is not plain ASCII, so
+// that the comparisons decided at once set up nothing for them.
+[[gnu::noinline]] int CompareFull(const unsigned char* a, int n1, const unsigned char* b, int n2) {
+  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+  return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
+                              QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+}
+
+// The comparison from byte `i`, by the full comparison where CompareFrom cannot tell.
+[[gnu::noinline]] int CompareRest(const unsigned char* a, int n1, const unsigned char* b, int n2,
+                                  int i) {
+  const int r = CompareFrom(a, n1, b, n2, i);
+  return r != kFull ? r : CompareFull(a, n1, b, n2);
+}
+
+// The comparison, deciding at once the commonest cases. The texts are walked while they are the
+// same but for the case of ASCII letters; then two ASCII characters that differ in more than case
+// (neither a blank), or texts that agree to the end of one but for blanks, are ordered here.
 inline int CompareFast(const unsigned char* a, int n1, const unsigned char* b, int n2) {
   const int comun = n1 < n2 ? n1 : n2;
   const int i = SameButForCase(a, b, comun);
@@ -297,23 +326,12 @@ inline int CompareFast(const unsigned char* a, int n1, const unsigned char* b, i
     const int n = n1 > n2 ? n1 : n2;
     if (!IsContinuation(resto[i])) return BlanksFrom(resto, i, n) ? 0 : (n1 > n2 ? 1 : -1);
   }
-  return CompareFrom(a, n1, b, n2, i);
-}
-
-// The full comparison of the texts without their trailing blanks, as QString reads UTF-8. Kept
-// out of the collation so that the comparisons decided without it set up nothing for it.
-[[gnu::noinline]] int CompareFull(const unsigned char* a, int n1, const unsigned char* b, int n2) {
-  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
-  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
-  return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
-                              QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+  return CompareRest(a, n1, b, n2, i);
 }
 
 int CollateSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
-  const auto* a = static_cast<const unsigned char*>(p1);
-  const auto* b = static_cast<const unsigned char*>(p2);
-  const int r = CompareFast(a, n1, b, n2);
-  return r != kFull ? r : CompareFull(a, n1, b, n2);
+  return CompareFast(static_cast<const unsigned char*>(p1), n1,
+                     static_cast<const unsigned char*>(p2), n2);
 }
 
 // ---- LIKE -----------------------------------------------------------------------------------
