@@ -6,6 +6,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QRegularExpression>
 #include <atomic>
 #include <bit>
@@ -14,10 +18,6 @@
 #include <cstring>
 #include <optional>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/ado/translator.h"
 #include "platform/runtime/clock.h"
