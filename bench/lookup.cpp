@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/db_dll.h"
@@ -177,17 +178,24 @@ void BM_OrdenColacion(benchmark::State& state) {
   if (!TablasDeOrden(db)) return state.SkipWithError(sqlite3_errmsg(db));
   std::vector<double> espanol, mixto, piso;
   long filas = 0, filasMixto = 0;
+  bool servidorPrimero = false;
   for (auto _ : state) {
-    const double esBinario =
-        Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BINARY", filas);
-    const double esServidor =
-        Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion", filas);
-    const double mixtoBinario = Ordenar(
-        db, "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion COLLATE BINARY", filasMixto);
-    const double mixtoServidor =
-        Ordenar(db, "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion", filasMixto);
+    // The server's comparison and BINARY take turns at going first, so that neither is always
+    // the one that finds the memory as the previous sort left it.
+    auto par = [&](const char* binario, const char* servidor, long& n) {
+      const double b = servidorPrimero ? 0 : Ordenar(db, binario, n);
+      const double s = Ordenar(db, servidor, n);
+      return std::pair{servidorPrimero ? Ordenar(db, binario, n) : b, s};
+    };
+    const auto [esBinario, esServidor] =
+        par("SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BINARY",
+            "SELECT Descripcion FROM orden_es ORDER BY Descripcion", filas);
+    const auto [mixtoBinario, mixtoServidor] =
+        par("SELECT Descripcion FROM orden_mixto ORDER BY Descripcion COLLATE BINARY",
+            "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion", filasMixto);
     const double esBytes =
         Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BYTES", filas);
+    servidorPrimero = !servidorPrimero;
     espanol.push_back(esServidor / esBinario);
     piso.push_back(esBytes / esBinario);
     mixto.push_back(mixtoServidor / mixtoBinario);

@@ -6,6 +6,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <QRegularExpression>
 #include <atomic>
 #include <bit>
@@ -51,15 +55,16 @@ int Sign(int c) {
 }
 
 // Case folding and base letter of the characters of a block of 256 code points of the Basic
-// Multilingual Plane, as the full comparison computes them for a text made of one; `slow` where
-// either is not a single character that keeps its place (sharp s, the micro sign, combining
-// marks, Hangul syllables, surrogates, a byte order mark) and the full comparison must decide.
-// A text of characters that are not slow has, character by character, the base letters and the
-// folded text the full comparison builds for the whole text.
+// Multilingual Plane, as the full comparison computes them for a text made of one, in one key:
+// the base letter in the high half, the folded character in the low half. kSlow where either is
+// not a single character that keeps its place (sharp s, combining marks, Hangul syllables,
+// surrogates, a byte order mark) and the full comparison must decide. A text of characters that
+// are not slow has, character by character, the base letters and the folded text the full
+// comparison builds for the whole text.
+constexpr uint32_t kSlow = 0xFFFFFFFFu;  // no character that is not slow has U+FFFF as base
+
 struct KeyBlock {
-  char16_t folded[256];
-  char16_t base[256];
-  bool slow[256];
+  uint32_t key[256];
   explicit KeyBlock(int block) {
     for (int i = 0; i < 256; ++i) {
       const char16_t c = char16_t(block * 256 + i);
@@ -67,10 +72,9 @@ struct KeyBlock {
           QChar::isSurrogate(c) || c == 0xFEFF || (c >= 0xFDD0 && c <= 0xFDEF) || c >= 0xFFFE;
       const QString f = special ? QString() : QString(QChar(c)).toCaseFolded();
       const QString b = f.size() == 1 ? BaseLetters(f) : QString();
-      slow[i] = f.size() != 1 || f[0].isSurrogate() || b.size() != 1 || b[0].isSurrogate() ||
-                b[0].combiningClass() != 0;
-      folded[i] = slow[i] ? 0 : f[0].unicode();
-      base[i] = slow[i] ? 0 : b[0].unicode();
+      const bool slow = f.size() != 1 || f[0].isSurrogate() || b.size() != 1 ||
+                        b[0].isSurrogate() || b[0].combiningClass() != 0;
+      key[i] = slow ? kSlow : uint32_t(b[0].unicode()) << 16 | f[0].unicode();
     }
   }
 };
@@ -90,6 +94,10 @@ const KeyBlock& BlockOf(int c) {
     return *built;  // kept for the life of the program
   delete built;     // another thread built it first
   return *keys;
+}
+
+inline uint32_t KeyOf(int c) {
+  return BlockOf(c).key[c & 0xFF];
 }
 
 // The next character of UTF-8 text when it is of the Basic Multilingual Plane and well formed
@@ -116,94 +124,215 @@ inline int NextChar(const unsigned char* s, int n, int& i) {
   return -1;
 }
 
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-
-// Eight ASCII bytes with their capital letters made small.
-inline uint64_t FoldAscii8(uint64_t x) {
-  const uint64_t atLeastA = x + 0x3F3F3F3F3F3F3F3Full;  // high bit set where the byte is >= 'A'
-  const uint64_t pastZ = x + 0x2525252525252525ull;     // high bit set where the byte is > 'Z'
-  return x | ((atLeastA & ~pastZ & kHighBits) >> 2);
+inline bool IsContinuation(unsigned char c) {
+  return (c & 0xC0) == 0x80;
 }
 
-// The comparison of two UTF-8 texts without building strings: base letters first, then the
-// folded characters, exactly as CompareSqlServerText orders them. Gives nothing when a
-// character met before the order is decided needs the full comparison. What follows the first
-// difference of base letters cannot change the order: base letters and folding go character by
-// character.
-std::optional<int> CompareFast(const unsigned char* a, int n1, const unsigned char* b, int n2) {
-  // The bytes both texts share add the same letters to both: start at the first character
-  // that differs.
+// A byte with an ASCII capital letter made small.
+inline unsigned FoldAscii(unsigned c) {
+  return c - 'A' < 26u ? c + 32u : c;
+}
+
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+
+inline uint64_t Load8(const unsigned char* p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+  return x;
+}
+
+// Eight bytes with their ASCII capital letters made small; bytes of other characters as they
+// are (without their high bits no byte carries into the next).
+inline uint64_t FoldAscii8(uint64_t x) {
+  const uint64_t low = x & ~kHighBits;
+  const uint64_t atLeastA = low + 0x3F3F3F3F3F3F3F3Full;  // high bit set where the byte is >= 'A'
+  const uint64_t pastZ = low + 0x2525252525252525ull;     // high bit set where the byte is > 'Z'
+  return x | ((atLeastA & ~pastZ & ~x & kHighBits) >> 2);
+}
+
+// The place of the first byte that differs in two words of eight bytes that differ.
+inline int FirstDifference(uint64_t x, uint64_t y) {
+  if constexpr (std::endian::native == std::endian::little)
+    return __builtin_ctzll(x ^ y) / 8;
+  else
+    return __builtin_clzll(x ^ y) / 8;
+}
+
+inline bool BlanksFrom(const unsigned char* s, int i, int n) {
+  while (i < n && s[i] == ' ') ++i;
+  return i == n;
+}
+
+// How many bytes two texts of at least `n` bytes share at their start but for the case of ASCII
+// letters: sixteen or eight at a time.
+inline int SameButForCase(const unsigned char* a, const unsigned char* b, int n) {
   int i = 0;
-  const int comun = n1 < n2 ? n1 : n2;
-  while (i + 8 <= comun) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      // The first byte that differs; the bytes one by one on a big-endian machine.
-      if constexpr (std::endian::native == std::endian::little) i += __builtin_ctzll(x ^ y) / 8;
-      break;
-    }
-    i += 8;
+#if defined(__SSE2__)
+  // Bits set for the bytes that differ once capital letters are made small (bytes beyond ASCII
+  // compare as negative, never as letters); in vector registers, so that the comparison keeps
+  // no constants in the others.
+  const auto differ = [](__m128i x, __m128i y) {
+    const auto fold = [](__m128i v) {
+      const __m128i capital = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)),
+                                            _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+      return _mm_or_si128(v, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
+    };
+    return ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(fold(x), fold(y)))) & 0xFFFFu;
+  };
+  const auto differ16 = [&](int at) {
+    return differ(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at)));
+  };
+  const auto differ8 = [&](int at) {
+    return differ(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + at)),
+                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + at)));
+  };
+  if (n >= 16) {
+    for (; i + 16 <= n; i += 16)
+      if (const unsigned d = differ16(i)) return i + std::countr_zero(d);
+    if (i == n) return n;
+    i = n - 16;  // the last sixteen bytes, overlapping those already compared
+    const unsigned d = differ16(i);
+    return d ? i + std::countr_zero(d) : n;
   }
-  while (i < comun && a[i] == b[i]) ++i;
+  if (n >= 8) {
+    if (const unsigned d = differ8(0)) return std::countr_zero(d);
+    i = n - 8;  // the last eight bytes, overlapping those already compared
+    const unsigned d = differ8(i);
+    return d ? i + std::countr_zero(d) : n;
+  }
+#else
+  for (; i + 8 <= n; i += 8) {
+    const uint64_t x = Load8(a + i), y = Load8(b + i);
+    if (x != y) {
+      const uint64_t fx = FoldAscii8(x), fy = FoldAscii8(y);
+      if (fx != fy) return i + FirstDifference(fx, fy);
+    }
+  }
+  if (i == n) return n;
+  if (n >= 8) {  // the last eight bytes, overlapping those already compared
+    i = n - 8;
+    const uint64_t fx = FoldAscii8(Load8(a + i)), fy = FoldAscii8(Load8(b + i));
+    return fx == fy ? n : i + FirstDifference(fx, fy);
+  }
+#endif
+  while (i < n && FoldAscii(a[i]) == FoldAscii(b[i])) ++i;
+  return i;
+}
+
+// What the comparisons below give when the full comparison must decide (an int, not an optional:
+// returned through memory, that made every comparison wait for it).
+constexpr int kFull = 2;
+
+// The order when one text has ended (all that is left of it is blanks) and the other goes on
+// from `from`: `sign`. The full comparison tells when the other goes on with the rest of a
+// character the ended one cut, and when they differed in accents or case and characters that add
+// no base letter (combining marks) would leave that difference to decide.
+int OneGoesOn(const unsigned char* s, int from, int n, int secundaria, int sign) {
+  if (from > 0 && IsContinuation(s[from])) return kFull;
+  if (secundaria != 0) {
+    for (int x = from; x < n;)
+      if (const int c = NextChar(s, n, x); c < 0 || KeyOf(c) == kSlow) return kFull;
+  }
+  return sign;
+}
+
+// The comparison of two UTF-8 texts from byte `i`, where the first difference is, without building
+// strings: base letters first, then the folded characters, exactly as CompareSqlServerText orders
+// them after trailing blanks are removed. Gives kFull when a character met before the order is
+// decided needs the full comparison. Base letters and folding go character by character, so what
+// both texts share adds the same to both, and what follows the first difference of base letters
+// cannot change the order. Trailing blanks are looked at only where a blank meets another
+// character or a text ends, so that a comparison decided early never reads the end of a text.
+inline int CompareFrom(const unsigned char* a, int n1, const unsigned char* b, int n2, int i) {
   // Back to the start of that character (a byte past the shorter text is the longer's).
-  while (i > 0 && (i < n1 ? a[i] : i < n2 ? b[i] : 0) >> 6 == 2) --i;
+  while (i > 0 && IsContinuation(i < n1 ? a[i] : i < n2 ? b[i] : 0)) --i;
   int j = i;
   int secundaria = 0;
   while (i < n1 && j < n2) {
-    if ((a[i] | b[j]) < 0x80) {
+    const unsigned ca = a[i], cb = b[j];
+    if ((ca | cb) < 0x80) {
       // Two ASCII characters: the folded letter is its own base letter.
-      const unsigned fa = unsigned(a[i] - 'A') < 26u ? a[i] + 32u : a[i];
-      const unsigned fb = unsigned(b[j] - 'A') < 26u ? b[j] + 32u : b[j];
-      if (fa != fb) return fa < fb ? -1 : 1;
+      const unsigned fa = FoldAscii(ca), fb = FoldAscii(cb);
       ++i;
       ++j;
-      // They differ in case only so far: eight ASCII characters of each at once while their
-      // folded letters are equal.
-      while (i + 8 <= n1 && j + 8 <= n2) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + j, 8);
-        if (((x | y) & kHighBits) != 0 || FoldAscii8(x) != FoldAscii8(y)) break;
-        i += 8;
-        j += 8;
+      if (fa != fb) {
+        if (ca == ' ' && BlanksFrom(a, i, n1)) return OneGoesOn(b, j - 1, n2, secundaria, -1);
+        if (cb == ' ' && BlanksFrom(b, j, n2)) return OneGoesOn(a, i - 1, n1, secundaria, 1);
+        return fa < fb ? -1 : 1;
       }
-      continue;
+    } else {
+      // A blank that only blanks follow ends its text, whatever meets it.
+      if (ca == ' ' && BlanksFrom(a, i + 1, n1)) return OneGoesOn(b, j, n2, secundaria, -1);
+      if (cb == ' ' && BlanksFrom(b, j + 1, n2)) return OneGoesOn(a, i, n1, secundaria, 1);
+      const int xa = NextChar(a, n1, i);
+      const int xb = NextChar(b, n2, j);
+      if (xa < 0 || xb < 0) return kFull;
+      if (xa != xb) {  // the same character adds the same to both
+        const uint32_t ka = KeyOf(xa), kb = KeyOf(xb);
+        if (ka == kSlow || kb == kSlow) return kFull;
+        if (ka >> 16 != kb >> 16) return ka >> 16 < kb >> 16 ? -1 : 1;
+        if (secundaria == 0 && ka != kb) secundaria = (ka & 0xFFFF) < (kb & 0xFFFF) ? -1 : 1;
+      }
     }
-    const int ca = NextChar(a, n1, i);
-    const int cb = NextChar(b, n2, j);
-    if (ca < 0 || cb < 0) return std::nullopt;
-    const KeyBlock& ka = BlockOf(ca);
-    const KeyBlock& kb = BlockOf(cb);
-    const int xa = ca & 0xFF, xb = cb & 0xFF;
-    if (ka.slow[xa] || kb.slow[xb]) return std::nullopt;
-    if (ka.base[xa] != kb.base[xb]) return ka.base[xa] < kb.base[xb] ? -1 : 1;
-    if (secundaria == 0 && ka.folded[xa] != kb.folded[xb])
-      secundaria = ka.folded[xa] < kb.folded[xb] ? -1 : 1;
+    // Equal so far: on while the texts are the same but for the case of ASCII letters.
+    const int desde = i;  // a character starts here in both texts
+    const int k = SameButForCase(a + i, b + j, n1 - i < n2 - j ? n1 - i : n2 - j);
+    i += k;
+    j += k;
+    // Back to the start of a character the words cut (its bytes are the same in both: bytes of
+    // characters beyond ASCII are not folded).
+    while (i > desde && IsContinuation(i < n1 ? a[i] : j < n2 ? b[j] : 0)) {
+      --i;
+      --j;
+    }
   }
-  if (i == n1 && j == n2) return secundaria;
-  // One text goes on. When the other is its prefix letter for letter, the longer one follows;
-  // when they differed in accents or case, characters that add no base letter (combining
-  // marks) would leave that difference to decide: the full comparison tells.
-  const unsigned char* resto = i < n1 ? a : b;
-  const int n = i < n1 ? n1 : n2;
-  if (secundaria != 0) {
-    for (int x = i < n1 ? i : j; x < n;)
-      if (const int c = NextChar(resto, n, x); c < 0 || BlockOf(c).slow[c & 0xFF])
-        return std::nullopt;
+  const bool finA = BlanksFrom(a, i, n1);
+  const bool finB = BlanksFrom(b, j, n2);
+  if (finA && finB) return secundaria;
+  return finA ? OneGoesOn(b, j, n2, secundaria, -1) : OneGoesOn(a, i, n1, secundaria, 1);
+}
+
+// The full comparison of the texts without their trailing blanks, as QString reads UTF-8. Kept
+// out of the collation, as is all that follows a first difference that is not plain ASCII, so
+// that the comparisons decided at once set up nothing for them.
+[[gnu::noinline]] int CompareFull(const unsigned char* a, int n1, const unsigned char* b, int n2) {
+  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
+  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
+  return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
+                              QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+}
+
+// The comparison from byte `i`, by the full comparison where CompareFrom cannot tell.
+[[gnu::noinline]] int CompareRest(const unsigned char* a, int n1, const unsigned char* b, int n2,
+                                  int i) {
+  const int r = CompareFrom(a, n1, b, n2, i);
+  return r != kFull ? r : CompareFull(a, n1, b, n2);
+}
+
+// The comparison, deciding at once the commonest cases. The texts are walked while they are the
+// same but for the case of ASCII letters; then two ASCII characters that differ in more than case
+// (neither a blank), or texts that agree to the end of one but for blanks, are ordered here.
+inline int CompareFast(const unsigned char* a, int n1, const unsigned char* b, int n2) {
+  const int comun = n1 < n2 ? n1 : n2;
+  const int i = SameButForCase(a, b, comun);
+  if (i < comun) {
+    const unsigned ca = a[i], cb = b[i];
+    if ((ca | cb) < 0x80 && ca != ' ' && cb != ' ') return FoldAscii(ca) < FoldAscii(cb) ? -1 : 1;
+  } else if (n1 == n2) {
+    return 0;
+  } else {
+    // One text is the other's start but for case; the rest of the longer decides.
+    const unsigned char* resto = n1 > n2 ? a : b;
+    const int n = n1 > n2 ? n1 : n2;
+    if (!IsContinuation(resto[i])) return BlanksFrom(resto, i, n) ? 0 : (n1 > n2 ? 1 : -1);
   }
-  return i < n1 ? 1 : -1;
+  return CompareRest(a, n1, b, n2, i);
 }
 
 int CollateSqlServer(void*, int n1, const void* p1, int n2, const void* p2) {
-  const auto* a = static_cast<const unsigned char*>(p1);
-  const auto* b = static_cast<const unsigned char*>(p2);
-  while (n1 > 0 && a[n1 - 1] == ' ') --n1;
-  while (n2 > 0 && b[n2 - 1] == ' ') --n2;
-  if (const std::optional<int> r = CompareFast(a, n1, b, n2)) return *r;
-  return CompareSqlServerText(QString::fromUtf8(reinterpret_cast<const char*>(a), n1),
-                              QString::fromUtf8(reinterpret_cast<const char*>(b), n2));
+  return CompareFast(static_cast<const unsigned char*>(p1), n1,
+                     static_cast<const unsigned char*>(p2), n2);
 }
 
 // ---- LIKE -----------------------------------------------------------------------------------

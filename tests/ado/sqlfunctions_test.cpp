@@ -98,6 +98,86 @@ TEST(SqlServerCollation, TheUtf8ShortcutsOrderExactlyAsTheFullComparison) {
   }
 }
 
+// The collation as SQLite calls it against its definition spelled out: trailing blanks off, the
+// bytes read as QString reads UTF-8, the full comparison. Texts of a few dozen bytes are paired
+// with copies that differ in the case of any letter (or in the bit that tells case apart, in
+// characters that have none), in their last byte, in trailing blanks or in a piece added, so that
+// comparisons run on past the first eight bytes and meet the difference anywhere: in ASCII, in
+// Latin-1, beyond it (characters whose folded form is shorter or longer in UTF-8), against
+// characters below the blank, and in bytes that are not UTF-8.
+TEST(SqlServerCollation, OrdersLongNearCopiesAsTheDefinition) {
+  // Each piece with its other case where it has one, or with the bit that tells case apart flipped.
+  const std::vector<std::pair<QByteArray, QByteArray>> piezas = {
+      {"tornillo", "TORNILLO"},
+      {"hex", "HEX"},
+      {"m8", "M8"},
+      {"x", "X"},
+      {" ", " "},
+      {"   ", "   "},
+      {"\t", "\t"},
+      {"\x01", "\x01"},
+      {"\x1F", "\x1F"},
+      {"@[", "`{"},
+      {"^", "~"},
+      {"\xC3@", "\xC3`"},
+      {"\xC3\xA1", "\xE3\xA1\x80"},
+      {"0", "0"},
+      {"-", "-"},
+      {"\xC3\xA1", "\xC3\x81"},                  // á
+      {"\xC3\xB3", "\xC3\x93"},                  // ó
+      {"\xC3\xB1", "\xC3\x91"},                  // ñ
+      {"\xC3\xBC", "\xC3\x9C"},                  // ü
+      {"\xC3\xBF", "\xC5\xB8"},                  // ÿ, its capital beyond Latin-1
+      {"\xC3\x9F", "SS"},                        // sharp s
+      {"\xC2\xB5", "\xCE\x9C"},                  // micro sign, capital mu
+      {"k", "\xE2\x84\xAA"},                     // Kelvin sign
+      {"s", "\xC5\xBF"},                         // long s
+      {"\xC3\xA9", "e\xCC\x81"},                 // é composed and not
+      {"\xE2\x80\x93", "\xE2\x80\x93"},          // en dash
+      {"\xE2\x82\xAC", "\xE2\x82\xAC"},          // euro sign
+      {"\xCF\x83", "\xCE\xA3"},                  // sigma
+      {"\xEF\xAC\x81", "FI"},                    // fi ligature
+      {"\xE6\x97\xA5", "\xE6\x97\xA5"},          // CJK
+      {"\xF0\x9F\x93\xA6", "\xF0\x9F\x93\xA6"},  // beyond the BMP
+      {"\x80", "\x80"},
+      {"\xC3", "\xC3"},
+      {"\xE2\x80", "\xE2\x80"},
+      {"\xC0\xAF", "\xC0\xAF"},
+      {"\xFF", "\xFF"}};
+  std::mt19937 azar(20261213);
+  auto pieza = [&](size_t k) { return azar() % 2 ? piezas[k].first : piezas[k].second; };
+  auto definicion = [](QByteArray a, QByteArray b) {
+    while (a.endsWith(' ')) a.chop(1);
+    while (b.endsWith(' ')) b.chop(1);
+    return ado::CompareSqlServerText(QString::fromUtf8(a), QString::fromUtf8(b));
+  };
+  std::vector<QByteArray> anteriores;
+  for (int i = 0; i < 6000; ++i) {
+    std::vector<size_t> cuales(azar() % 10);
+    for (size_t& k : cuales) k = azar() % piezas.size();
+    QByteArray a, b;
+    for (size_t k : cuales) {
+      a += pieza(k);
+      b += pieza(k);
+    }
+    if (azar() % 2) b.chop(1);
+    if (azar() % 2) b += QByteArray(int(azar() % 4), ' ');
+    if (azar() % 4 == 0) b += pieza(azar() % piezas.size());
+    anteriores.push_back(a);
+    for (const QByteArray& c : {b, anteriores[azar() % anteriores.size()]}) {
+      const int esperado = definicion(a, c);
+      ASSERT_EQ(
+          ado::CompareSqlServerUtf8(a.constData(), int(a.size()), c.constData(), int(c.size())),
+          esperado)
+          << a.toHex(' ').toStdString() << " vs " << c.toHex(' ').toStdString();
+      ASSERT_EQ(
+          ado::CompareSqlServerUtf8(c.constData(), int(c.size()), a.constData(), int(a.size())),
+          -esperado)
+          << c.toHex(' ').toStdString() << " vs " << a.toHex(' ').toStdString();
+    }
+  }
+}
+
 // The collation as it was before it read characters beyond Latin-1 itself, kept as the
 // reference its results must not move from: Latin-1 texts compared byte by byte with tables,
 // anything else by the full comparison on the strings QString reads.
