@@ -178,6 +178,26 @@ bool IsNumberChar(QChar c) {
   return (u >= '0' && u <= '9') || u == '+' || u == '-' || u == '.' || u == 'e' || u == 'E';
 }
 
+// LeerValorJson, made part of the object and array readers that call it, so that reading a
+// nested container takes one call per level.
+[[gnu::always_inline]] inline rt::Variant Value(const QString& text, int& pos) {
+  Skip(text, pos);
+  const char16_t c = At(text, pos).unicode();
+  if (c == '{' || c == '[') {
+    if (state.depth >= kMaxNesting) {
+      Record(QStringLiteral("Nesting too deep at position ") + Pos(pos));
+      state.abandoned = true;
+      return {};
+    }
+    if (c == '{') return LeerObjetoJson(text, pos);
+    return LeerArrayJson(text, pos);
+  }
+  if (c == '"' || c == '\'') return LeerCadenaJson(text, pos);
+  if (c == 't' || c == 'f') return LeerBooleanoJson(text, pos);
+  if (c == 'n') return LeerNuloJson(text, pos);
+  return LeerNumeroJson(text, pos);
+}
+
 }  // namespace
 
 void SaltarBlancosJson(const QString& text, int& pos) {
@@ -260,20 +280,19 @@ QString LeerErroresJson() {
 
 rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
   Level level;
-  auto result = rt::Dictionary::New(rt::Compare::Binary);
   Skip(text, pos);
   if (At(text, pos) != QLatin1Char('{')) {
     Record(QStringLiteral("Invalid Object at position ") + Pos(pos) + QStringLiteral(" : ") +
            From(text, pos, kQuoted));
-    return result;
+    return rt::Dictionary::New(rt::Compare::Binary);
   }
   ++pos;
   int* last = LastCount(&State::Sizes::members);
-  if (last) result->Reserve(*last);
+  auto result = rt::Dictionary::New(rt::Compare::Binary, last ? *last : 0);
   while (NextEntry(text, pos, QLatin1Char('}'))) {
     rt::Variant key = LeerClaveJson(text, pos);
     try {
-      rt::Variant value = LeerValorJson(text, pos);
+      rt::Variant value = Value(text, pos);
       if (state.abandoned) break;
       result->Add(std::move(key), std::move(value));  // left as it was when Add raises
     } catch (const std::exception& e) {
@@ -287,20 +306,19 @@ rt::DictionaryPtr LeerObjetoJson(const QString& text, int& pos) {
 
 rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
   Level level;
-  auto result = rt::Collection::New();
   Skip(text, pos);
   if (At(text, pos) != QLatin1Char('[')) {
     Record(QStringLiteral("Invalid Array at position ") + Pos(pos) + QStringLiteral(" : ") +
            From(text, pos, 20));
-    return result;
+    return rt::Collection::New();
   }
   ++pos;
   int* last = LastCount(&State::Sizes::items);
-  if (last) result->Reserve(*last);
+  auto result = rt::Collection::New(last ? *last : 0);
   while (NextEntry(text, pos, QLatin1Char(']'))) {
     const int before = pos;
     try {
-      rt::Variant value = LeerValorJson(text, pos);
+      rt::Variant value = Value(text, pos);
       if (state.abandoned) break;
       // A value that consumed nothing (an unreadable true/false/null, whose entry is already
       // recorded) would be read again and again: the array stops there.
@@ -316,21 +334,7 @@ rt::CollectionPtr LeerArrayJson(const QString& text, int& pos) {
 }
 
 rt::Variant LeerValorJson(const QString& text, int& pos) {
-  Skip(text, pos);
-  const char16_t c = At(text, pos).unicode();
-  if (c == '{' || c == '[') {
-    if (state.depth >= kMaxNesting) {
-      Record(QStringLiteral("Nesting too deep at position ") + Pos(pos));
-      state.abandoned = true;
-      return {};
-    }
-    if (c == '{') return LeerObjetoJson(text, pos);
-    return LeerArrayJson(text, pos);
-  }
-  if (c == '"' || c == '\'') return LeerCadenaJson(text, pos);
-  if (c == 't' || c == 'f') return LeerBooleanoJson(text, pos);
-  if (c == 'n') return LeerNuloJson(text, pos);
-  return LeerNumeroJson(text, pos);
+  return Value(text, pos);
 }
 
 QString LeerCadenaJson(const QString& text, int& pos) {

@@ -90,6 +90,27 @@ uint32_t FoldedHash(QStringView s) {
 
 }  // namespace
 
+// A dictionary with room for one pair in its own block.
+class Dictionary::WithRoom : public Dictionary {
+ public:
+  WithRoom() : Dictionary(reinterpret_cast<Pair*>(room_)) {}
+  ~WithRoom() override { pairs_.clear(); }  // while the room is still there
+
+ private:
+  alignas(Pair) unsigned char room_[sizeof(Pair)];
+};
+
+std::shared_ptr<Dictionary> Dictionary::New(Compare mode, int count) {
+  if (count != 1) {
+    auto d = New(mode);
+    d->Reserve(count);
+    return d;
+  }
+  std::shared_ptr<Dictionary> d = std::make_shared<WithRoom>();
+  d->mode_ = mode;
+  return d;
+}
+
 uint32_t Dictionary::Hash(const Variant& key) const {
   if (const QString* s = key.As<QString>())
     return mode_ == Compare::Text ? FoldedHash(*s)

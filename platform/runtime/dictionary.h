@@ -20,6 +20,14 @@ class Dictionary : public Object {
     d->mode_ = mode;
     return d;
   }
+  // The same, with room for `count` pairs as Reserve gives it. Room for one pair is made in the
+  // dictionary's own block, so that a dictionary of one pair (common in a parsed document) costs
+  // one allocation.
+  static std::shared_ptr<Dictionary> New(Compare mode, int count);
+
+  Dictionary() = default;
+  Dictionary(const Dictionary&) = delete;
+  Dictionary& operator=(const Dictionary&) = delete;
 
   QString TypeName() const override { return QStringLiteral("Dictionary"); }
 
@@ -47,6 +55,32 @@ class Dictionary : public Object {
   struct Pair {
     Variant key, item;
   };
+  // Gives the pairs the room in the dictionary's own block, when it has one, for a block of one
+  // pair; any other block comes from the heap.
+  class Room {
+   public:
+    using value_type = Pair;
+    Room() = default;
+    explicit Room(Pair* room) : room_(room) {}
+    template <typename U>
+    struct rebind {
+      using other = Room;  // only ever used for pairs
+    };
+    Pair* allocate(size_t n) {
+      if (n == 1 && room_) return room_;
+      return std::allocator<Pair>().allocate(n);
+    }
+    void deallocate(Pair* p, size_t n) {
+      if (p != room_) std::allocator<Pair>().deallocate(p, n);
+    }
+    bool operator==(const Room& o) const { return room_ == o.room_; }
+
+   private:
+    Pair* room_ = nullptr;
+  };
+  using Pairs = std::vector<Pair, Room>;
+  class WithRoom;
+  explicit Dictionary(Pair* room) : pairs_(Room(room)) {}
 
  public:
   // The keys or the items in insertion order (index 0 is the first pair), read in place: valid
@@ -80,8 +114,7 @@ class Dictionary : public Object {
       Variant Pair::*member_ = nullptr;
     };
 
-    Column(const std::vector<Pair>& pairs, Variant Pair::*member)
-        : pairs_(&pairs), member_(member) {}
+    Column(const Pairs& pairs, Variant Pair::*member) : pairs_(&pairs), member_(member) {}
     size_t size() const { return pairs_->size(); }
     bool empty() const { return pairs_->empty(); }
     const Variant& operator[](size_t i) const { return (*pairs_)[i].*member_; }
@@ -91,7 +124,7 @@ class Dictionary : public Object {
     iterator end() const { return iterator(pairs_->data() + pairs_->size(), member_); }
 
    private:
-    const std::vector<Pair>* pairs_;
+    const Pairs* pairs_;
     Variant Pair::*member_;
   };
   Column Keys() const {
@@ -134,7 +167,7 @@ class Dictionary : public Object {
   // hole (a Null key, which no real key can be) instead of moving every later pair: holes are
   // closed when the order is read, or once they outnumber the pairs, so that a removal costs the
   // same whatever the size.
-  mutable std::vector<Pair> pairs_;
+  mutable Pairs pairs_;
   // The hash table: open addressing with linear probing, a power of two long; none while there
   // are few keys (then there are no holes either), and kept apart so that the many small
   // dictionaries of a parsed document stay small. Each place holds the 1-based position of a

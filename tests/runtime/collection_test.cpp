@@ -434,3 +434,72 @@ TEST(Dictionary, TextCompareAgreesWithCaseFolding) {
     }
   }
 }
+
+// A container made with room for a given count holds its items in its own block while they fit
+// and on the heap beyond: items are added, removed, read and squeezed back across that limit,
+// for each room, and every item is released exactly once (an object item's holders are counted).
+TEST(Collection, ItemsMoveInAndOutOfTheRoomMadeWithIt) {
+  for (int room : {0, 1, 2, 5}) {
+    SCOPED_TRACE(room);
+    auto held = Collection::New();
+    {
+      auto c = Collection::New(room);
+      c->Add(held);
+      EXPECT_EQ(held.use_count(), 2);
+      c->Squeeze();
+      c->Add("b");
+      c->Add("c", QStringLiteral("Ce"));
+      EXPECT_EQ(c->Item("CE").Text(), "c");
+      c->Remove(1);
+      EXPECT_EQ(Texts(*c), QStringList({"b", "c"}));
+      EXPECT_EQ(held.use_count(), 1);
+      c->Remove("ce");
+      c->Squeeze();  // one item left, back into the room when there is one
+      EXPECT_EQ(Texts(*c), QStringList({"b"}));
+      c->Reserve(3);
+      c->Add(held, QStringLiteral("h"));
+      c->Remove(1);
+      c->Squeeze();
+      EXPECT_EQ(AsCollection(c->Item(1)), held);
+      EXPECT_EQ(AsCollection(c->Item("H")), held);
+      c->Add("z");
+      c->Remove(2);
+      c->Squeeze();  // left in the room, if any, when the collection goes
+      EXPECT_EQ(c->Count(), 1);
+      EXPECT_EQ(held.use_count(), 3);  // the item and its key's entry
+    }
+    EXPECT_EQ(held.use_count(), 1);  // released with the collection
+  }
+}
+
+TEST(Dictionary, PairsMoveInAndOutOfTheRoomMadeWithIt) {
+  for (int room : {0, 1, 2, 5}) {
+    SCOPED_TRACE(room);
+    auto held = Collection::New();
+    {
+      auto d = Dictionary::New(Compare::Text, room);
+      EXPECT_EQ(d->CompareMode(), Compare::Text);
+      d->Add("a", held);
+      d->Squeeze();
+      d->Add("b", 2);
+      EXPECT_EQ(held.use_count(), 2);
+      d->Remove("A");
+      EXPECT_EQ(held.use_count(), 1);
+      d->Squeeze();  // one pair left, back into the room when there is one
+      EXPECT_EQ(Texts(d->Keys()), QStringList({"b"}));
+      for (int i = 0; i < 20; ++i) d->Add(QStringLiteral("k%1").arg(i), i);  // past kScanned
+      d->SetItem("K7", held);
+      for (int i = 0; i < 20; ++i) {
+        if (i != 7) d->Remove(QStringLiteral("k%1").arg(i));
+      }
+      d->Remove("b");
+      d->Squeeze();
+      EXPECT_EQ(Texts(d->Keys()), QStringList({"k7"}));
+      EXPECT_EQ(AsCollection(d->Item("k7")), held);
+      d->Add("c", 3);
+      EXPECT_EQ(Texts(d->Keys()), QStringList({"k7", "c"}));
+      EXPECT_EQ(held.use_count(), 2);
+    }
+    EXPECT_EQ(held.use_count(), 1);  // released with the dictionary
+  }
+}
