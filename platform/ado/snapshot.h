@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a statement, fully read: what a Recordset serves. One column-major store per
-// snapshot: every column keeps one kind byte and one 8-byte payload per row, and every text or
-// blob is kept as its bytes (UTF-8 for text) in one arena shared by all columns. A cell becomes
+// snapshot: every column keeps one 8-byte payload per row and one kind byte per row (a single
+// kind for the whole column while all its cells have the same one), and every text or blob is
+// kept as its bytes (UTF-8 for text) in an arena of blocks shared by all columns, filled in
+// place and never moved as it grows. A cell becomes
 // an rt::Variant only when it is read, converted by its column's ADO type as the provider
 // converts SQLite's values: an integer read from a BIT column is a Boolean, a text read from a
 // DATETIME column a Date, and so on (ValueFromCell).
@@ -29,8 +31,10 @@
 #include <QString>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/field.h"
@@ -43,6 +47,78 @@ namespace ado {
 struct RowKey {
   int64_t id = 0;
   int64_t version = 0;
+};
+
+// A sequence that grows in segments, each twice the last, never moving what it holds: appending
+// copies no earlier element and touches no memory twice. Element i is in segment
+// bit_width(i / kFirst).
+template <typename T>
+class SegmentedVector {
+ public:
+  SegmentedVector() = default;
+  SegmentedVector(SegmentedVector&& o) noexcept { *this = std::move(o); }
+  SegmentedVector& operator=(SegmentedVector&& o) noexcept {
+    segments_ = std::move(o.segments_);
+    size_ = std::exchange(o.size_, 0);
+    capacity_ = std::exchange(o.capacity_, 0);
+    next_ = std::exchange(o.next_, nullptr);
+    end_ = std::exchange(o.end_, nullptr);
+    o.segments_.clear();
+    return *this;
+  }
+
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](size_t i) {
+    const size_t k = std::bit_width(i / kFirst);
+    return segments_[k][k ? i - (kFirst << (k - 1)) : i];
+  }
+  const T& operator[](size_t i) const { return const_cast<SegmentedVector&>(*this)[i]; }
+  void push_back(T value) {
+    if (next_ == end_) Grow();
+    *next_++ = value;
+    ++size_;
+  }
+  // Room for n elements in all.
+  void reserve(size_t n) {
+    while (capacity_ < n) AddSegment();
+  }
+  void assign(size_t n, T value) {
+    segments_.clear();
+    size_ = capacity_ = 0;
+    next_ = end_ = nullptr;
+    for (size_t i = 0; i < n; ++i) push_back(value);
+  }
+  void erase(size_t i) {
+    for (; i + 1 < size_; ++i) (*this)[i] = (*this)[i + 1];
+    pop_back();
+  }
+
+ private:
+  static constexpr size_t kFirst = 16;
+  static size_t SegmentLength(size_t k) { return k ? kFirst << (k - 1) : kFirst; }
+  void AddSegment() {
+    const size_t n = SegmentLength(segments_.size());
+    segments_.push_back(std::make_unique_for_overwrite<T[]>(n));
+    capacity_ += n;
+  }
+  // Finds the place of element size_, in a segment already there or a new one.
+  void Grow() {
+    const size_t k = std::bit_width(size_ / kFirst);
+    if (k == segments_.size()) AddSegment();
+    const size_t first = k ? kFirst << (k - 1) : 0;
+    next_ = segments_[k].get() + (size_ - first);
+    end_ = segments_[k].get() + SegmentLength(k);
+  }
+  void pop_back() {
+    --size_;
+    next_ = end_ = nullptr;  // the next push_back finds its place again
+  }
+  std::vector<std::unique_ptr<T[]>> segments_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+  T* next_ = nullptr;  // where the next element goes, in the segment that ends at end_
+  T* end_ = nullptr;
 };
 
 class Snapshot {
@@ -60,7 +136,7 @@ class Snapshot {
   void AppendNull() { Append(kNull, 0); }
   void AppendInteger(int64_t value) { Append(kInteger, static_cast<uint64_t>(value)); }
   void AppendDouble(double value) { Append(kDouble, std::bit_cast<uint64_t>(value)); }
-  void AppendText(std::string_view utf8) { Append(kText, Store(utf8)); }
+  void AppendText(std::string_view utf8) { Append(IsAscii(utf8) ? kAscii : kText, Store(utf8)); }
   void AppendBlob(std::string_view bytes) { Append(kBlob, Store(bytes)); }
   // Any value as it is (a Date, a Currency, a Boolean...): read back unchanged, whatever the
   // column's type. For values a backend already holds as Variants and for rows written by edits.
@@ -100,36 +176,56 @@ class Snapshot {
   void EraseRow(size_t row);
 
  private:
-  enum Kind : uint8_t { kNull, kInteger, kDouble, kText, kBlob, kValue };
+  // kText is UTF-8 text, kAscii the same when every byte is ASCII (read without decoding).
+  enum Kind : uint8_t { kNull, kInteger, kDouble, kText, kAscii, kBlob, kValue };
   struct Column {
-    std::vector<uint8_t> kinds;
-    std::vector<uint64_t> cells;  // integer, double bits, or an offset in texts_ or values_
+    Kind uniform = kNull;  // the kind of every cell while `kinds` is not kept
+    bool mixed = false;    // cells of several kinds: `kinds` holds one per row
+    SegmentedVector<uint8_t> kinds;
+    SegmentedVector<uint64_t> cells;  // integer, double bits, text place (Store), index in values_
+    Kind KindAt(size_t row) const { return mixed ? Kind(kinds[row]) : uniform; }
+    void SetKind(size_t row, Kind kind) {
+      if (!mixed && kind == uniform) return;
+      Mix();
+      kinds[row] = kind;
+    }
+    void Mix() {
+      if (mixed) return;
+      kinds.assign(cells.size(), uniform);
+      mixed = true;
+    }
   };
   void Append(Kind kind, uint64_t cell) {
     Column& c = cells_[next_];
-    c.kinds.push_back(kind);
+    if (!c.mixed && kind != c.uniform) {
+      if (c.cells.empty())
+        c.uniform = kind;
+      else
+        c.Mix();
+    }
+    if (c.mixed) c.kinds.push_back(kind);
     c.cells.push_back(cell);
     if (++next_ == cells_.size()) {
       next_ = 0;
       ++rows_;
     }
   }
-  uint64_t Store(std::string_view bytes) {
-    const uint64_t at = texts_.size();
-    const auto size = static_cast<uint32_t>(bytes.size());
-    texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
-    texts_.append(bytes);
-    return at;
-  }
-  std::string_view Stored(uint64_t offset) const;
+  static bool IsAscii(std::string_view s);
+  // Copies bytes into the arena; the cell that finds them again.
+  uint64_t Store(std::string_view bytes);
+  std::string_view Stored(uint64_t cell) const;
   // What a cell reads as when its column has no declared type, for Finish.
   long InferredLength(const Column& c, size_t row) const;
 
   std::vector<ColumnInfo> columns_;
   std::vector<Column> cells_;  // one per column
   size_t rows_ = 0;
-  size_t next_ = 0;    // the column of the next appended cell
-  std::string texts_;  // each text or blob as a 4-byte length and its bytes
+  size_t next_ = 0;  // the column of the next appended cell
+  // Texts and blobs, each as a 4-byte length and its bytes, in blocks each twice the last: a
+  // full block is left as it is and the next one started, so no text is ever copied again.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0;
+  size_t blockSize_ = 0;
   std::vector<rt::Variant> values_;
   std::vector<int64_t> rowids_;
   std::vector<int64_t> versions_;
