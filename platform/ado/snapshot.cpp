@@ -167,26 +167,12 @@ void Snapshot::Reserve(size_t rows) {
   }
 }
 
-bool Snapshot::IsAscii(std::string_view s) {
-  const char* p = s.data();
-  const size_t n = s.size();
-  uint64_t bits = 0;
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, p + i, 8);
-    bits |= word;
-  }
-  for (; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
-  return (bits & 0x8080808080808080ULL) == 0;
-}
-
 // A stored text's cell: its block (above bit 40) and its offset in the block.
 constexpr int kBlockShift = 40;
 constexpr uint64_t kOffsetMask = (uint64_t(1) << kBlockShift) - 1;
 constexpr size_t kFirstBlock = 256;
 
-uint64_t Snapshot::Store(std::string_view bytes) {
+uint64_t Snapshot::Store(std::string_view bytes, bool& ascii) {
   const auto size = static_cast<uint32_t>(bytes.size());
   const size_t need = sizeof size + bytes.size();
   if (blocks_.empty() || blockSize_ - blockUsed_ < need) {
@@ -197,7 +183,22 @@ uint64_t Snapshot::Store(std::string_view bytes) {
   }
   char* at = blocks_.back().get() + blockUsed_;
   std::memcpy(at, &size, sizeof size);
-  if (size) std::memcpy(at + sizeof size, bytes.data(), size);
+  // Copied a word at a time, each word's high bits gathered on the way.
+  char* to = at + sizeof size;
+  const char* from = bytes.data();
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + i, 8);
+    std::memcpy(to + i, &word, 8);
+    bits |= word;
+  }
+  for (; i < size; ++i) {
+    to[i] = from[i];
+    bits |= static_cast<unsigned char>(from[i]);
+  }
+  ascii = (bits & 0x8080808080808080ULL) == 0;
   const uint64_t cell = (uint64_t(blocks_.size() - 1) << kBlockShift) | blockUsed_;
   blockUsed_ += need;
   return cell;
@@ -323,8 +324,8 @@ void Snapshot::ReplaceRow(size_t row, const std::vector<rt::Variant>& values) {
 
 void Snapshot::EraseRow(size_t row) {
   for (Column& c : cells_) {
-    if (c.mixed) c.kinds.erase(row);
-    c.cells.erase(row);
+    if (c.mixed) c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
+    c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
   }
   if (keyed_) {
     rowids_.erase(rowids_.begin() + std::ptrdiff_t(row));

@@ -34,7 +34,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "platform/ado/field.h"
@@ -47,78 +46,6 @@ namespace ado {
 struct RowKey {
   int64_t id = 0;
   int64_t version = 0;
-};
-
-// A sequence that grows in segments, each twice the last, never moving what it holds: appending
-// copies no earlier element and touches no memory twice. Element i is in segment
-// bit_width(i / kFirst).
-template <typename T>
-class SegmentedVector {
- public:
-  SegmentedVector() = default;
-  SegmentedVector(SegmentedVector&& o) noexcept { *this = std::move(o); }
-  SegmentedVector& operator=(SegmentedVector&& o) noexcept {
-    segments_ = std::move(o.segments_);
-    size_ = std::exchange(o.size_, 0);
-    capacity_ = std::exchange(o.capacity_, 0);
-    next_ = std::exchange(o.next_, nullptr);
-    end_ = std::exchange(o.end_, nullptr);
-    o.segments_.clear();
-    return *this;
-  }
-
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  T& operator[](size_t i) {
-    const size_t k = std::bit_width(i / kFirst);
-    return segments_[k][k ? i - (kFirst << (k - 1)) : i];
-  }
-  const T& operator[](size_t i) const { return const_cast<SegmentedVector&>(*this)[i]; }
-  void push_back(T value) {
-    if (next_ == end_) Grow();
-    *next_++ = value;
-    ++size_;
-  }
-  // Room for n elements in all.
-  void reserve(size_t n) {
-    while (capacity_ < n) AddSegment();
-  }
-  void assign(size_t n, T value) {
-    segments_.clear();
-    size_ = capacity_ = 0;
-    next_ = end_ = nullptr;
-    for (size_t i = 0; i < n; ++i) push_back(value);
-  }
-  void erase(size_t i) {
-    for (; i + 1 < size_; ++i) (*this)[i] = (*this)[i + 1];
-    pop_back();
-  }
-
- private:
-  static constexpr size_t kFirst = 16;
-  static size_t SegmentLength(size_t k) { return k ? kFirst << (k - 1) : kFirst; }
-  void AddSegment() {
-    const size_t n = SegmentLength(segments_.size());
-    segments_.push_back(std::make_unique_for_overwrite<T[]>(n));
-    capacity_ += n;
-  }
-  // Finds the place of element size_, in a segment already there or a new one.
-  void Grow() {
-    const size_t k = std::bit_width(size_ / kFirst);
-    if (k == segments_.size()) AddSegment();
-    const size_t first = k ? kFirst << (k - 1) : 0;
-    next_ = segments_[k].get() + (size_ - first);
-    end_ = segments_[k].get() + SegmentLength(k);
-  }
-  void pop_back() {
-    --size_;
-    next_ = end_ = nullptr;  // the next push_back finds its place again
-  }
-  std::vector<std::unique_ptr<T[]>> segments_;
-  size_t size_ = 0;
-  size_t capacity_ = 0;
-  T* next_ = nullptr;  // where the next element goes, in the segment that ends at end_
-  T* end_ = nullptr;
 };
 
 class Snapshot {
@@ -136,8 +63,15 @@ class Snapshot {
   void AppendNull() { Append(kNull, 0); }
   void AppendInteger(int64_t value) { Append(kInteger, static_cast<uint64_t>(value)); }
   void AppendDouble(double value) { Append(kDouble, std::bit_cast<uint64_t>(value)); }
-  void AppendText(std::string_view utf8) { Append(IsAscii(utf8) ? kAscii : kText, Store(utf8)); }
-  void AppendBlob(std::string_view bytes) { Append(kBlob, Store(bytes)); }
+  void AppendText(std::string_view utf8) {
+    bool ascii = false;
+    const uint64_t cell = Store(utf8, ascii);
+    Append(ascii ? kAscii : kText, cell);
+  }
+  void AppendBlob(std::string_view bytes) {
+    bool ascii = false;
+    Append(kBlob, Store(bytes, ascii));
+  }
   // Any value as it is (a Date, a Currency, a Boolean...): read back unchanged, whatever the
   // column's type. For values a backend already holds as Variants and for rows written by edits.
   void AppendValue(const rt::Variant& value);
@@ -181,8 +115,8 @@ class Snapshot {
   struct Column {
     Kind uniform = kNull;  // the kind of every cell while `kinds` is not kept
     bool mixed = false;    // cells of several kinds: `kinds` holds one per row
-    SegmentedVector<uint8_t> kinds;
-    SegmentedVector<uint64_t> cells;  // integer, double bits, text place (Store), index in values_
+    std::vector<uint8_t> kinds;
+    std::vector<uint64_t> cells;  // integer, double bits, text place (Store), index in values_
     Kind KindAt(size_t row) const { return mixed ? Kind(kinds[row]) : uniform; }
     void SetKind(size_t row, Kind kind) {
       if (!mixed && kind == uniform) return;
@@ -210,9 +144,8 @@ class Snapshot {
       ++rows_;
     }
   }
-  static bool IsAscii(std::string_view s);
-  // Copies bytes into the arena; the cell that finds them again.
-  uint64_t Store(std::string_view bytes);
+  // Copies bytes into the arena, telling whether they are all ASCII; the cell that finds them.
+  uint64_t Store(std::string_view bytes, bool& ascii);
   std::string_view Stored(uint64_t cell) const;
   // What a cell reads as when its column has no declared type, for Finish.
   long InferredLength(const Column& c, size_t row) const;

@@ -97,9 +97,9 @@ TEST(Snapshot, EditsKeepRowsAndRowidsTogether) {
   EXPECT_EQ(s.Rowid(2), 77);
 }
 
-// Many rows, so that cells fill several of the store's segments and blocks: a column changes the
-// kind of its cells late (integers, then a text, then a null), texts of every size and alphabet
-// come back as they went in, and edits on the first and last rows keep the rest in place.
+// Many rows, so that texts fill several of the arena's blocks: a column changes the kind of its
+// cells late (integers, then a text, then nulls), texts of every size and alphabet come back as
+// they went in, and edits on the first and last rows keep the rest in place.
 TEST(Snapshot, ManyRowsOfChangingKindsReadBackAsWritten) {
   ado::Snapshot s;
   s.SetKeyed(true);
