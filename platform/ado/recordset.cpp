@@ -216,7 +216,7 @@ const ColumnInfo& Recordset::Column(int column) const {
 }
 
 rt::Variant Recordset::CurrentValue(int column) const {
-  Column(column);
+  if (!open_ || size_t(column) >= data_.ColumnCount()) Column(column);  // raises
   if (editMode_ != adEditNone) return buffer_[size_t(column)];
   if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);
   return data_.Value(size_t(pos_), size_t(column));

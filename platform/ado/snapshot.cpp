@@ -1,6 +1,7 @@
 #include "platform/ado/snapshot.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -115,9 +116,11 @@ rt::Variant ValueFromDouble(double d, const ColumnInfo& info) {
   return rt::Variant(d);
 }
 
-rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
+namespace {
+
+// ValueFromText of text already decoded into `s`.
+rt::Variant FromText(QString s, std::string_view utf8, const ColumnInfo& info) {
   const int t = info.type;
-  QString s = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
   if (info.inferred) {
     if (MayBeIso(utf8)) {
       if (auto d = ParseIso(s)) return rt::Variant(*d);
@@ -138,6 +141,13 @@ rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
   return rt::Variant(std::move(s));
 }
 
+}  // namespace
+
+rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
+  return FromText(QString::fromUtf8(QByteArrayView(utf8.data(), qsizetype(utf8.size()))), utf8,
+                  info);
+}
+
 rt::Variant ValueFromBlob(std::string_view bytes) {
   return rt::Variant(QString::fromLatin1(bytes.data(), qsizetype(bytes.size())));
 }
@@ -150,20 +160,55 @@ void Snapshot::AddColumn(ColumnInfo info) {
 }
 
 void Snapshot::Reserve(size_t rows) {
-  for (Column& c : cells_) {
-    c.kinds.reserve(rows);
-    c.cells.reserve(rows);
-  }
+  for (Column& c : cells_) c.cells.reserve(rows);
   if (keyed_) {
     rowids_.reserve(rows);
     versions_.reserve(rows);
   }
 }
 
-std::string_view Snapshot::Stored(uint64_t offset) const {
+// A stored text's cell: its block (above bit 40) and its offset in the block.
+constexpr int kBlockShift = 40;
+constexpr uint64_t kOffsetMask = (uint64_t(1) << kBlockShift) - 1;
+constexpr size_t kFirstBlock = 256;
+
+uint64_t Snapshot::Store(std::string_view bytes, bool& ascii) {
+  const auto size = static_cast<uint32_t>(bytes.size());
+  const size_t need = sizeof size + bytes.size();
+  if (blocks_.empty() || blockSize_ - blockUsed_ < need) {
+    // Each block twice the last, or as large as the text when that is larger.
+    blockSize_ = std::max(blocks_.empty() ? kFirstBlock : blockSize_ * 2, need);
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+    blockUsed_ = 0;
+  }
+  char* at = blocks_.back().get() + blockUsed_;
+  std::memcpy(at, &size, sizeof size);
+  // Copied a word at a time, each word's high bits gathered on the way.
+  char* to = at + sizeof size;
+  const char* from = bytes.data();
+  uint64_t bits = 0;
+  size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, from + i, 8);
+    std::memcpy(to + i, &word, 8);
+    bits |= word;
+  }
+  for (; i < size; ++i) {
+    to[i] = from[i];
+    bits |= static_cast<unsigned char>(from[i]);
+  }
+  ascii = (bits & 0x8080808080808080ULL) == 0;
+  const uint64_t cell = (uint64_t(blocks_.size() - 1) << kBlockShift) | blockUsed_;
+  blockUsed_ += need;
+  return cell;
+}
+
+std::string_view Snapshot::Stored(uint64_t cell) const {
+  const char* at = blocks_[cell >> kBlockShift].get() + (cell & kOffsetMask);
   uint32_t size = 0;
-  std::memcpy(&size, texts_.data() + offset, sizeof size);
-  return std::string_view(texts_.data() + offset + sizeof size, size);
+  std::memcpy(&size, at, sizeof size);
+  return std::string_view(at + sizeof size, size);
 }
 
 void Snapshot::AppendValue(const rt::Variant& value) {
@@ -175,11 +220,15 @@ void Snapshot::AppendValue(const rt::Variant& value) {
 rt::Variant Snapshot::Value(size_t row, size_t column) const {
   const Column& c = cells_[column];
   const uint64_t cell = c.cells[row];
-  switch (c.kinds[row]) {
+  switch (c.KindAt(row)) {
     case kInteger:
       return ValueFromInteger(static_cast<int64_t>(cell), columns_[column]);
     case kDouble:
       return ValueFromDouble(std::bit_cast<double>(cell), columns_[column]);
+    case kAscii: {
+      const std::string_view s = Stored(cell);
+      return FromText(QString::fromLatin1(s.data(), qsizetype(s.size())), s, columns_[column]);
+    }
     case kText:
       return ValueFromText(Stored(cell), columns_[column]);
     case kBlob:
@@ -199,7 +248,8 @@ std::vector<rt::Variant> Snapshot::Row(size_t row) const {
 }
 
 long Snapshot::InferredLength(const Column& c, size_t row) const {
-  switch (c.kinds[row]) {
+  switch (c.KindAt(row)) {
+    case kAscii:
     case kText: {
       const std::string_view s = Stored(c.cells[row]);
       if (MayBeIso(s) && ParseIso(QString::fromUtf8(s.data(), qsizetype(s.size())))) return 0;
@@ -224,7 +274,7 @@ void Snapshot::Finish() {
     long longest = 0;
     bool typed = false;
     for (size_t r = 0; r < rows_; ++r) {
-      if (c.kinds[r] == kNull) continue;
+      if (c.KindAt(r) == kNull) continue;
       if (!typed) {
         typed = true;
         const rt::Variant v = Value(r, i);
@@ -263,18 +313,18 @@ void Snapshot::AppendRow(const std::vector<rt::Variant>& values, int64_t rowid, 
 void Snapshot::ReplaceRow(size_t row, const std::vector<rt::Variant>& values) {
   for (size_t c = 0; c < values.size() && c < cells_.size(); ++c) {
     if (values[c].IsNull()) {
-      cells_[c].kinds[row] = kNull;
+      cells_[c].SetKind(row, kNull);
       continue;
     }
     values_.push_back(values[c]);
-    cells_[c].kinds[row] = kValue;
+    cells_[c].SetKind(row, kValue);
     cells_[c].cells[row] = values_.size() - 1;
   }
 }
 
 void Snapshot::EraseRow(size_t row) {
   for (Column& c : cells_) {
-    c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
+    if (c.mixed) c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
     c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
   }
   if (keyed_) {

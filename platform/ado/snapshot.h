@@ -1,7 +1,9 @@
 #pragma once
 // The rows of a statement, fully read: what a Recordset serves. One column-major store per
-// snapshot: every column keeps one kind byte and one 8-byte payload per row, and every text or
-// blob is kept as its bytes (UTF-8 for text) in one arena shared by all columns. A cell becomes
+// snapshot: every column keeps one 8-byte payload per row and one kind byte per row (a single
+// kind for the whole column while all its cells have the same one), and every text or blob is
+// kept as its bytes (UTF-8 for text) in an arena of blocks shared by all columns, filled in
+// place and never moved as it grows. A cell becomes
 // an rt::Variant only when it is read, converted by its column's ADO type as the provider
 // converts SQLite's values: an integer read from a BIT column is a Boolean, a text read from a
 // DATETIME column a Date, and so on (ValueFromCell).
@@ -29,6 +31,7 @@
 #include <QString>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +63,15 @@ class Snapshot {
   void AppendNull() { Append(kNull, 0); }
   void AppendInteger(int64_t value) { Append(kInteger, static_cast<uint64_t>(value)); }
   void AppendDouble(double value) { Append(kDouble, std::bit_cast<uint64_t>(value)); }
-  void AppendText(std::string_view utf8) { Append(kText, Store(utf8)); }
-  void AppendBlob(std::string_view bytes) { Append(kBlob, Store(bytes)); }
+  void AppendText(std::string_view utf8) {
+    bool ascii = false;
+    const uint64_t cell = Store(utf8, ascii);
+    Append(ascii ? kAscii : kText, cell);
+  }
+  void AppendBlob(std::string_view bytes) {
+    bool ascii = false;
+    Append(kBlob, Store(bytes, ascii));
+  }
   // Any value as it is (a Date, a Currency, a Boolean...): read back unchanged, whatever the
   // column's type. For values a backend already holds as Variants and for rows written by edits.
   void AppendValue(const rt::Variant& value);
@@ -100,36 +110,55 @@ class Snapshot {
   void EraseRow(size_t row);
 
  private:
-  enum Kind : uint8_t { kNull, kInteger, kDouble, kText, kBlob, kValue };
+  // kText is UTF-8 text, kAscii the same when every byte is ASCII (read without decoding).
+  enum Kind : uint8_t { kNull, kInteger, kDouble, kText, kAscii, kBlob, kValue };
   struct Column {
+    Kind uniform = kNull;  // the kind of every cell while `kinds` is not kept
+    bool mixed = false;    // cells of several kinds: `kinds` holds one per row
     std::vector<uint8_t> kinds;
-    std::vector<uint64_t> cells;  // integer, double bits, or an offset in texts_ or values_
+    std::vector<uint64_t> cells;  // integer, double bits, text place (Store), index in values_
+    Kind KindAt(size_t row) const { return mixed ? Kind(kinds[row]) : uniform; }
+    void SetKind(size_t row, Kind kind) {
+      if (!mixed && kind == uniform) return;
+      Mix();
+      kinds[row] = kind;
+    }
+    void Mix() {
+      if (mixed) return;
+      kinds.assign(cells.size(), uniform);
+      mixed = true;
+    }
   };
   void Append(Kind kind, uint64_t cell) {
     Column& c = cells_[next_];
-    c.kinds.push_back(kind);
+    if (!c.mixed && kind != c.uniform) {
+      if (c.cells.empty())
+        c.uniform = kind;
+      else
+        c.Mix();
+    }
+    if (c.mixed) c.kinds.push_back(kind);
     c.cells.push_back(cell);
     if (++next_ == cells_.size()) {
       next_ = 0;
       ++rows_;
     }
   }
-  uint64_t Store(std::string_view bytes) {
-    const uint64_t at = texts_.size();
-    const auto size = static_cast<uint32_t>(bytes.size());
-    texts_.append(reinterpret_cast<const char*>(&size), sizeof size);
-    texts_.append(bytes);
-    return at;
-  }
-  std::string_view Stored(uint64_t offset) const;
+  // Copies bytes into the arena, telling whether they are all ASCII; the cell that finds them.
+  uint64_t Store(std::string_view bytes, bool& ascii);
+  std::string_view Stored(uint64_t cell) const;
   // What a cell reads as when its column has no declared type, for Finish.
   long InferredLength(const Column& c, size_t row) const;
 
   std::vector<ColumnInfo> columns_;
   std::vector<Column> cells_;  // one per column
   size_t rows_ = 0;
-  size_t next_ = 0;    // the column of the next appended cell
-  std::string texts_;  // each text or blob as a 4-byte length and its bytes
+  size_t next_ = 0;  // the column of the next appended cell
+  // Texts and blobs, each as a 4-byte length and its bytes, in blocks each twice the last: a
+  // full block is left as it is and the next one started, so no text is ever copied again.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockUsed_ = 0;
+  size_t blockSize_ = 0;
   std::vector<rt::Variant> values_;
   std::vector<int64_t> rowids_;
   std::vector<int64_t> versions_;

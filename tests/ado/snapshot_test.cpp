@@ -97,4 +97,58 @@ TEST(Snapshot, EditsKeepRowsAndRowidsTogether) {
   EXPECT_EQ(s.Rowid(2), 77);
 }
 
+// Many rows, so that texts fill several of the arena's blocks: a column changes the kind of its
+// cells late (integers, then a text, then nulls), texts of every size and alphabet come back as
+// they went in, and edits on the first and last rows keep the rest in place.
+TEST(Snapshot, ManyRowsOfChangingKindsReadBackAsWritten) {
+  ado::Snapshot s;
+  s.SetKeyed(true);
+  s.AddColumn(Column(""));
+  s.AddColumn(Column("NVARCHAR(4000)"));
+  constexpr int kRows = 5000;
+  const std::string wide(70000, 'x');  // longer than the first blocks of the arena
+  auto text = [&](int i) -> std::string {
+    if (i % 1000 == 999) return wide + std::to_string(i);
+    if (i % 3 == 0) return "ñu " + std::to_string(i);
+    return i % 7 == 0 ? std::string() : "art " + std::to_string(i);
+  };
+  auto expected = [&](int i) {
+    if (i < 3000) return rt::Variant(int32_t(i));
+    if (i == 3000) return rt::Variant(QStringLiteral("tres mil"));
+    return i % 2 ? rt::Variant::Null() : rt::Variant(int32_t(i));
+  };
+  for (int i = 0; i < kRows; ++i) {
+    if (i < 3000 || (i > 3000 && i % 2 == 0))
+      s.AppendInteger(i);
+    else if (i == 3000)
+      s.AppendText("tres mil");
+    else
+      s.AppendNull();
+    s.AppendText(text(i));
+    s.AppendRowid(i);
+  }
+  s.Finish();
+  ASSERT_EQ(s.RowCount(), size_t(kRows));
+  for (int i = 0; i < kRows; ++i) {
+    ASSERT_EQ(s.Value(size_t(i), 0), expected(i)) << i;
+    ASSERT_EQ(s.Value(size_t(i), 1), rt::Variant(QString::fromStdString(text(i)))) << i;
+  }
+
+  s.ReplaceRow(0, {rt::Variant::Null(), rt::Variant(QStringLiteral("primera"))});
+  s.EraseRow(kRows - 1);
+  s.EraseRow(1);
+  s.AppendRow({rt::Variant(int32_t(-1)), rt::Variant::Null()}, 99);
+  ASSERT_EQ(s.RowCount(), size_t(kRows - 1));
+  EXPECT_EQ(s.Value(0, 0), rt::Variant::Null());
+  EXPECT_EQ(s.Value(0, 1), rt::Variant(QStringLiteral("primera")));
+  for (int i = 2; i < kRows - 1; ++i) {
+    ASSERT_EQ(s.Value(size_t(i - 1), 0), expected(i)) << i;
+    ASSERT_EQ(s.Value(size_t(i - 1), 1), rt::Variant(QString::fromStdString(text(i)))) << i;
+    ASSERT_EQ(s.Rowid(size_t(i - 1)), i);
+  }
+  EXPECT_EQ(s.Value(kRows - 2, 0), rt::Variant(int32_t(-1)));
+  EXPECT_EQ(s.Value(kRows - 2, 1), rt::Variant::Null());
+  EXPECT_EQ(s.Rowid(kRows - 2), 99);
+}
+
 }  // namespace
