@@ -42,12 +42,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/mediana.h"
 #include "bench/pg_server.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/translator.h"
 
 namespace {
+
+using bench::Median;
 
 constexpr int kRows = 100000;
 constexpr int kStatements = 10000;
@@ -438,13 +441,6 @@ double PageFaults() {
   rusage u{};
   getrusage(RUSAGE_THREAD, &u);
   return double(u.ru_minflt + u.ru_majflt);
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 struct Case {

@@ -20,7 +20,11 @@
 #include <utility>
 #include <vector>
 
+#include "bench/mediana.h"
+
 namespace {
+
+using bench::Median;
 
 using Clock = std::chrono::steady_clock;
 
@@ -45,13 +49,6 @@ const Keys& KeysOf(long n, int order) {
     it = made.emplace(std::make_pair(n, order), std::move(k)).first;
   }
   return it->second;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Seconds per removal, per case.

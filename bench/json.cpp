@@ -37,11 +37,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/mediana.h"
 #include "json/jsonscript.h"
 #include "json/stringbuilder.h"
 #include "platform/runtime/locale.h"
 
 namespace {
+
+using bench::Median;
 
 using Clock = std::chrono::steady_clock;
 constexpr long kMB = 1 << 20;
@@ -188,13 +191,6 @@ bool ParseLibrary(const Text& t) {
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return -1;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // Per shape and size in MB: the parse times of each parser, and the peak memory of one parse

@@ -15,10 +15,13 @@
 #include <memory>
 #include <vector>
 
+#include "bench/mediana.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 
 namespace {
+
+using bench::Median;
 
 struct Db {
   QTemporaryDir dir;
@@ -50,11 +53,6 @@ double Seconds(const std::function<void()>& f) {
   const auto start = std::chrono::steady_clock::now();
   f();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void Open(benchmark::State& state) {

@@ -50,14 +50,7 @@ class Foco : public SesionVentana {
     SesionVentana::SetUp();
     if (HasFatalFailure()) return;
     InsertarDepositoCentral();
-    Insertar("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"},
-                                {"Descripcion", "Tornillo"},
-                                {"IdUnidad", "UN"},
-                                {"UsaLote", true}});
-    Insertar("S_TA_EQUIV", {{"IdArticulo", "TOR1"},
-                            {"IDUNIDAD", "UN"},
-                            {"IDUNIDAD_EQUIV", "UN"},
-                            {"Coeficiente", 1.0}});
+    InsertarTornillo();
     // A disabled destination first, then three usable ones.
     const char* posiciones[] = {"A01", "D01", "B01", "B02", "B03"};
     for (int i = 0; i < 5; ++i)

@@ -35,15 +35,7 @@ class PorArticulo : public SesionVentana {
     SesionVentana::SetUp();
     if (HasFatalFailure()) return;
     InsertarDepositoCentral();
-    Insertar("V_MA_ARTICULOS", {{"IdArticulo", "TOR1"},
-                                {"Descripcion", "Tornillo"},
-                                {"Presentacion", "x100"},
-                                {"IdUnidad", "UN"},
-                                {"UsaLote", true}});
-    Insertar("S_TA_EQUIV", {{"IdArticulo", "TOR1"},
-                            {"IDUNIDAD", "UN"},
-                            {"IDUNIDAD_EQUIV", "UN"},
-                            {"Coeficiente", 1.0}});
+    InsertarTornillo("x100");
     struct Pos {
       const char* id;
       int orden;

@@ -194,6 +194,19 @@ class Posiciones : public SesionVentana {
         << db->error();
   }
 
+  // The stored document 0001 00000042 X: one row of article 1001 into A01.
+  void InsertarDocumento42() {
+    ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
+                                                  {"TC", "TRP"},
+                                                  {"SUCURSAL", "0001"},
+                                                  {"NUMERO", "00000042"},
+                                                  {"LETRA", "X"},
+                                                  {"IDARTICULO", Art("1001")},
+                                                  {"CANTIDAD", 5},
+                                                  {"IDDEPOSITO", "   1"},
+                                                  {"IDPOSICION", "A01"}}));
+  }
+
   frmQUARNEL_TRANSFERENCIAS& Cargar() {
     frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
     host.ClearCalls();
@@ -737,15 +750,7 @@ TEST_F(Posiciones, TheReportSelectsTheDocumentAndCarriesTheCompanyFormulas) {
                          {{"CLAVE", "NOMBRE"}, {"GRUPO", "DATOS"}, {"VALOR", "O'Hara SA"}}));
   ASSERT_TRUE(db->Insert("TA_CONFIGURACION",
                          {{"CLAVE", "LOCALIDAD"}, {"GRUPO", "DATOS"}, {"VALOR", "Rosario"}}));
-  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
-                                                {"TC", "TRP"},
-                                                {"SUCURSAL", "0001"},
-                                                {"NUMERO", "00000042"},
-                                                {"LETRA", "X"},
-                                                {"IDARTICULO", Art("1001")},
-                                                {"CANTIDAD", 5},
-                                                {"IDDEPOSITO", "   1"},
-                                                {"IDPOSICION", "A01"}}));
+  InsertarDocumento42();
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   gCadenaODBC = Cadena();
   maker::DatosReporte dibujado;
@@ -771,15 +776,7 @@ TEST_F(Posiciones, TheReportSelectsTheDocumentAndCarriesTheCompanyFormulas) {
 // A key typed without its zeros names the stored document all the same: the report selects its
 // rows as they store the key, and its title joins the texts as typed.
 TEST_F(Posiciones, TheReportFindsTheDocumentOfAKeyTypedWithoutItsZeros) {
-  ASSERT_TRUE(db->Insert("V_MV_STOCK_QUARNEL", {{"FECHA", QDate(2026, 3, 1)},
-                                                {"TC", "TRP"},
-                                                {"SUCURSAL", "0001"},
-                                                {"NUMERO", "00000042"},
-                                                {"LETRA", "X"},
-                                                {"IDARTICULO", Art("1001")},
-                                                {"CANTIDAD", 5},
-                                                {"IDDEPOSITO", "   1"},
-                                                {"IDPOSICION", "A01"}}));
+  InsertarDocumento42();
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   gCadenaODBC = Cadena();
   maker::gReporte().abrirDocumento = [](const QString&) {};

@@ -76,6 +76,18 @@ class SesionVentana : public SesionBase {
              {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
   }
 
+  // The article TOR1, kept by lot in UN (equivalent to itself).
+  void InsertarTornillo(const char* presentacion = nullptr) {
+    dbschema::Fixture::Row articulo{
+        {"IdArticulo", "TOR1"}, {"Descripcion", "Tornillo"}, {"IdUnidad", "UN"}, {"UsaLote", true}};
+    if (presentacion) articulo.push_back({"Presentacion", presentacion});
+    Insertar("V_MA_ARTICULOS", articulo);
+    Insertar("S_TA_EQUIV", {{"IdArticulo", "TOR1"},
+                            {"IDUNIDAD", "UN"},
+                            {"IDUNIDAD_EQUIV", "UN"},
+                            {"Coeficiente", 1.0}});
+  }
+
   std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> ventana;
 
  private:
