@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/mediana.h"
+#include "bench/medidas.h"
 #include "bench/pg_server.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/mediana.h"
+#include "bench/medidas.h"
 
 namespace {
 
@@ -85,14 +85,7 @@ void BM_RemoveEveryKey(benchmark::State& state) {
       for (size_t i : k.removal) map.erase(k.keys[i]);
       library = std::chrono::duration<double>(Clock::now() - start).count();
     };
-    if (oursFirst) {
-      removeOurs();
-      removeMap();
-    } else {
-      removeMap();
-      removeOurs();
-    }
-    oursFirst = !oursFirst;
+    bench::InTurns(oursFirst, removeOurs, removeMap);
     if (dictionary->Count() != 0 || !map.empty()) {
       state.SkipWithError("keys left after removing every key");
       break;

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/mediana.h"
+#include "bench/medidas.h"
 #include "json/jsonscript.h"
 #include "json/stringbuilder.h"
 #include "platform/runtime/locale.h"
@@ -230,14 +230,7 @@ void BM_Parse(benchmark::State& state) {
       library = ParseLibrary(t);
       libraryTime = Seconds(Clock::now() - start);
     };
-    if (oursFirst) {
-      runOurs();
-      runLibrary();
-    } else {
-      runLibrary();
-      runOurs();
-    }
-    oursFirst = !oursFirst;
+    bench::InTurns(oursFirst, runOurs, runLibrary);
     if (!ours || !library) {
       state.SkipWithError(ours ? "the library's parse failed" : "our parse failed");
       break;

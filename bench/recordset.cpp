@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/mediana.h"
+#include "bench/medidas.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 
