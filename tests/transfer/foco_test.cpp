@@ -62,14 +62,7 @@ class Foco : public SesionVentana {
                                  {"HABILITADO", i != 1},
                                  {"CAPACIDAD", 100},
                                  {"TITULO", false}});
-    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
-                                 {"IdPosicion", "A01"},
-                                 {"IdArticulo", "TOR1"},
-                                 {"NroLote", "L1"},
-                                 {"idunidadposicion", "UN"},
-                                 {"saldoPOSICION", 12},
-                                 {"idunidadArticulo", "UN"},
-                                 {"SaldoArticulo", 12}});
+    InsertarSaldo("A01", "TOR1", "L1", 12);
   }
 };
 

@@ -57,22 +57,8 @@ class PorArticulo : public SesionVentana {
                                  {"CAPACIDAD", p.capacidad},
                                  {"TITULO", p.titulo}});
     // 12 of lot L1 in A01 (a negative row does not count).
-    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
-                                 {"IdPosicion", "A01"},
-                                 {"IdArticulo", "TOR1"},
-                                 {"NroLote", "L1"},
-                                 {"idunidadposicion", "UN"},
-                                 {"saldoPOSICION", 12},
-                                 {"idunidadArticulo", "UN"},
-                                 {"SaldoArticulo", 12}});
-    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
-                                 {"IdPosicion", "A01"},
-                                 {"IdArticulo", "TOR1"},
-                                 {"NroLote", "L2"},
-                                 {"idunidadposicion", "UN"},
-                                 {"saldoPOSICION", -2},
-                                 {"idunidadArticulo", "UN"},
-                                 {"SaldoArticulo", -2}});
+    InsertarSaldo("A01", "TOR1", "L1", 12);
+    InsertarSaldo("A01", "TOR1", "L2", -2);
   }
 
   void TearDown() override {
@@ -991,14 +977,7 @@ TEST_F(PorArticulo, AKeyTypedWithoutItsZerosShowsActsOnTheDocumentItNames) {
 // The lots shown belong to the origin row they were read for: choosing another origin row
 // empties them and the quantity, so a lot of one position is never saved from another.
 TEST_F(PorArticulo, AnotherOriginRowTakesTheLotsAndTheQuantityWithIt) {
-  Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
-                               {"IdPosicion", "B02"},
-                               {"IdArticulo", "TOR1"},
-                               {"NroLote", "L3"},
-                               {"idunidadposicion", "UN"},
-                               {"saldoPOSICION", 5},
-                               {"idunidadArticulo", "UN"},
-                               {"SaldoArticulo", 5}});
+  InsertarSaldo("B02", "TOR1", "L3", 5);
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   Enter("IdArticulo", "TOR1");
   ui::FlexGrid& o = *v.GridPosicionOrigen;

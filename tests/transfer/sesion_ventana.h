@@ -76,6 +76,19 @@ class SesionVentana : public SesionBase {
              {{"CLAVE", "MOTIVOSTOCKDEFAULT"}, {"GRUPO", "DATOS"}, {"VALOR", "1"}});
   }
 
+  // A balance of a lot in warehouse 1, in UN both in the position and for the article.
+  void InsertarSaldo(const char* posicion, const char* articulo, const char* lote,
+                     double cantidad) {
+    Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                                 {"IdPosicion", posicion},
+                                 {"IdArticulo", articulo},
+                                 {"NroLote", lote},
+                                 {"idunidadposicion", "UN"},
+                                 {"saldoPOSICION", cantidad},
+                                 {"idunidadArticulo", "UN"},
+                                 {"SaldoArticulo", cantidad}});
+  }
+
   // The article TOR1, kept by lot in UN (equivalent to itself).
   void InsertarTornillo(const char* presentacion = nullptr) {
     dbschema::Fixture::Row articulo{
