@@ -83,17 +83,17 @@ const char* const kRepairs =
     "    AND f.Desde = ac_saldoslayout.idunidadposicion AND f.Hasta = p.IdUnidad);"
     "UPDATE ac_saldoslayout SET saldoPOSICION = ROUND(saldoPOSICION, 4) "
     "WHERE saldoPOSICION <> ROUND(saldoPOSICION, 4);"
-    // The article's column follows the position's where the units convert.
-    "UPDATE ac_saldoslayout SET SaldoArticulo = "
-    "  CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN saldoPOSICION "
-    "       ELSE ROUND(saldoPOSICION * " LEDGER_FACTOR("ac_saldoslayout.IdArticulo",
-                                                "ac_saldoslayout.idunidadposicion",
-                                                "ac_saldoslayout.idunidadArticulo") ", 4) END "
-    "WHERE saldoPOSICION IS NOT NULL AND (idunidadposicion = idunidadArticulo COLLATE SQLSERVER "
-    "  OR " LEDGER_FACTOR("ac_saldoslayout.IdArticulo", "ac_saldoslayout.idunidadposicion",
-                  "ac_saldoslayout.idunidadArticulo") " IS NOT NULL);"
+    // The position's column follows the article's where the units convert.
     "UPDATE ac_saldoslayout SET SaldoArticulo = ROUND(SaldoArticulo, 4) "
-    "WHERE SaldoArticulo <> ROUND(SaldoArticulo, 4);";
+    "WHERE SaldoArticulo <> ROUND(SaldoArticulo, 4);"
+    "UPDATE ac_saldoslayout SET saldoPOSICION = "
+    "  CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN SaldoArticulo "
+    "       ELSE ROUND(SaldoArticulo * " LEDGER_FACTOR("ac_saldoslayout.IdArticulo",
+                                                "ac_saldoslayout.idunidadArticulo",
+                                                "ac_saldoslayout.idunidadposicion") ", 4) END "
+    "WHERE SaldoArticulo IS NOT NULL AND (idunidadposicion = idunidadArticulo COLLATE SQLSERVER "
+    "  OR " LEDGER_FACTOR("ac_saldoslayout.IdArticulo", "ac_saldoslayout.idunidadArticulo",
+                  "ac_saldoslayout.idunidadposicion") " IS NOT NULL);";
 
 }  // namespace
 

@@ -15,8 +15,8 @@ namespace dbschema {
 
 // The schema version a database of this build carries in PRAGMA user_version. 0 is a file made
 // before versions were kept; 2 had no index for the next document number; 3 none for the
-// movements of a balance.
-constexpr int kSchemaVersion = 4;
+// movements of a balance; 4 derived the article's column of a balance from the position's.
+constexpr int kSchemaVersion = 5;
 
 // Applies the ledger objects (view of unit factors, balance index, triggers) on `db`; part of
 // every schema application and of the upgrade.
@@ -24,7 +24,8 @@ bool ApplyLedger(sqlite3* db, QString* error);
 
 // Brings a database made by an earlier build up to date, in one write transaction: the ledger's
 // triggers, view and indexes; every movement and balance rounded to 4 decimals; balances kept in
-// another unit than their position's converted into it; the schema version. Rows are never
+// another unit than their position's converted into it, and the position's column derived from
+// the article's where the units convert; the schema version. Rows are never
 // removed. A file that is up to date, or that holds no ledger tables, is left as it is. The SQL
 // Server functions and collation must be registered on `db`. On failure nothing changes and
 // `error` (when given) says why; `sqliteCode` gets SQLite's result code.

@@ -8,8 +8,11 @@
 --   unit (V_MA_ARTICULOS.IdUnidad); a movement goes into each by the article's equivalences.
 --   When the movement's unit has no equivalence with one of them, that column is kept in the
 --   movement's unit instead: nothing is converted by a made-up factor;
--- - saldoPOSICION adds up the movements; SaldoArticulo is saldoPOSICION in the article's unit
---   whenever the two units convert, so a position emptied in its unit is empty in both.
+-- - SaldoArticulo adds up the movements, each converted into the article's unit; saldoPOSICION is
+--   SaldoArticulo in the position's unit whenever the two units convert. The article's column is
+--   the one kept exact: a transfer moves the same quantity out of one balance and into another,
+--   so the article's stock over all positions never changes by the rounding of a unit that does
+--   not divide it (2.5 units are 0.2083 of a box of 12, but still 2.5 units).
 -- A balance may be below zero (a debt), on this database as on the server. The program checks,
 -- inside the transaction that writes a transfer, that no balance it takes stock from goes below
 -- zero; other writers of the movements are not refused here.
@@ -99,17 +102,17 @@ BEGIN
   WHERE IdDeposito = NEW.IDDEPOSITO AND IdPosicion = NEW.IDPOSICION AND IdArticulo = NEW.IDARTICULO
     AND IFNULL(NroLote, '') = IFNULL(NEW.NROLOTE, '') COLLATE SQLSERVER;
 
-  -- The article's column follows the position's whenever the two units convert.
-  UPDATE ac_saldoslayout SET SaldoArticulo =
-    CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN saldoPOSICION
-         ELSE ROUND(saldoPOSICION * (SELECT f.Factor FROM FACTORES_UNIDAD f
-              WHERE f.IdArticulo = NEW.IDARTICULO AND f.Desde = idunidadposicion
-                AND f.Hasta = idunidadArticulo ORDER BY f.Orden LIMIT 1), 4) END
+  -- The position's column follows the article's whenever the two units convert.
+  UPDATE ac_saldoslayout SET saldoPOSICION =
+    CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN SaldoArticulo
+         ELSE ROUND(SaldoArticulo * (SELECT f.Factor FROM FACTORES_UNIDAD f
+              WHERE f.IdArticulo = NEW.IDARTICULO AND f.Desde = idunidadArticulo
+                AND f.Hasta = idunidadposicion ORDER BY f.Orden LIMIT 1), 4) END
   WHERE IdDeposito = NEW.IDDEPOSITO AND IdPosicion = NEW.IDPOSICION AND IdArticulo = NEW.IDARTICULO
     AND IFNULL(NroLote, '') = IFNULL(NEW.NROLOTE, '') COLLATE SQLSERVER
     AND (idunidadposicion = idunidadArticulo COLLATE SQLSERVER OR EXISTS (
          SELECT 1 FROM FACTORES_UNIDAD f WHERE f.IdArticulo = NEW.IDARTICULO
-           AND f.Desde = idunidadposicion AND f.Hasta = idunidadArticulo));
+           AND f.Desde = idunidadArticulo AND f.Hasta = idunidadposicion));
 
 END;
 
@@ -137,15 +140,15 @@ BEGIN
   WHERE IdDeposito = OLD.IDDEPOSITO AND IdPosicion = OLD.IDPOSICION AND IdArticulo = OLD.IDARTICULO
     AND IFNULL(NroLote, '') = IFNULL(OLD.NROLOTE, '') COLLATE SQLSERVER;
 
-  UPDATE ac_saldoslayout SET SaldoArticulo =
-    CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN saldoPOSICION
-         ELSE ROUND(saldoPOSICION * (SELECT f.Factor FROM FACTORES_UNIDAD f
-              WHERE f.IdArticulo = OLD.IDARTICULO AND f.Desde = idunidadposicion
-                AND f.Hasta = idunidadArticulo ORDER BY f.Orden LIMIT 1), 4) END
+  UPDATE ac_saldoslayout SET saldoPOSICION =
+    CASE WHEN idunidadposicion = idunidadArticulo COLLATE SQLSERVER THEN SaldoArticulo
+         ELSE ROUND(SaldoArticulo * (SELECT f.Factor FROM FACTORES_UNIDAD f
+              WHERE f.IdArticulo = OLD.IDARTICULO AND f.Desde = idunidadArticulo
+                AND f.Hasta = idunidadposicion ORDER BY f.Orden LIMIT 1), 4) END
   WHERE IdDeposito = OLD.IDDEPOSITO AND IdPosicion = OLD.IDPOSICION AND IdArticulo = OLD.IDARTICULO
     AND IFNULL(NroLote, '') = IFNULL(OLD.NROLOTE, '') COLLATE SQLSERVER
     AND (idunidadposicion = idunidadArticulo COLLATE SQLSERVER OR EXISTS (
          SELECT 1 FROM FACTORES_UNIDAD f WHERE f.IdArticulo = OLD.IDARTICULO
-           AND f.Desde = idunidadposicion AND f.Hasta = idunidadArticulo));
+           AND f.Desde = idunidadArticulo AND f.Hasta = idunidadposicion));
 
 END;

@@ -30,7 +30,7 @@ const char* const kReplay =
     " b.saldoPOSICION, b.SaldoArticulo, " REPLAY("b.idunidadposicion") ", " SIN_FACTOR(
         "b.idunidadposicion") ", " REPLAY("b.idunidadArticulo") ", " SIN_FACTOR("b.idunidadArticulo") ","
     " CASE WHEN b.idunidadposicion = b.idunidadArticulo COLLATE SQLSERVER THEN 1.0"
-    " ELSE " LEDGER_FACTOR("b.IdArticulo", "b.idunidadposicion", "b.idunidadArticulo") " END"
+    " ELSE " LEDGER_FACTOR("b.IdArticulo", "b.idunidadArticulo", "b.idunidadposicion") " END"
     " FROM ac_saldoslayout b";
 
 bool Same4(double a, double b) {
@@ -75,19 +75,19 @@ LedgerReport CheckLedgerWith(const LedgerQuery& query) {
       ++r.unconvertible;
       return;
     }
-    const double replayPos = st.Double(6);
-    if (!Same4(pos, replayPos))
-      fault(QStringLiteral("balance %1: saldoPOSICION %2, movements give %3")
-                .arg(key(st), st.Text(4), st.Text(6)));
+    // The article's column adds up the movements; the position's is derived from it where the
+    // units convert (the engine rounds it: allow its own rounding of a tie), else adds them up.
+    if (!Same4(art, st.Double(8)))
+      fault(QStringLiteral("balance %1: SaldoArticulo %2, movements give %3")
+                .arg(key(st), st.Text(5), st.Text(8)));
     const bool derived = !st.IsNull(10);
     const double expected =
-        derived ? std::round(pos * st.Double(10) * 10000.0) / 10000.0 : st.Double(8);
-    // The derived column is rounded by the engine; allow its own rounding of a tie.
+        derived ? std::round(art * st.Double(10) * 10000.0) / 10000.0 : st.Double(6);
     const long long diff =
-        std::llabs(std::llround(art * 10000.0) - std::llround(expected * 10000.0));
+        std::llabs(std::llround(pos * 10000.0) - std::llround(expected * 10000.0));
     if (diff > (derived ? 1 : 0))
-      fault(QStringLiteral("balance %1: SaldoArticulo %2, expected %3")
-                .arg(key(st), st.Text(5), QString::number(expected, 'f', 4)));
+      fault(QStringLiteral("balance %1: saldoPOSICION %2, expected %3")
+                .arg(key(st), st.Text(4), QString::number(expected, 'f', 4)));
   });
 
   run("SELECT m.IDDEPOSITO, m.IDPOSICION, m.IDARTICULO, COALESCE(m.NROLOTE, ''), COUNT(*) "

@@ -272,8 +272,9 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   // One round trip for a database that is up to date: which of the changes it lacks, the
   // + operator on texts, balances moved once per statement (they moved once per row), the key
   // guard run once per statement (it ran once per row) reading its index of workstations,
-  // balances that may be below zero (a check refused them), and the indexes of the next number
-  // as the program reads it and of the movements of a balance.
+  // balances that may be below zero (a check refused them), the indexes of the next number
+  // as the program reads it and of the movements of a balance, and balance triggers that
+  // derived the article's column from the position's (this build derives the position's).
   const Result r = Query(
       cnn,
       "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
@@ -284,7 +285,8 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
       "to_regclass('ac_saldoslayout')), EXISTS (SELECT 1 FROM pg_trigger WHERE tgname IN "
       "('tr_v_mv_stock_quarnel_alta', 'tr_v_mv_stock_quarnel_baja') AND (tgtype & 1) = 1), "
       "to_regclass('ix_v_mv_stock_quarnel_numero_convert') IS NULL OR "
-      "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL "
+      "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL, EXISTS (SELECT 1 FROM pg_proc WHERE "
+      "proname = 'mover_saldo' AND prosrc NOT LIKE '%b.SaldoArticulo * (SELECT f.Factor%') "
       "WHERE to_regclass('version_esquema') IS NOT NULL",
       {}, error);
   if (!r) return false;
@@ -294,9 +296,13 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   const bool sinNegativos = *PQgetvalue(r.get(), 0, 2) == 't';
   const bool saldosPorFila = *PQgetvalue(r.get(), 0, 3) == 't';
   const bool sinIndices = *PQgetvalue(r.get(), 0, 4) == 't';
-  if (!sinOperador && !guardaVieja && !sinNegativos && !saldosPorFila && !sinIndices) return true;
+  const bool derivaArticulo = *PQgetvalue(r.get(), 0, 5) == 't';
+  if (!sinOperador && !guardaVieja && !sinNegativos && !saldosPorFila && !sinIndices &&
+      !derivaArticulo)
+    return true;
   const QByteArray triggers = LedgerTriggersSql();
-  if (saldosPorFila && triggers.isEmpty()) {
+  const bool triggersNuevos = saldosPorFila || derivaArticulo;
+  if (triggersNuevos && triggers.isEmpty()) {
     SetError(error, QStringLiteral("The balance triggers are missing from the ledger schema."));
     return false;
   }
@@ -307,13 +313,19 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
       (!sinOperador ||
        Exec(cnn, "CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat)",
             error)) &&
-      (!saldosPorFila || Exec(cnn, triggers, error)) &&
+      (!triggersNuevos || Exec(cnn, triggers, error)) &&
       (!guardaVieja || Exec(cnn, kPgNumeroSql, error)) &&
       (!sinNegativos ||
        Exec(cnn,
             "ALTER TABLE ac_saldoslayout DROP CONSTRAINT IF EXISTS CK_ac_saldoslayout_no_negativo",
             error)) &&
-      (!sinIndices || Exec(cnn, kIndicesNuevos, error)) && Exec(cnn, "COMMIT", error);
+      (!sinIndices || Exec(cnn, kIndicesNuevos, error)) &&
+      (!triggersNuevos ||
+       Exec(cnn,
+            "UPDATE VERSION_ESQUEMA SET version = " + QByteArray::number(kSchemaVersion) +
+                " WHERE version < " + QByteArray::number(kSchemaVersion),
+            error)) &&
+      Exec(cnn, "COMMIT", error);
   if (!ok) Exec(cnn, "ROLLBACK", nullptr);
   return ok;
 }

@@ -28,10 +28,10 @@ using transfer::Texto;
 
 // The balances held in the origin position or below it, each article once, in article order;
 // the destination, when it lies under the origin, keeps its own. The articles moved are those the
-// origin lists (some stock under it); each of their balances moves whole in its position's unit,
-// which is what the grids show and what empties the origin exactly (its article-unit figure is
-// a rounded conversion). A debt moves as well: the origin row takes it back (a positive
-// quantity) and the destination row carries it (a negative one). An empty balance moves nothing.
+// origin lists (some stock under it, in its position's unit); each of their balances moves whole
+// in the article's unit, the column the ledger keeps exact, which empties the origin in both
+// units. A debt moves as well: the origin row takes it back (a positive quantity) and the
+// destination row carries it (a negative one). An empty balance moves nothing.
 std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& origen,
                                       const QString& destino) {
   maker::Funciones& f = maker::gFunciones();
@@ -46,21 +46,24 @@ std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& or
   QSet<QString> listados;  // the articles with stock under the origin, the destination's included
   if (!rs->BOF()) rs->MoveFirst();
   while (!rs->EOF_()) {
-    const rt::Variant saldo = rs->Fields(QStringLiteral("saldoPOSICION")).Value();
+    auto diezMil = [&](const char* campo) {
+      const rt::Variant saldo = rs->Fields(QLatin1String(campo)).Value();
+      return saldo.IsNull()
+                 ? 0LL
+                 : std::llround(
+                       gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString().toDouble() *
+                       10000.0);
+    };
     const QString posicion =
         rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
-    const long long cantidad =
-        saldo.IsNull()
-            ? 0
-            : std::llround(gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString().toDouble() *
-                           10000.0);
+    const long long cantidad = diezMil("SaldoArticulo");
     const QString articulo =
         f.FormatearCodigo(f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
-    if (cantidad > 0) listados.insert(rt::Trim(articulo).toUpper());
+    if (diezMil("saldoPOSICION") > 0) listados.insert(rt::Trim(articulo).toUpper());
     if (cantidad != 0 && !rt::TextEquals(posicion, destino)) {
       SaldoPosicion s;
       s.articulo = articulo;
-      s.unidad = rs->Fields(QStringLiteral("idunidadposicion")).Value();
+      s.unidad = rs->Fields(QStringLiteral("idunidadArticulo")).Value();
       s.lote = rs->Fields(QStringLiteral("NroLote")).Value();
       if (!s.lote.IsNull()) s.lote = rt::Variant(rt::Trim(s.lote.ToString()));
       s.posicion = posicion;

@@ -5,8 +5,9 @@
 --   unit (V_MA_ARTICULOS.IdUnidad); a movement goes into each by the article's equivalences.
 --   When the movement's unit has no equivalence with one of them, that column is kept in the
 --   movement's unit instead: nothing is converted by a made-up factor;
--- - saldoPOSICION adds up the movements; SaldoArticulo is saldoPOSICION in the article's unit
---   whenever the two units convert, so a position emptied in its unit is empty in both.
+-- - SaldoArticulo adds up the movements, each converted into the article's unit; saldoPOSICION is
+--   SaldoArticulo in the position's unit whenever the two units convert, so the article's stock
+--   over all positions never changes by the rounding of a unit that does not divide it.
 --
 -- Several workstations write at once, each in its own transaction, and the triggers run inside
 -- the writer's. So that no two of them can break the ledger between them:
@@ -57,7 +58,7 @@ DROP FUNCTION IF EXISTS TR_V_MV_STOCK_QUARNEL_baja();
 
 -- The quantity `cantidad` of a movement into the balances of its key: created when missing, in
 -- the units the movement converts into; then each column moves by the converted quantity, and the
--- article's column follows the position's whenever the two units convert. A deleted movement
+-- position's column follows the article's whenever the two units convert. A deleted movement
 -- passes its quantity negated. The triggers below move most balances in one statement; this
 -- moves, one movement after another, those where a movement does not convert into a unit of its
 -- balance (what it adds then depends on what the balance holds).
@@ -113,17 +114,17 @@ BEGIN
   WHERE b.IdDeposito = deposito AND b.IdPosicion = posicion AND b.IdArticulo = articulo
     AND COALESCE(b.NroLote, '') = COALESCE(lote, '');
 
-  -- The article's column follows the position's whenever the two units convert.
-  UPDATE ac_saldoslayout b SET SaldoArticulo =
-    CASE WHEN b.idunidadposicion = b.idunidadArticulo THEN b.saldoPOSICION
-         ELSE ROUND(b.saldoPOSICION * (SELECT f.Factor FROM FACTORES_UNIDAD f
-              WHERE f.IdArticulo = articulo AND f.Desde = b.idunidadposicion
-                AND f.Hasta = b.idunidadArticulo ORDER BY f.Orden LIMIT 1), 4) END
+  -- The position's column follows the article's whenever the two units convert.
+  UPDATE ac_saldoslayout b SET saldoPOSICION =
+    CASE WHEN b.idunidadposicion = b.idunidadArticulo THEN b.SaldoArticulo
+         ELSE ROUND(b.SaldoArticulo * (SELECT f.Factor FROM FACTORES_UNIDAD f
+              WHERE f.IdArticulo = articulo AND f.Desde = b.idunidadArticulo
+                AND f.Hasta = b.idunidadposicion ORDER BY f.Orden LIMIT 1), 4) END
   WHERE b.IdDeposito = deposito AND b.IdPosicion = posicion AND b.IdArticulo = articulo
     AND COALESCE(b.NroLote, '') = COALESCE(lote, '')
     AND (b.idunidadposicion = b.idunidadArticulo OR EXISTS (
          SELECT 1 FROM FACTORES_UNIDAD f WHERE f.IdArticulo = articulo
-           AND f.Desde = b.idunidadposicion AND f.Hasta = b.idunidadArticulo));
+           AND f.Desde = b.idunidadArticulo AND f.Hasta = b.idunidadposicion));
 END;
 $$;
 
@@ -132,9 +133,9 @@ $$;
 -- table, in which row triggers would fire), in two statements whatever their number:
 -- 1. the balances that do not exist yet, each created as the first movement of its key creates
 --    it (the movement's warehouse, position, article and lot as written, its units);
--- 2. every movement converts into both units of its balance (or the article's column follows the
---    position's): what each one adds, rounded to 4 decimals, does not depend on the balance, so
---    the balance takes their sum at once, and the article's column is derived from the position's.
+-- 2. every movement converts into both units of its balance (or the position's column follows the
+--    article's): what each one adds, rounded to 4 decimals, does not depend on the balance, so
+--    the balance takes their sum at once, and the position's column is derived from the article's.
 --    The balances of the other keys are left to MOVER_SALDO, movement by movement.
 -- Inserted rows move their quantity (REFERENCING NEW TABLE), deleted ones take it back (OLD
 -- TABLE); a cancelled row (ANULADO) or one without a position moves nothing.
@@ -174,8 +175,8 @@ BEGIN
   ON CONFLICT DO NOTHING;
 
   -- What each movement adds to each column of its balance (NULL: it does not convert into that
-  -- unit), and the factor from the balance's position unit to its article unit (NULL: the
-  -- article's column does not follow the position's). The update computes both columns from the
+  -- unit), and the factor from the balance's article unit to its position unit (NULL: the
+  -- position's column does not follow the article's). The update computes both columns from the
   -- row as it finds it, so a balance another writer has just changed is read again once its lock
   -- is released.
   WITH filas AS (
@@ -192,7 +193,7 @@ BEGIN
                        AND f.Hasta = b.idunidadArticulo ORDER BY f.Orden LIMIT 1), 4) END AS art,
            CASE WHEN b.idunidadposicion = b.idunidadArticulo THEN 1.0
                 ELSE (SELECT f.Factor FROM FACTORES_UNIDAD f WHERE f.IdArticulo = m.IDARTICULO
-                        AND f.Desde = b.idunidadposicion AND f.Hasta = b.idunidadArticulo
+                        AND f.Desde = b.idunidadArticulo AND f.Hasta = b.idunidadposicion
                       ORDER BY f.Orden LIMIT 1) END AS factor
       FROM movidas m
       JOIN ac_saldoslayout b
@@ -202,14 +203,14 @@ BEGIN
   saldos AS (
     SELECT IdDeposito, IdPosicion, IdArticulo, lote, SUM(pos) AS pos, SUM(art) AS art,
            MIN(factor) AS factor, array_agg(id) AS ids,
-           bool_and(pos IS NOT NULL AND (factor IS NOT NULL OR art IS NOT NULL)) AS sumable
+           bool_and(art IS NOT NULL AND (factor IS NOT NULL OR pos IS NOT NULL)) AS sumable
       FROM filas GROUP BY IdDeposito, IdPosicion, IdArticulo, lote),
   movidos AS (
     UPDATE ac_saldoslayout b SET
-      saldoPOSICION = ROUND(COALESCE(b.saldoPOSICION, 0) + s.pos, 4),
-      SaldoArticulo =
-        CASE WHEN s.factor IS NULL THEN ROUND(COALESCE(b.SaldoArticulo, 0) + s.art, 4)
-             ELSE ROUND(ROUND(COALESCE(b.saldoPOSICION, 0) + s.pos, 4) * s.factor, 4) END
+      SaldoArticulo = ROUND(COALESCE(b.SaldoArticulo, 0) + s.art, 4),
+      saldoPOSICION =
+        CASE WHEN s.factor IS NULL THEN ROUND(COALESCE(b.saldoPOSICION, 0) + s.pos, 4)
+             ELSE ROUND(ROUND(COALESCE(b.SaldoArticulo, 0) + s.art, 4) * s.factor, 4) END
       FROM saldos s
      WHERE s.sumable AND b.IdDeposito = s.IdDeposito AND b.IdPosicion = s.IdPosicion
        AND b.IdArticulo = s.IdArticulo AND COALESCE(b.NroLote, '') = s.lote)

@@ -101,8 +101,8 @@ TEST_F(Libro, ANewBalanceIsKeptInItsPositionsUnit) {
   // Units into a box position and a pack position: converted, fractions at 4 decimals.
   ASSERT_TRUE(Move("00000003", "B01", "UN", "-7"));
   ASSERT_TRUE(Move("00000003", "A01", "UN", "7"));
-  // The article's column is the position's balance in units: 0.5833 boxes are 6.9996 units.
-  EXPECT_EQ(Balance("A01"), "CJ 0.5833 / 6.9996");
+  // The article's column holds the 7 units that came in; the position's shows them in boxes.
+  EXPECT_EQ(Balance("A01"), "CJ 0.5833 / 7");
   ASSERT_TRUE(Move("00000004", "B01", "UN", "-9"));
   ASSERT_TRUE(Move("00000004", "C01", "UN", "9"));
   EXPECT_EQ(Balance("C01"), "PQ 1.5 / 9");
@@ -144,6 +144,47 @@ TEST_F(Libro, QuantitiesAndBalancesAreExactToFourDecimals) {
   EXPECT_EQ(Balance("B01", "L3"), "UN 1.2346 / 1.2346");
   const auto r = Check();
   EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
+}
+
+// Quantities that boxes and packs do not divide: the position's column shows them rounded to 4
+// decimals, but no transfer makes or loses stock of the article by that rounding: the article's
+// column adds up what moved, in the article's unit. Each step moves stock between positions and
+// the article's total stays 120 units; the last empties a box position by the balance it shows.
+TEST_F(Libro, UnitsThatDoNotDivideNeitherMakeNorLoseStock) {
+  ASSERT_TRUE(Move("00000000", "B01", "UN", "120", "L1", "INI")) << fx->error();
+  struct Paso {
+    const char* desde;
+    const char* hacia;
+    const char* unidad;
+    const char* cantidad;
+    const char* saldos;  // "position unit balance / article balance" of each position
+  };
+  const Paso pasos[] = {
+      {"B01", "A01", "UN", "2.5", "A01 CJ 0.2083 / 2.5, B01 UN 117.5 / 117.5"},
+      {"B01", "A01", "UN", "2.5", "A01 CJ 0.4167 / 5, B01 UN 115 / 115"},
+      {"B01", "C01", "UN", "1", "A01 CJ 0.4167 / 5, B01 UN 114 / 114, C01 PQ 0.1667 / 1"},
+      {"B01", "C01", "UN", "1", "A01 CJ 0.4167 / 5, B01 UN 113 / 113, C01 PQ 0.3333 / 2"},
+      {"A01", "C01", "CJ", "0.0833",
+       "A01 CJ 0.3334 / 4.0004, B01 UN 113 / 113, C01 PQ 0.4999 / 2.9996"},
+      // 0.3334 boxes are 4.0008 units: the position shows none left, the article's column the
+      // 0.0004 units taken beyond what it held.
+      {"A01", "B01", "CJ", "0.3334",
+       "A01 CJ 0 / -0.0004, B01 UN 117.0008 / 117.0008, C01 PQ 0.4999 / 2.9996"},
+  };
+  int numero = 1;
+  for (const Paso& p : pasos) {
+    const QString n = QString("%1").arg(numero++, 8, 10, QChar('0'));
+    ASSERT_TRUE(Move(n, p.desde, p.unidad, QString("-") + p.cantidad)) << fx->error();
+    ASSERT_TRUE(Move(n, p.hacia, p.unidad, p.cantidad)) << fx->error();
+    QStringList saldos;
+    for (const char* pos : {"A01", "B01", "C01"})
+      if (Balance(pos) != "none") saldos << QString(pos) + ' ' + Balance(pos);
+    EXPECT_EQ(saldos.join(", "), p.saldos) << p.desde << " -> " << p.hacia << " " << p.cantidad;
+    EXPECT_EQ(Num(fx->Scalar("SELECT SUM(SaldoArticulo) FROM ac_saldoslayout")), "120")
+        << p.desde << " -> " << p.hacia << " " << p.cantidad;
+    const auto r = Check();
+    EXPECT_TRUE(r.Ok()) << r.faults.join("\n");
+  }
 }
 
 // Stock taken from where there is none is kept as a debt: whatever writes the movement, the
@@ -193,8 +234,8 @@ TEST_F(Libro, TheCheckerNamesEveryKindOfFault) {
     const char* enServidor = nullptr;
   };
   const Caso casos[] = {
-      {"UPDATE ac_saldoslayout SET saldoPOSICION = 9 WHERE IdPosicion = 'A01'", "movements give"},
-      {"UPDATE ac_saldoslayout SET SaldoArticulo = 1 WHERE IdPosicion = 'B01'", "SaldoArticulo"},
+      {"UPDATE ac_saldoslayout SET saldoPOSICION = 9 WHERE IdPosicion = 'A01'", "saldoPOSICION 9"},
+      {"UPDATE ac_saldoslayout SET SaldoArticulo = 1 WHERE IdPosicion = 'B01'", "SaldoArticulo 1"},
       {"DELETE FROM ac_saldoslayout WHERE IdPosicion = 'B01'", "without balance"},
       {"INSERT INTO ac_saldoslayout SELECT * FROM ac_saldoslayout WHERE IdPosicion = 'B01'",
        "kept twice",

@@ -83,7 +83,7 @@ TEST_P(Motores, RowsGoInAndTheLedgerIsCheckedThroughTheProgramsConnection) {
       << fx->error().toStdString();
   r = dbschema::CheckLedger(*cnn);
   ASSERT_EQ(r.faults.size(), 1);
-  EXPECT_EQ(r.faults[0], "balance    1/A01/TOM/lote '': saldoPOSICION 9, movements give 10");
+  EXPECT_EQ(r.faults[0], "balance    1/A01/TOM/lote '': SaldoArticulo 9, movements give 10");
 }
 
 TEST_P(Motores, AFailingStatementSaysWhy) {

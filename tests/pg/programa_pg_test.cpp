@@ -11,6 +11,7 @@
 
 #include "data/db_dll.h"
 #include "db/fixture.h"
+#include "db/ledger.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/pg_session.h"
 #include "platform/ado/recordset.h"
@@ -154,6 +155,35 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
                              "'text'::regtype")
                 .valor,
             "0");
+}
+
+// A database whose balance triggers derived the article's column from the position's: opened by
+// the program, it gets this build's, which keep the article's column as its movements add up.
+TEST_F(ProgramaPg, ADatabaseWhoseTriggersDerivedTheArticlesColumnGetsThisBuildsLedger) {
+  QFile anterior(QStringLiteral(TF_SOURCE_DIR "/tests/pg/saldos_deriva_articulo.sql"));
+  ASSERT_TRUE(anterior.open(QIODevice::ReadOnly));
+  ASSERT_TRUE(Exec(QString::fromUtf8(anterior.readAll()) +
+                   "UPDATE VERSION_ESQUEMA SET version = 4;"
+                   "INSERT INTO V_MA_ARTICULOS (IdArticulo, IdUnidad) VALUES ('1001', 'UN');"
+                   "INSERT INTO S_TA_EQUIV VALUES ('1001', 'CJ', 'UN', 12);"
+                   "INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, IdUnidad) VALUES "
+                   "('   1', 'A01', 'CJ')"))
+      << error();
+  DB_Dll programa;
+  auto cnn = Abrir();
+  for (int i = 0; i < 2; ++i)
+    cnn->Execute(
+        "INSERT INTO V_MV_STOCK_QUARNEL (FECHA,TC,SUCURSAL,NUMERO,LETRA,IDARTICULO,IDUNIDADBASE,"
+        "CANTIDAD,IDDEPOSITO,IDPOSICION) VALUES ('2026-12-12','INI','0001','00000000','X','1001',"
+        "'UN',2.5,'   1','A01')");
+  // 5 units, shown as 0.4167 boxes; the earlier triggers kept 0.4166 boxes as 4.9992 units.
+  EXPECT_EQ(Valor(cnn,
+                  "SELECT CAST(saldoPOSICION AS VARCHAR) || '/' || CAST(SaldoArticulo AS "
+                  "VARCHAR) FROM ac_saldoslayout"),
+            "0.4167/5.0000");
+  EXPECT_EQ(Valor(cnn, "SELECT version FROM VERSION_ESQUEMA"),
+            QString::number(dbschema::kSchemaVersion));
+  EXPECT_TRUE(dbschema::CheckLedger(*cnn).Ok());
 }
 
 // A database made before the indexes of the next number as the program reads it and of the

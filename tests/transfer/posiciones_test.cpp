@@ -425,9 +425,10 @@ TEST_F(Posiciones, TheDestinationUnderTheOriginKeepsItsOwnBalance) {
   EXPECT_TRUE(filas[1].contains("|10|L1|   1|A011|"));
 }
 
-// Each balance moves whole in its position's unit: the origin is left empty in both units,
-// however its article-unit figure was rounded (7 units are 0.5833 boxes).
-TEST_F(Posiciones, ABalanceMovesInItsPositionsUnitAndEmptiesTheOrigin) {
+// Each balance moves whole in its article's unit, the column the ledger keeps: the origin is left
+// empty in both units. An article counted in boxes holds 7 units as 0.5833 boxes, which the unit
+// position shows as the 6.9996 units they are.
+TEST_F(Posiciones, ABalanceMovesInItsArticlesUnitAndEmptiesTheOrigin) {
   ASSERT_TRUE(
       db->Exec("UPDATE MA_POSICIONES SET IdUnidad = 'UN' WHERE IdPosicion = 'A011';"
                "UPDATE MA_POSICIONES SET IdUnidad = 'CJ' WHERE IdPosicion = 'B011';"
@@ -448,14 +449,14 @@ TEST_F(Posiciones, ABalanceMovesInItsPositionsUnitAndEmptiesTheOrigin) {
                                                 {"IDPOSICION", "A011"}}))
       << db->error();
   ASSERT_EQ(Filas("SELECT saldoPOSICION, SaldoArticulo FROM ac_saldoslayout"),
-            QStringList{"7|0.5833"});
+            QStringList{"6.9996|0.5833"});
   frmQUARNEL_TRANSFERENCIAS& v = Cargar();
   Posicionar("A01", "B011");
   v.cmdAceptarTree->OperatorClick();
   EXPECT_FALSE(VentanaPrueba::HayError(v));
   EXPECT_EQ(Filas("SELECT TRIM(IDUNIDADBASE), CANTIDAD, IDPOSICION FROM V_MV_STOCK_QUARNEL "
                   "WHERE TC = 'TRP' ORDER BY id"),
-            (QStringList{"UN|-7|A011", "UN|7|B011"}));
+            (QStringList{"CJ|-0.5833|A011", "CJ|0.5833|B011"}));
   EXPECT_EQ(Filas("SELECT IdPosicion, TRIM(idunidadposicion), saldoPOSICION, SaldoArticulo "
                   "FROM ac_saldoslayout ORDER BY IdPosicion"),
             (QStringList{"A011|UN|0|0", "B011|CJ|0.5833|0.5833"}));
