@@ -6,14 +6,13 @@
 #include <sqlite3.h>
 
 #include <QTemporaryDir>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "bench/medidas.h"
 #include "data/db_dll.h"
 #include "demo/demo.h"
 #include "lookup/lib_frmcons3.h"
@@ -113,7 +112,7 @@ void BM_OrdenArticulosServidor(benchmark::State& state) {
 }
 BENCHMARK(BM_OrdenArticulosServidor)->Unit(benchmark::kMillisecond);
 
-// The same ORDER BY side by side in one run, each iteration timing the four cases in turn so that
+// The same ORDER BY side by side in one run, each iteration timing the five sorts in turn so that
 // the machine's load weighs on all alike: 100,000 descriptions made from the articles' (Spanish
 // text), and the same with one description in five holding a character beyond Latin-1
 // pasted into it (an en dash, a typographic quote, a euro sign, a micro sign), each under the
@@ -166,45 +165,50 @@ double Ordenar(sqlite3* db, const char* sql, long& filas) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
 }
 
-double Mediana(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 void BM_OrdenColacion(benchmark::State& state) {
   if (!TheDemo().ok) return state.SkipWithError("no demo");
   sqlite3* db = TheDemo().db;
   if (!TablasDeOrden(db)) return state.SkipWithError(sqlite3_errmsg(db));
   std::vector<double> espanol, mixto, piso;
   long filas = 0, filasMixto = 0;
+  // The Spanish text under BINARY, the server's comparison and the bytes' one, the one that goes
+  // first moving on by one each iteration, so that each is first, second and last as often as the
+  // others (the floor too: it is measured as the server's comparison is); then the mixed text
+  // under BINARY and the server's comparison in turns.
+  const char* const kEspanol[] = {
+      "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BINARY",
+      "SELECT Descripcion FROM orden_es ORDER BY Descripcion",
+      "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BYTES"};
+  int primero = 0;
   bool servidorPrimero = false;
   for (auto _ : state) {
-    // The server's comparison and BINARY take turns at going first, so that neither is always
-    // the one that finds the memory as the previous sort left it.
-    auto par = [&](const char* binario, const char* servidor, long& n) {
-      const double b = servidorPrimero ? 0 : Ordenar(db, binario, n);
-      const double s = Ordenar(db, servidor, n);
-      return std::pair{servidorPrimero ? Ordenar(db, binario, n) : b, s};
-    };
-    const auto [esBinario, esServidor] =
-        par("SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BINARY",
-            "SELECT Descripcion FROM orden_es ORDER BY Descripcion", filas);
-    const auto [mixtoBinario, mixtoServidor] =
-        par("SELECT Descripcion FROM orden_mixto ORDER BY Descripcion COLLATE BINARY",
-            "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion", filasMixto);
-    const double esBytes =
-        Ordenar(db, "SELECT Descripcion FROM orden_es ORDER BY Descripcion COLLATE BYTES", filas);
-    servidorPrimero = !servidorPrimero;
-    espanol.push_back(esServidor / esBinario);
-    piso.push_back(esBytes / esBinario);
+    double es[3] = {};
+    for (int k = 0; k < 3; ++k) {
+      const int lado = (primero + k) % 3;
+      es[lado] = Ordenar(db, kEspanol[lado], filas);
+    }
+    primero = (primero + 1) % 3;
+    double mixtoBinario = 0, mixtoServidor = 0;
+    bench::InTurns(
+        servidorPrimero,
+        [&] {
+          mixtoServidor =
+              Ordenar(db, "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion", filasMixto);
+        },
+        [&] {
+          mixtoBinario =
+              Ordenar(db, "SELECT Descripcion FROM orden_mixto ORDER BY Descripcion COLLATE BINARY",
+                      filasMixto);
+        });
+    espanol.push_back(es[1] / es[0]);
+    piso.push_back(es[2] / es[0]);
     mixto.push_back(mixtoServidor / mixtoBinario);
-    state.SetIterationTime(esServidor + mixtoServidor);
+    state.SetIterationTime(es[1] + mixtoServidor);
   }
   state.counters["filas"] = double(filas);
-  state.counters["ratio_espanol"] = Mediana(espanol);
-  state.counters["ratio_piso_bytes"] = Mediana(piso);
-  state.counters["ratio_fuera_latin1"] = Mediana(mixto);
+  state.counters["ratio_espanol"] = bench::Median(espanol);
+  state.counters["ratio_piso_bytes"] = bench::Median(piso);
+  state.counters["ratio_fuera_latin1"] = bench::Median(mixto);
 }
 BENCHMARK(BM_OrdenColacion)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

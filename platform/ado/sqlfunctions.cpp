@@ -310,15 +310,24 @@ inline int CompareFrom(const unsigned char* a, int n1, const unsigned char* b, i
   return r != kFull ? r : CompareFull(a, n1, b, n2);
 }
 
+// Whether two ASCII characters that differ in more than case order by their folded bytes alone,
+// without looking at what follows them. A blank orders before any character above it whether
+// only blanks follow it (its text ends there) or not, so the trailing blanks tell only against a
+// character below the blank, a control character.
+inline bool OrderedAtOnce(unsigned ca, unsigned cb) {
+  return (ca | cb) < 0x80 && (ca > ' ' || cb > ' ' || (ca != ' ' && cb != ' '));
+}
+
 // The comparison, deciding at once the commonest cases. The texts are walked while they are the
 // same but for the case of ASCII letters; then two ASCII characters that differ in more than case
-// (neither a blank), or texts that agree to the end of one but for blanks, are ordered here.
+// (but for a blank against a control character), or texts that agree to the end of one but for
+// blanks, are ordered here.
 inline int CompareFast(const unsigned char* a, int n1, const unsigned char* b, int n2) {
   const int comun = n1 < n2 ? n1 : n2;
   const int i = SameButForCase(a, b, comun);
   if (i < comun) {
     const unsigned ca = a[i], cb = b[i];
-    if ((ca | cb) < 0x80 && ca != ' ' && cb != ' ') return FoldAscii(ca) < FoldAscii(cb) ? -1 : 1;
+    if (OrderedAtOnce(ca, cb)) return FoldAscii(ca) < FoldAscii(cb) ? -1 : 1;
   } else if (n1 == n2) {
     return 0;
   } else {
