@@ -215,7 +215,7 @@ const ColumnInfo& Recordset::Column(int column) const {
   return data_.Columns()[size_t(column)];
 }
 
-rt::Variant Recordset::CurrentValue(int column) const {
+rt::Variant Recordset::CheckedValue(int column) const {
   if (!open_ || size_t(column) >= data_.ColumnCount()) Column(column);  // raises
   if (editMode_ != adEditNone) return buffer_[size_t(column)];
   if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);

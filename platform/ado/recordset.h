@@ -117,7 +117,15 @@ class Recordset : public rt::Object {
   bool Updatable() const;
   void RequireUpdatable() const;
   const ColumnInfo& Column(int column) const;  // 3704 when closed, 3265 when out of range
-  rt::Variant CurrentValue(int column) const;
+  // The value of a column in the current row, read straight from the snapshot when a row is
+  // current and no edit is pending; CheckedValue raises or reads the pending edit otherwise.
+  rt::Variant CurrentValue(int column) const {
+    if (open_ && editMode_ == adEditNone && !afterDelete_ && pos_ >= 0 && pos_ < Count() &&
+        size_t(column) < data_.ColumnCount())
+      return data_.Value(size_t(pos_), size_t(column));
+    return CheckedValue(column);
+  }
+  rt::Variant CheckedValue(int column) const;
   void Assign(int column, const rt::Variant& value);
   void FinishPendingEdit();
   long Count() const { return long(data_.RowCount()); }

@@ -31,6 +31,7 @@
 #include <QString>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,7 +92,7 @@ class Snapshot {
   // ---- Reading --------------------------------------------------------------------------------
 
   const std::vector<ColumnInfo>& Columns() const { return columns_; }
-  size_t ColumnCount() const { return columns_.size(); }
+  size_t ColumnCount() const { return columnCount_; }
   size_t RowCount() const { return rows_; }
   bool Keyed() const { return keyed_; }
   int64_t Rowid(size_t row) const { return rowids_[row]; }
@@ -99,7 +100,24 @@ class Snapshot {
   // The single base table of every column that has one; empty when there is none or several.
   const QString& BaseTable() const { return baseTable_; }
 
-  rt::Variant Value(size_t row, size_t column) const;
+  // A cell as its column's type reads it. Integers, doubles and ASCII texts that the type takes
+  // as they are, and nulls, are read here; every other cell by Converted.
+  rt::Variant Value(size_t row, size_t column) const {
+    const Column& c = cells_[column];
+    const uint64_t cell = c.cells[row];
+    const Kind kind = c.KindAt(row);
+    if (kind == kAscii && c.plainText) {
+      const std::string_view s = Stored(cell);
+      return rt::Variant(QString::fromLatin1(s.data(), qsizetype(s.size())));
+    }
+    if (kind == kInteger && c.plainInteger) {
+      const auto v = static_cast<int64_t>(cell);
+      if (v == int32_t(v)) return rt::Variant(int32_t(v));
+    }
+    if (kind == kDouble && c.plainDouble) return rt::Variant(std::bit_cast<double>(cell));
+    if (kind == kNull) return rt::Variant::Null();
+    return Converted(kind, cell, c);
+  }
   std::vector<rt::Variant> Row(size_t row) const;
 
   // ---- Rows changed by the recordset's edits ---------------------------------------------------
@@ -115,6 +133,11 @@ class Snapshot {
   struct Column {
     Kind uniform = kNull;  // the kind of every cell while `kinds` is not kept
     bool mixed = false;    // cells of several kinds: `kinds` holds one per row
+    // What the column's type makes of an integer, a double and a text (ValueFromInteger,
+    // ValueFromDouble, ValueFromText), decided once when the column is declared; the plain ones
+    // take the value as it is (a Long, a Double, a String).
+    uint8_t integerAs = 0, doubleAs = 0, textAs = 0;
+    bool plainInteger = false, plainDouble = false, plainText = false;
     std::vector<uint8_t> kinds;
     std::vector<uint64_t> cells;  // integer, double bits, text place (Store), index in values_
     Kind KindAt(size_t row) const { return mixed ? Kind(kinds[row]) : uniform; }
@@ -139,14 +162,24 @@ class Snapshot {
     }
     if (c.mixed) c.kinds.push_back(kind);
     c.cells.push_back(cell);
-    if (++next_ == cells_.size()) {
+    if (++next_ == columnCount_) {
       next_ = 0;
       ++rows_;
     }
   }
+  // A stored text's cell: its block (above bit 40) and its offset in the block.
+  static constexpr int kBlockShift = 40;
+  static constexpr uint64_t kOffsetMask = (uint64_t(1) << kBlockShift) - 1;
   // Copies bytes into the arena, telling whether they are all ASCII; the cell that finds them.
   uint64_t Store(std::string_view bytes, bool& ascii);
-  std::string_view Stored(uint64_t cell) const;
+  std::string_view Stored(uint64_t cell) const {
+    const char* at = blocks_[cell >> kBlockShift].get() + (cell & kOffsetMask);
+    uint32_t size = 0;
+    std::memcpy(&size, at, sizeof size);
+    return std::string_view(at + sizeof size, size);
+  }
+  // The value of a cell that Value does not read itself.
+  rt::Variant Converted(Kind kind, uint64_t cell, const Column& c) const;
   // What a cell reads as when its column has no declared type, for Finish.
   long InferredLength(const Column& c, size_t row) const;
 
@@ -154,6 +187,7 @@ class Snapshot {
   std::vector<Column> cells_;  // one per column
   size_t rows_ = 0;
   size_t next_ = 0;  // the column of the next appended cell
+  size_t columnCount_ = 0;
   // Texts and blobs, each as a 4-byte length and its bytes, in blocks each twice the last: a
   // full block is left as it is and the next one started, so no text is ever copied again.
   std::vector<std::unique_ptr<char[]>> blocks_;
