@@ -220,14 +220,43 @@ void Snapshot::AddColumn(ColumnInfo info) {
 }
 
 void Snapshot::Reserve(size_t rows) {
-  for (Column& c : cells_) c.cells.reserve(rows);
+  for (Column& c : cells_) {
+    if (c.wide)
+      c.cells.reserve(rows);
+    else
+      c.narrow.reserve(rows);
+  }
   if (keyed_) {
     rowids_.reserve(rows);
     versions_.reserve(rows);
   }
 }
 
-constexpr size_t kFirstBlock = 256;
+void Snapshot::Column::Mix() {
+  if (mixed) return;
+  kinds.assign(Count(), uniform);
+  mixed = true;
+}
+
+void Snapshot::Column::TakeKind(Kind kind) {
+  if (Count() == 0)
+    uniform = kind;
+  else
+    Mix();
+}
+
+void Snapshot::Column::PushWide(uint64_t cell) {
+  Widen();
+  cells.push_back(cell);
+}
+
+void Snapshot::Column::Widen() {
+  if (wide) return;
+  cells.resize(narrow.size());
+  for (size_t r = 0; r < narrow.size(); ++r) cells[r] = Wide(KindAt(r), narrow[r]);
+  narrow = {};
+  wide = true;
+}
 
 // Copies one word of bytes; the word.
 template <typename Word>
@@ -242,9 +271,12 @@ uint64_t Snapshot::Store(std::string_view bytes, bool& ascii) {
   const auto size = static_cast<uint32_t>(bytes.size());
   const size_t need = sizeof size + bytes.size();
   if (blocks_.empty() || blockSize_ - blockUsed_ < need) {
-    // Each block twice the last, or as large as the text when that is larger.
-    blockSize_ = std::max(blocks_.empty() ? kFirstBlock : blockSize_ * 2, need);
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+    // The next block, or the first after it large enough for the text.
+    size_t block = blocks_.size();
+    while ((kFirstBlock << block) < need) ++block;
+    blockSize_ = kFirstBlock << block;
+    blocks_.resize(block + 1);
+    blocks_[block] = std::make_unique_for_overwrite<char[]>(blockSize_);
     blockUsed_ = 0;
   }
   char* at = blocks_.back().get() + blockUsed_;
@@ -263,9 +295,9 @@ uint64_t Snapshot::Store(std::string_view bytes, bool& ascii) {
     for (size_t i = 0; i < size; ++i) bits |= CopyWord<uint8_t>(from + i, to + i);
   }
   ascii = (bits & 0x8080808080808080ULL) == 0;
-  const uint64_t cell = (uint64_t(blocks_.size() - 1) << kBlockShift) | blockUsed_;
+  const uint64_t place = BlockStart(blocks_.size() - 1) + blockUsed_;
   blockUsed_ += need;
-  return cell;
+  return place;
 }
 
 void Snapshot::AppendValue(const rt::Variant& value) {
@@ -305,17 +337,19 @@ std::vector<rt::Variant> Snapshot::Row(size_t row) const {
 }
 
 long Snapshot::InferredLength(const Column& c, size_t row) const {
-  switch (c.KindAt(row)) {
+  const Kind kind = c.KindAt(row);
+  const uint64_t cell = c.CellAt(row, kind);
+  switch (kind) {
     case kAscii:
     case kText: {
-      const std::string_view s = Stored(c.cells[row]);
+      const std::string_view s = Stored(cell);
       if (MayBeIso(s) && ParseIso(QString::fromUtf8(s.data(), qsizetype(s.size())))) return 0;
       return Utf16Length(s);
     }
     case kBlob:
-      return long(Stored(c.cells[row]).size());
+      return long(Stored(cell).size());
     case kValue:
-      if (const QString* str = values_[c.cells[row]].As<QString>()) return long(str->size());
+      if (const QString* str = values_[cell].As<QString>()) return long(str->size());
       return 0;
     default:
       return 0;
@@ -375,14 +409,17 @@ void Snapshot::ReplaceRow(size_t row, const std::vector<rt::Variant>& values) {
     }
     values_.push_back(values[c]);
     cells_[c].SetKind(row, kValue);
-    cells_[c].cells[row] = values_.size() - 1;
+    cells_[c].Set(row, kValue, values_.size() - 1);
   }
 }
 
 void Snapshot::EraseRow(size_t row) {
   for (Column& c : cells_) {
     if (c.mixed) c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
-    c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
+    if (c.wide)
+      c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
+    else
+      c.narrow.erase(c.narrow.begin() + std::ptrdiff_t(row));
   }
   if (keyed_) {
     rowids_.erase(rowids_.begin() + std::ptrdiff_t(row));
