@@ -26,8 +26,8 @@ const QString kRowNotFound = QStringLiteral(
 Recordset::Recordset() : fields_(new ado::Fields(this)) {}
 Recordset::~Recordset() = default;
 
-void Recordset::RequireOpen() const {
-  if (!open_) RaiseRs(kAdoObjectClosed);
+void Recordset::RaiseClosed() {
+  RaiseRs(kAdoObjectClosed);
 }
 
 void Recordset::ResetState() {
@@ -102,12 +102,6 @@ bool Recordset::BOF() const {
   return Count() == 0 || pos_ < 0;
 }
 
-bool Recordset::EOF_() const {
-  RequireOpen();
-  // Right after Delete the deleted row is still the current one, as in ADO.
-  return Count() == 0 || (!afterDelete_ && pos_ >= Count());
-}
-
 void Recordset::FinishPendingEdit() {
   if (editMode_ != adEditNone) Update();
 }
@@ -128,7 +122,7 @@ void Recordset::MoveLast() {
   pos_ = Count() - 1;
 }
 
-void Recordset::MoveNext() {
+void Recordset::MoveNextChecked() {
   RequireOpen();
   FinishPendingEdit();
   if (afterDelete_) {  // the row after the deleted one already sits at pos_
@@ -215,7 +209,7 @@ const ColumnInfo& Recordset::Column(int column) const {
   return data_.Columns()[size_t(column)];
 }
 
-rt::Variant Recordset::CurrentValue(int column) const {
+rt::Variant Recordset::CheckedValue(int column) const {
   if (!open_ || size_t(column) >= data_.ColumnCount()) Column(column);  // raises
   if (editMode_ != adEditNone) return buffer_[size_t(column)];
   if (afterDelete_ || pos_ < 0 || pos_ >= Count()) RaiseRs(kAdoNoCurrentRecord);

@@ -65,12 +65,21 @@ class Recordset : public rt::Object {
 
   // Both True when there are no rows. Raise 3704 when closed.
   bool BOF() const;
-  bool EOF_() const;
+  bool EOF_() const {
+    RequireOpen();
+    // Right after Delete the deleted row is still the current one, as in ADO.
+    return Count() == 0 || (!afterDelete_ && pos_ >= Count());
+  }
   // MoveFirst/MoveLast raise 3021 on an empty recordset; MoveNext at EOF and MovePrevious at
   // BOF raise 3021. Moving with an edit pending writes it first, as ADO does.
   void MoveFirst();
   void MoveLast();
-  void MoveNext();
+  void MoveNext() {
+    if (open_ && editMode_ == adEditNone && !afterDelete_ && pos_ >= 0 && pos_ < Count())
+      ++pos_;  // the common step, from a current row with nothing pending
+    else
+      MoveNextChecked();
+  }
   void MovePrevious();
   void Move(long numRecords);
 
@@ -113,11 +122,23 @@ class Recordset : public rt::Object {
   friend class Field;
   friend class ado::Fields;
 
-  void RequireOpen() const;
+  void RequireOpen() const {
+    if (!open_) RaiseClosed();
+  }
+  [[noreturn]] static void RaiseClosed();
+  void MoveNextChecked();
   bool Updatable() const;
   void RequireUpdatable() const;
   const ColumnInfo& Column(int column) const;  // 3704 when closed, 3265 when out of range
-  rt::Variant CurrentValue(int column) const;
+  // The value of a column in the current row, read straight from the snapshot when a row is
+  // current and no edit is pending; CheckedValue raises or reads the pending edit otherwise.
+  rt::Variant CurrentValue(int column) const {
+    if (open_ && editMode_ == adEditNone && !afterDelete_ && pos_ >= 0 && pos_ < Count() &&
+        size_t(column) < data_.ColumnCount())
+      return data_.Value(size_t(pos_), size_t(column));
+    return CheckedValue(column);
+  }
+  rt::Variant CheckedValue(int column) const;
   void Assign(int column, const rt::Variant& value);
   void FinishPendingEdit();
   long Count() const { return long(data_.RowCount()); }

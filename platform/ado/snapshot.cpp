@@ -91,61 +91,114 @@ std::optional<QDateTime> ParseStoredDate(const QString& s) {
   return ParseDayFirst(s);
 }
 
-rt::Variant ValueFromInteger(int64_t v, const ColumnInfo& info) {
-  const int t = info.type;
-  if (info.inferred) return FromInteger(v);
-  if (t == adBoolean) return rt::Variant(v != 0);
-  if (t == adCurrency) return rt::Variant(rt::Currency::FromRaw(v * rt::Currency::kScale));
-  if (t == adDouble || t == adSingle || t == adNumeric || t == adDecimal)
-    return rt::Variant(double(v));
-  if ((t == adSmallInt || t == adUnsignedTinyInt) && v >= -32768 && v <= 32767)
-    return rt::Variant::Integer(int16_t(v));
-  if (IsTextType(t)) return rt::Variant(QString::number(v));
-  return FromInteger(v);
-}
-
-rt::Variant ValueFromDouble(double d, const ColumnInfo& info) {
-  const int t = info.type;
-  if (info.inferred) return rt::Variant(d);
-  if (t == adBoolean) return rt::Variant(d != 0);
-  if (t == adCurrency && std::isfinite(d) && std::fabs(d) < 9.2e14)
-    return rt::Variant(rt::Currency::FromRaw(std::llround(d * rt::Currency::kScale)));
-  if ((t == adInteger || t == adSmallInt || t == adBigInt) && d == std::floor(d) &&
-      std::fabs(d) < 2147483648.0)
-    return rt::Variant(int32_t(d));
-  return rt::Variant(d);
-}
+// ---- Reading a column's cells -----------------------------------------------------------------
 
 namespace {
 
-// ValueFromText of text already decoded into `s`.
-rt::Variant FromText(QString s, std::string_view utf8, const ColumnInfo& info) {
-  const int t = info.type;
-  if (info.inferred) {
-    if (MayBeIso(utf8)) {
-      if (auto d = ParseIso(s)) return rt::Variant(*d);
+// What a column's type makes of an integer, a double and a text: the rules of ValueFromInteger,
+// ValueFromDouble and ValueFromText, told apart once per column instead of once per cell.
+struct Reading {
+  enum Integer : uint8_t { kLong, kBoolean, kCurrency, kDouble, kSmallInt, kDigits };
+  enum Double : uint8_t { kAsIs, kTruth, kMoney, kWhole };
+  enum Text : uint8_t { kPlain, kInferred, kFlag, kDate };
+
+  static Integer IntegerOf(const ColumnInfo& info) {
+    const int t = info.type;
+    if (info.inferred) return kLong;
+    if (t == adBoolean) return kBoolean;
+    if (t == adCurrency) return kCurrency;
+    if (t == adDouble || t == adSingle || t == adNumeric || t == adDecimal) return kDouble;
+    if (t == adSmallInt || t == adUnsignedTinyInt) return kSmallInt;
+    if (IsTextType(t)) return kDigits;
+    return kLong;
+  }
+  static Double DoubleOf(const ColumnInfo& info) {
+    const int t = info.type;
+    if (info.inferred) return kAsIs;
+    if (t == adBoolean) return kTruth;
+    if (t == adCurrency) return kMoney;
+    if (t == adInteger || t == adSmallInt || t == adBigInt) return kWhole;
+    return kAsIs;
+  }
+  static Text TextOf(const ColumnInfo& info) {
+    if (info.inferred) return kInferred;
+    if (info.type == adBoolean) return kFlag;
+    if (IsDateType(info.type)) return kDate;
+    return kPlain;
+  }
+
+  static rt::Variant FromIntegerAs(int64_t v, uint8_t as) {
+    switch (as) {
+      case kBoolean:
+        return rt::Variant(v != 0);
+      case kCurrency:
+        return rt::Variant(rt::Currency::FromRaw(v * rt::Currency::kScale));
+      case kDouble:
+        return rt::Variant(double(v));
+      case kSmallInt:
+        if (v >= -32768 && v <= 32767) return rt::Variant::Integer(int16_t(v));
+        return FromInteger(v);
+      case kDigits:
+        return rt::Variant(QString::number(v));
+      default:
+        return FromInteger(v);
+    }
+  }
+  static rt::Variant FromDoubleAs(double d, uint8_t as) {
+    switch (as) {
+      case kTruth:
+        return rt::Variant(d != 0);
+      case kMoney:
+        if (std::isfinite(d) && std::fabs(d) < 9.2e14)
+          return rt::Variant(rt::Currency::FromRaw(std::llround(d * rt::Currency::kScale)));
+        return rt::Variant(d);
+      case kWhole:
+        if (d == std::floor(d) && std::fabs(d) < 2147483648.0) return rt::Variant(int32_t(d));
+        return rt::Variant(d);
+      default:
+        return rt::Variant(d);
+    }
+  }
+  // Text already decoded into `s`.
+  static rt::Variant FromTextAs(QString s, std::string_view utf8, uint8_t as) {
+    switch (as) {
+      case kInferred:
+        if (MayBeIso(utf8)) {
+          if (auto d = ParseIso(s)) return rt::Variant(*d);
+        }
+        break;
+      case kFlag: {
+        const QString l = s.trimmed().toLower();
+        if (l == QLatin1String("true")) return rt::Variant(true);
+        if (l == QLatin1String("false")) return rt::Variant(false);
+        bool ok = false;
+        const double d = l.toDouble(&ok);
+        if (ok) return rt::Variant(d != 0);
+        break;
+      }
+      case kDate:
+        if (auto d = ParseStoredDate(s)) return rt::Variant(*d);
+        break;
+      default:
+        break;
     }
     return rt::Variant(std::move(s));
   }
-  if (t == adBoolean) {
-    const QString l = s.trimmed().toLower();
-    if (l == QLatin1String("true")) return rt::Variant(true);
-    if (l == QLatin1String("false")) return rt::Variant(false);
-    bool ok = false;
-    const double d = l.toDouble(&ok);
-    if (ok) return rt::Variant(d != 0);
-  }
-  if (IsDateType(t)) {
-    if (auto d = ParseStoredDate(s)) return rt::Variant(*d);
-  }
-  return rt::Variant(std::move(s));
-}
+};
 
 }  // namespace
 
+rt::Variant ValueFromInteger(int64_t v, const ColumnInfo& info) {
+  return Reading::FromIntegerAs(v, Reading::IntegerOf(info));
+}
+
+rt::Variant ValueFromDouble(double d, const ColumnInfo& info) {
+  return Reading::FromDoubleAs(d, Reading::DoubleOf(info));
+}
+
 rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
-  return FromText(QString::fromUtf8(QByteArrayView(utf8.data(), qsizetype(utf8.size()))), utf8,
-                  info);
+  return Reading::FromTextAs(QString::fromUtf8(QByteArrayView(utf8.data(), qsizetype(utf8.size()))),
+                             utf8, Reading::TextOf(info));
 }
 
 rt::Variant ValueFromBlob(std::string_view bytes) {
@@ -155,60 +208,96 @@ rt::Variant ValueFromBlob(std::string_view bytes) {
 // ---- The store ------------------------------------------------------------------------------
 
 void Snapshot::AddColumn(ColumnInfo info) {
+  Column& c = cells_.emplace_back();
+  c.integerAs = Reading::IntegerOf(info);
+  c.doubleAs = Reading::DoubleOf(info);
+  c.textAs = Reading::TextOf(info);
+  c.plainInteger = c.integerAs == Reading::kLong;
+  c.plainDouble = c.doubleAs == Reading::kAsIs;
+  c.plainText = c.textAs == Reading::kPlain;
   columns_.push_back(std::move(info));
-  cells_.emplace_back();
+  columnCount_ = columns_.size();
 }
 
 void Snapshot::Reserve(size_t rows) {
-  for (Column& c : cells_) c.cells.reserve(rows);
+  for (Column& c : cells_) {
+    if (c.wide)
+      c.cells.reserve(rows);
+    else
+      c.narrow.reserve(rows);
+  }
   if (keyed_) {
     rowids_.reserve(rows);
     versions_.reserve(rows);
   }
 }
 
-// A stored text's cell: its block (above bit 40) and its offset in the block.
-constexpr int kBlockShift = 40;
-constexpr uint64_t kOffsetMask = (uint64_t(1) << kBlockShift) - 1;
-constexpr size_t kFirstBlock = 256;
+void Snapshot::Column::Mix() {
+  if (mixed) return;
+  kinds.assign(Count(), uniform);
+  mixed = true;
+}
+
+void Snapshot::Column::TakeKind(Kind kind) {
+  if (Count() == 0)
+    uniform = kind;
+  else
+    Mix();
+}
+
+void Snapshot::Column::PushWide(uint64_t cell) {
+  Widen();
+  cells.push_back(cell);
+}
+
+void Snapshot::Column::Widen() {
+  if (wide) return;
+  cells.resize(narrow.size());
+  for (size_t r = 0; r < narrow.size(); ++r) cells[r] = Wide(KindAt(r), narrow[r]);
+  narrow = {};
+  wide = true;
+}
+
+// Copies one word of bytes; the word.
+template <typename Word>
+uint64_t CopyWord(const char* from, char* to) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  std::memcpy(to, &word, sizeof word);
+  return word;
+}
 
 uint64_t Snapshot::Store(std::string_view bytes, bool& ascii) {
   const auto size = static_cast<uint32_t>(bytes.size());
   const size_t need = sizeof size + bytes.size();
   if (blocks_.empty() || blockSize_ - blockUsed_ < need) {
-    // Each block twice the last, or as large as the text when that is larger.
-    blockSize_ = std::max(blocks_.empty() ? kFirstBlock : blockSize_ * 2, need);
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize_));
+    // The next block, or the first after it large enough for the text.
+    size_t block = blocks_.size();
+    while ((kFirstBlock << block) < need) ++block;
+    blockSize_ = kFirstBlock << block;
+    blocks_.resize(block + 1);
+    blocks_[block] = std::make_unique_for_overwrite<char[]>(blockSize_);
     blockUsed_ = 0;
   }
   char* at = blocks_.back().get() + blockUsed_;
   std::memcpy(at, &size, sizeof size);
-  // Copied a word at a time, each word's high bits gathered on the way.
+  // Copied a word at a time (the last word, or half-word, overlapping the one before), each
+  // word's high bits gathered on the way.
   char* to = at + sizeof size;
   const char* from = bytes.data();
   uint64_t bits = 0;
-  size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, from + i, 8);
-    std::memcpy(to + i, &word, 8);
-    bits |= word;
-  }
-  for (; i < size; ++i) {
-    to[i] = from[i];
-    bits |= static_cast<unsigned char>(from[i]);
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 < size; i += 8) bits |= CopyWord<uint64_t>(from + i, to + i);
+    bits |= CopyWord<uint64_t>(from + size - 8, to + size - 8);
+  } else if (size >= 4) {
+    bits = CopyWord<uint32_t>(from, to) | CopyWord<uint32_t>(from + size - 4, to + size - 4);
+  } else {
+    for (size_t i = 0; i < size; ++i) bits |= CopyWord<uint8_t>(from + i, to + i);
   }
   ascii = (bits & 0x8080808080808080ULL) == 0;
-  const uint64_t cell = (uint64_t(blocks_.size() - 1) << kBlockShift) | blockUsed_;
+  const uint64_t place = BlockStart(blocks_.size() - 1) + blockUsed_;
   blockUsed_ += need;
-  return cell;
-}
-
-std::string_view Snapshot::Stored(uint64_t cell) const {
-  const char* at = blocks_[cell >> kBlockShift].get() + (cell & kOffsetMask);
-  uint32_t size = 0;
-  std::memcpy(&size, at, sizeof size);
-  return std::string_view(at + sizeof size, size);
+  return place;
 }
 
 void Snapshot::AppendValue(const rt::Variant& value) {
@@ -217,20 +306,20 @@ void Snapshot::AppendValue(const rt::Variant& value) {
   Append(kValue, values_.size() - 1);
 }
 
-rt::Variant Snapshot::Value(size_t row, size_t column) const {
-  const Column& c = cells_[column];
-  const uint64_t cell = c.cells[row];
-  switch (c.KindAt(row)) {
+rt::Variant Snapshot::Converted(Kind kind, uint64_t cell, const Column& c) const {
+  switch (kind) {
     case kInteger:
-      return ValueFromInteger(static_cast<int64_t>(cell), columns_[column]);
+      return Reading::FromIntegerAs(static_cast<int64_t>(cell), c.integerAs);
     case kDouble:
-      return ValueFromDouble(std::bit_cast<double>(cell), columns_[column]);
+      return Reading::FromDoubleAs(std::bit_cast<double>(cell), c.doubleAs);
     case kAscii: {
       const std::string_view s = Stored(cell);
-      return FromText(QString::fromLatin1(s.data(), qsizetype(s.size())), s, columns_[column]);
+      return Reading::FromTextAs(QString::fromLatin1(s.data(), qsizetype(s.size())), s, c.textAs);
     }
-    case kText:
-      return ValueFromText(Stored(cell), columns_[column]);
+    case kText: {
+      const std::string_view s = Stored(cell);
+      return Reading::FromTextAs(QString::fromUtf8(s.data(), qsizetype(s.size())), s, c.textAs);
+    }
     case kBlob:
       return ValueFromBlob(Stored(cell));
     case kValue:
@@ -248,17 +337,19 @@ std::vector<rt::Variant> Snapshot::Row(size_t row) const {
 }
 
 long Snapshot::InferredLength(const Column& c, size_t row) const {
-  switch (c.KindAt(row)) {
+  const Kind kind = c.KindAt(row);
+  const uint64_t cell = c.CellAt(row, kind);
+  switch (kind) {
     case kAscii:
     case kText: {
-      const std::string_view s = Stored(c.cells[row]);
+      const std::string_view s = Stored(cell);
       if (MayBeIso(s) && ParseIso(QString::fromUtf8(s.data(), qsizetype(s.size())))) return 0;
       return Utf16Length(s);
     }
     case kBlob:
-      return long(Stored(c.cells[row]).size());
+      return long(Stored(cell).size());
     case kValue:
-      if (const QString* str = values_[c.cells[row]].As<QString>()) return long(str->size());
+      if (const QString* str = values_[cell].As<QString>()) return long(str->size());
       return 0;
     default:
       return 0;
@@ -318,14 +409,17 @@ void Snapshot::ReplaceRow(size_t row, const std::vector<rt::Variant>& values) {
     }
     values_.push_back(values[c]);
     cells_[c].SetKind(row, kValue);
-    cells_[c].cells[row] = values_.size() - 1;
+    cells_[c].Set(row, kValue, values_.size() - 1);
   }
 }
 
 void Snapshot::EraseRow(size_t row) {
   for (Column& c : cells_) {
     if (c.mixed) c.kinds.erase(c.kinds.begin() + std::ptrdiff_t(row));
-    c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
+    if (c.wide)
+      c.cells.erase(c.cells.begin() + std::ptrdiff_t(row));
+    else
+      c.narrow.erase(c.narrow.begin() + std::ptrdiff_t(row));
   }
   if (keyed_) {
     rowids_.erase(rowids_.begin() + std::ptrdiff_t(row));

@@ -1,12 +1,13 @@
 #pragma once
 // The rows of a statement, fully read: what a Recordset serves. One column-major store per
-// snapshot: every column keeps one 8-byte payload per row and one kind byte per row (a single
-// kind for the whole column while all its cells have the same one), and every text or blob is
-// kept as its bytes (UTF-8 for text) in an arena of blocks shared by all columns, filled in
-// place and never moved as it grows. A cell becomes
-// an rt::Variant only when it is read, converted by its column's ADO type as the provider
-// converts SQLite's values: an integer read from a BIT column is a Boolean, a text read from a
-// DATETIME column a Date, and so on (ValueFromCell).
+// snapshot: every column keeps one payload per row, in 4 bytes while all of the column's cells
+// fit them and in 8 from the first that does not, and one kind byte per row (a single kind for
+// the whole column while all its cells have the same one); every text or blob is kept as its
+// bytes (UTF-8 for text) in an arena of blocks shared by all columns, filled in place and never
+// moved as it grows. A cell becomes an rt::Variant only when it is read, converted by its
+// column's ADO type as the provider converts SQLite's values: an integer read from a BIT column
+// is a Boolean, a text read from a DATETIME column a Date, and so on (ValueFromInteger...); how
+// a column's type converts each storage class is decided once, when the column is declared.
 //
 // Producing a snapshot, from any backend:
 //
@@ -30,7 +31,10 @@
 
 #include <QString>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,7 +95,7 @@ class Snapshot {
   // ---- Reading --------------------------------------------------------------------------------
 
   const std::vector<ColumnInfo>& Columns() const { return columns_; }
-  size_t ColumnCount() const { return columns_.size(); }
+  size_t ColumnCount() const { return columnCount_; }
   size_t RowCount() const { return rows_; }
   bool Keyed() const { return keyed_; }
   int64_t Rowid(size_t row) const { return rowids_[row]; }
@@ -99,7 +103,24 @@ class Snapshot {
   // The single base table of every column that has one; empty when there is none or several.
   const QString& BaseTable() const { return baseTable_; }
 
-  rt::Variant Value(size_t row, size_t column) const;
+  // A cell as its column's type reads it. Integers, doubles and ASCII texts that the type takes
+  // as they are, and nulls, are read here; every other cell by Converted.
+  rt::Variant Value(size_t row, size_t column) const {
+    const Column& c = cells_[column];
+    const Kind kind = c.KindAt(row);
+    if (kind == kAscii && c.plainText) {
+      const std::string_view s = Stored(c.CellAt(row, kAscii));
+      return rt::Variant(QString::fromLatin1(s.data(), qsizetype(s.size())));
+    }
+    if (kind == kInteger && c.plainInteger) {
+      const auto v = static_cast<int64_t>(c.CellAt(row, kInteger));
+      if (v == int32_t(v)) return rt::Variant(int32_t(v));
+    }
+    if (kind == kDouble && c.plainDouble)
+      return rt::Variant(std::bit_cast<double>(c.CellAt(row, kDouble)));
+    if (kind == kNull) return rt::Variant::Null();
+    return Converted(kind, c.CellAt(row, kind), c);
+  }
   std::vector<rt::Variant> Row(size_t row) const;
 
   // ---- Rows changed by the recordset's edits ---------------------------------------------------
@@ -112,41 +133,113 @@ class Snapshot {
  private:
   // kText is UTF-8 text, kAscii the same when every byte is ASCII (read without decoding).
   enum Kind : uint8_t { kNull, kInteger, kDouble, kText, kAscii, kBlob, kValue };
+  // A cell in 4 bytes, when it fits: an integer of 32 bits, a double that a float holds exactly,
+  // a text's place or a value's index below 2^32, a null. `narrow` gets that form.
+  static bool Narrow(Kind kind, uint64_t cell, uint32_t& narrow) {
+    if (kind == kInteger) {
+      const auto v = static_cast<int64_t>(cell);
+      narrow = static_cast<uint32_t>(v);
+      return v == int32_t(v);
+    }
+    if (kind == kDouble) {
+      const auto d = std::bit_cast<double>(cell);
+      if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return false;  // NaN too
+      const auto f = static_cast<float>(d);
+      narrow = std::bit_cast<uint32_t>(f);
+      return double(f) == d;
+    }
+    narrow = static_cast<uint32_t>(cell);
+    return cell <= std::numeric_limits<uint32_t>::max();
+  }
+  // The 8-byte cell of a 4-byte one.
+  static uint64_t Wide(Kind kind, uint32_t narrow) {
+    if (kind == kInteger) return static_cast<uint64_t>(int64_t(int32_t(narrow)));
+    if (kind == kDouble) return std::bit_cast<uint64_t>(double(std::bit_cast<float>(narrow)));
+    return narrow;
+  }
   struct Column {
     Kind uniform = kNull;  // the kind of every cell while `kinds` is not kept
     bool mixed = false;    // cells of several kinds: `kinds` holds one per row
+    bool wide = false;     // a cell did not fit 4 bytes: `cells` holds them all, else `narrow`
+    // What the column's type makes of an integer, a double and a text (ValueFromInteger,
+    // ValueFromDouble, ValueFromText), decided once when the column is declared; the plain ones
+    // take the value as it is (a Long, a Double, a String).
+    uint8_t integerAs = 0, doubleAs = 0, textAs = 0;
+    bool plainInteger = false, plainDouble = false, plainText = false;
     std::vector<uint8_t> kinds;
-    std::vector<uint64_t> cells;  // integer, double bits, text place (Store), index in values_
+    // Integer, double bits, text place (Store), index in values_: in 4 bytes while every cell of
+    // the column fits them (Narrow), in 8 once one does not.
+    std::vector<uint32_t> narrow;
+    std::vector<uint64_t> cells;
+    size_t Count() const { return wide ? cells.size() : narrow.size(); }
     Kind KindAt(size_t row) const { return mixed ? Kind(kinds[row]) : uniform; }
+    uint64_t CellAt(size_t row, Kind kind) const {
+      return wide ? cells[row] : Wide(kind, narrow[row]);
+    }
+    void Push(Kind kind, uint64_t cell) {
+      uint32_t n = 0;
+      if (!wide && Narrow(kind, cell, n)) [[likely]]
+        narrow.push_back(n);
+      else
+        PushWide(cell);
+    }
+    // Widens the column when it is not yet wide.
+    void PushWide(uint64_t cell);
+    // Replaces a cell whose kind is already set.
+    void Set(size_t row, Kind kind, uint64_t cell) {
+      uint32_t n = 0;
+      if (!wide && Narrow(kind, cell, n)) {
+        narrow[row] = n;
+        return;
+      }
+      Widen();
+      cells[row] = cell;
+    }
+    // Every cell in 8 bytes from now on.
+    void Widen();
     void SetKind(size_t row, Kind kind) {
       if (!mixed && kind == uniform) return;
       Mix();
       kinds[row] = kind;
     }
-    void Mix() {
-      if (mixed) return;
-      kinds.assign(cells.size(), uniform);
-      mixed = true;
-    }
+    // One kind per cell from now on.
+    void Mix();
+    // A kind other than the column's: the kind of its first cell, or Mix.
+    void TakeKind(Kind kind);
   };
   void Append(Kind kind, uint64_t cell) {
     Column& c = cells_[next_];
-    if (!c.mixed && kind != c.uniform) {
-      if (c.cells.empty())
-        c.uniform = kind;
-      else
-        c.Mix();
-    }
+    if (!c.mixed && kind != c.uniform) [[unlikely]]
+      c.TakeKind(kind);
     if (c.mixed) c.kinds.push_back(kind);
-    c.cells.push_back(cell);
-    if (++next_ == cells_.size()) {
+    c.Push(kind, cell);
+    if (++next_ == columnCount_) {
       next_ = 0;
       ++rows_;
     }
   }
-  // Copies bytes into the arena, telling whether they are all ASCII; the cell that finds them.
+  // Copies bytes into the arena, telling whether they are all ASCII; their place (Stored).
   uint64_t Store(std::string_view bytes, bool& ascii);
-  std::string_view Stored(uint64_t cell) const;
+  // Block k of the arena holds kFirstBlock << k bytes and starts at place
+  // kFirstBlock * (2^k - 1): the places of all blocks are one run of numbers, and a place tells
+  // its block.
+  static constexpr int kFirstBlockShift = 8;
+  static constexpr size_t kFirstBlock = size_t(1) << kFirstBlockShift;
+  static size_t BlockOf(uint64_t place) {
+    return size_t(std::bit_width((place >> kFirstBlockShift) + 1) - 1);
+  }
+  static uint64_t BlockStart(size_t block) {
+    return ((uint64_t(1) << block) - 1) << kFirstBlockShift;
+  }
+  std::string_view Stored(uint64_t place) const {
+    const size_t block = BlockOf(place);
+    const char* at = blocks_[block].get() + (place - BlockStart(block));
+    uint32_t size = 0;
+    std::memcpy(&size, at, sizeof size);
+    return std::string_view(at + sizeof size, size);
+  }
+  // The value of a cell that Value does not read itself.
+  rt::Variant Converted(Kind kind, uint64_t cell, const Column& c) const;
   // What a cell reads as when its column has no declared type, for Finish.
   long InferredLength(const Column& c, size_t row) const;
 
@@ -154,8 +247,10 @@ class Snapshot {
   std::vector<Column> cells_;  // one per column
   size_t rows_ = 0;
   size_t next_ = 0;  // the column of the next appended cell
-  // Texts and blobs, each as a 4-byte length and its bytes, in blocks each twice the last: a
-  // full block is left as it is and the next one started, so no text is ever copied again.
+  size_t columnCount_ = 0;
+  // Texts and blobs, each as a 4-byte length and its bytes, in blocks each twice the last (or
+  // the first one large enough for a long text; the blocks skipped stay empty): a full block is
+  // left as it is and the next one started, so no text is ever copied again.
   std::vector<std::unique_ptr<char[]>> blocks_;
   size_t blockUsed_ = 0;
   size_t blockSize_ = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,69 @@ TEST(Snapshot, ManyRowsOfChangingKindsReadBackAsWritten) {
   EXPECT_EQ(s.Value(kRows - 2, 0), rt::Variant(int32_t(-1)));
   EXPECT_EQ(s.Value(kRows - 2, 1), rt::Variant::Null());
   EXPECT_EQ(s.Rowid(kRows - 2), 99);
+}
+
+// A column keeps its cells in 4 bytes while every one fits them; the first that does not (an
+// integer beyond 32 bits, a double no float holds exactly) widens the column, and every cell
+// before it, of whatever kind, still reads as written, also after a row is erased.
+TEST(Snapshot, AColumnWidensAtTheFirstCellThatDoesNotFitFourBytes) {
+  struct Cell {
+    enum { kInteger, kDouble, kNull, kText } kind;
+    int64_t integer = 0;
+    double real = 0;
+    const char* text = "";
+    rt::Variant expected;
+  };
+  auto integer = [](int64_t v, rt::Variant expected) {
+    return Cell{Cell::kInteger, v, 0, "", std::move(expected)};
+  };
+  auto real = [](double v, rt::Variant expected) {
+    return Cell{Cell::kDouble, 0, v, "", std::move(expected)};
+  };
+  const Cell null{Cell::kNull, 0, 0, "", rt::Variant::Null()};
+  const double inf = std::numeric_limits<double>::infinity();
+  const int64_t big = int64_t(1) << 40;
+  const struct {
+    const char* type;
+    std::vector<Cell> cells;
+  } cases[] = {
+      {"INTEGER",
+       {integer(-7, int32_t(-7)), integer(2147483647, int32_t(2147483647)),
+        integer(-2147483648LL, int32_t(-2147483647 - 1)), integer(-big, double(-big)),
+        integer(3, int32_t(3))}},
+      {"FLOAT", {real(0.25, 0.25), real(-1.5, -1.5), real(0.1, 0.1), real(2.0, 2.0)}},
+      {"FLOAT", {real(1.0, 1.0), real(inf, inf), real(1e300, 1e300), real(-3.0, -3.0)}},
+      {"MONEY",
+       {integer(3, rt::Currency::FromRaw(30000)), real(2.5, rt::Currency::FromRaw(25000)),
+        real(0.1, rt::Currency::FromRaw(1000))}},
+      {"NVARCHAR(20)",
+       {null, Cell{Cell::kText, 0, 0, "ñu", QStringLiteral("ñu")},
+        integer(-5, QStringLiteral("-5")), integer(big, QString::number(big))}},
+      {"",
+       {integer(-7, int32_t(-7)), real(0.5, 0.5), null, Cell{Cell::kText, 0, 0, "x", "x"},
+        integer(big, double(big)), real(0.5, 0.5)}},
+  };
+  for (const auto& c : cases) {
+    ado::Snapshot s;
+    s.AddColumn(Column(c.type));
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      const Cell& cell = c.cells[i];
+      if (cell.kind == Cell::kInteger)
+        s.AppendInteger(cell.integer);
+      else if (cell.kind == Cell::kDouble)
+        s.AppendDouble(cell.real);
+      else if (cell.kind == Cell::kText)
+        s.AppendText(cell.text);
+      else
+        s.AppendNull();
+      for (size_t r = 0; r <= i; ++r)
+        ASSERT_EQ(s.Value(r, 0), c.cells[r].expected) << c.type << " row " << r << " of " << i;
+    }
+    s.Finish();
+    s.EraseRow(0);
+    for (size_t r = 1; r < c.cells.size(); ++r)
+      EXPECT_EQ(s.Value(r - 1, 0), c.cells[r].expected) << c.type << " row " << r;
+  }
 }
 
 }  // namespace
