@@ -273,35 +273,43 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   // + operator on texts, balances moved once per statement (they moved once per row), the key
   // guard run once per statement (it ran once per row) reading its index of workstations,
   // balances that may be below zero (a check refused them), the indexes of the next number
-  // as the program reads it and of the movements of a balance, and balance triggers that
-  // derived the article's column from the position's (this build derives the position's).
-  const Result r = Query(
-      cnn,
-      "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
-      "'text'::regtype AND oprright = 'text'::regtype), EXISTS (SELECT 1 FROM pg_trigger WHERE "
-      "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1) OR "
-      "to_regclass('ix_v_mv_stock_quarnel_puesto') IS NULL, EXISTS (SELECT 1 FROM "
-      "pg_constraint WHERE conname = 'ck_ac_saldoslayout_no_negativo' AND conrelid = "
-      "to_regclass('ac_saldoslayout')), EXISTS (SELECT 1 FROM pg_trigger WHERE tgname IN "
-      "('tr_v_mv_stock_quarnel_alta', 'tr_v_mv_stock_quarnel_baja') AND (tgtype & 1) = 1), "
-      "to_regclass('ix_v_mv_stock_quarnel_numero_convert') IS NULL OR "
-      "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL, EXISTS (SELECT 1 FROM pg_proc WHERE "
-      "proname = 'mover_saldo' AND prosrc NOT LIKE '%b.SaldoArticulo * (SELECT f.Factor%') "
-      "WHERE to_regclass('version_esquema') IS NOT NULL",
-      {}, error);
-  if (!r) return false;
-  if (PQntuples(r.get()) == 0) return true;
+  // as the program reads it and of the movements of a balance, and a schema version below this
+  // build's (its balance triggers derived the article's column from the position's). A database
+  // without VERSION_ESQUEMA holds no schema of ours.
+  const QByteArray version = QByteArray::number(kSchemaVersion);
+  const char* const parametros[] = {version.constData()};
+  const Result r(
+      PQexecParams(
+          cnn,
+          "SELECT NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
+          "'text'::regtype AND oprright = 'text'::regtype), EXISTS (SELECT 1 FROM pg_trigger WHERE "
+          "tgname = 'tr_v_mv_stock_quarnel_numero' AND (tgtype & 1) = 1) OR "
+          "to_regclass('ix_v_mv_stock_quarnel_puesto') IS NULL, EXISTS (SELECT 1 FROM "
+          "pg_constraint WHERE conname = 'ck_ac_saldoslayout_no_negativo' AND conrelid = "
+          "to_regclass('ac_saldoslayout')), EXISTS (SELECT 1 FROM pg_trigger WHERE tgname IN "
+          "('tr_v_mv_stock_quarnel_alta', 'tr_v_mv_stock_quarnel_baja') AND (tgtype & 1) = 1), "
+          "to_regclass('ix_v_mv_stock_quarnel_numero_convert') IS NULL OR "
+          "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL, COALESCE(MAX(version), 0) < "
+          "$1::INTEGER FROM version_esquema",
+          1, nullptr, parametros, nullptr, nullptr, 0),
+      &PQclear);
+  if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+    const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    if (state && QByteArray(state) == "42P01") return true;  // no VERSION_ESQUEMA
+    SetError(error, ServerMessage(r ? PQresultErrorMessage(r.get()) : PQerrorMessage(cnn)));
+    return false;
+  }
   const bool sinOperador = *PQgetvalue(r.get(), 0, 0) == 't';
   const bool guardaVieja = *PQgetvalue(r.get(), 0, 1) == 't';
   const bool sinNegativos = *PQgetvalue(r.get(), 0, 2) == 't';
   const bool saldosPorFila = *PQgetvalue(r.get(), 0, 3) == 't';
   const bool sinIndices = *PQgetvalue(r.get(), 0, 4) == 't';
-  const bool derivaArticulo = *PQgetvalue(r.get(), 0, 5) == 't';
+  const bool versionVieja = *PQgetvalue(r.get(), 0, 5) == 't';
   if (!sinOperador && !guardaVieja && !sinNegativos && !saldosPorFila && !sinIndices &&
-      !derivaArticulo)
+      !versionVieja)
     return true;
   const QByteArray triggers = LedgerTriggersSql();
-  const bool triggersNuevos = saldosPorFila || derivaArticulo;
+  const bool triggersNuevos = saldosPorFila || versionVieja;
   if (triggersNuevos && triggers.isEmpty()) {
     SetError(error, QStringLiteral("The balance triggers are missing from the ledger schema."));
     return false;
@@ -320,10 +328,8 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
             "ALTER TABLE ac_saldoslayout DROP CONSTRAINT IF EXISTS CK_ac_saldoslayout_no_negativo",
             error)) &&
       (!sinIndices || Exec(cnn, kIndicesNuevos, error)) &&
-      (!triggersNuevos ||
-       Exec(cnn,
-            "UPDATE VERSION_ESQUEMA SET version = " + QByteArray::number(kSchemaVersion) +
-                " WHERE version < " + QByteArray::number(kSchemaVersion),
+      (!versionVieja ||
+       Exec(cnn, "UPDATE VERSION_ESQUEMA SET version = " + version + " WHERE version < " + version,
             error)) &&
       Exec(cnn, "COMMIT", error);
   if (!ok) Exec(cnn, "ROLLBACK", nullptr);
