@@ -154,8 +154,7 @@ std::function<QStringList(const ClaveDocumento&)> Documento::FilasPropuesta(
         Texto(deposito) + QStringLiteral(" AND IdPosicion=") + Texto(origen) +
         QStringLiteral(" AND IdArticulo=") + Texto(articulo) + CondicionLote(l) +
         QStringLiteral(" AND idunidadposicion=") + Texto(unidad));
-    const rt::Variant v = rs->EOF_() ? rt::Variant() : rs->Fields(0).Value();
-    const long long hay = v.IsNull() ? 0 : std::llround(v.ToDouble() * 10000.0);
+    const long long hay = rs->EOF_() ? 0 : DiezMilesimos(rs->Fields(0).Value());
     if (hay < total) throw RechazoTransaccion{TextoStockCambiado()};
 
     const FilasMovimiento filas(k, deposito, gUsuarioSesion, razon);
@@ -202,9 +201,6 @@ bool Documento::Borrar(long& borradas) {
       rt::Variant deposito, posicion, articulo, lote;
       long long antes = 0, previo = 0;  // ten-thousandths
     };
-    auto diezMil = [](const rt::Variant& v) {
-      return v.IsNull() ? 0LL : std::llround(v.ToDouble() * 10000.0);
-    };
     std::vector<Saldo> saldos;
     // Driven from the document's own rows (its key's index): each balance found by its key,
     // and kept when one of those rows raised it, the lot matched as before.
@@ -226,9 +222,10 @@ bool Documento::Borrar(long& borradas) {
             "m.IDARTICULO=b.IdArticulo "
             "AND (m.NROLOTE=b.NroLote OR (ISNULL(m.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')))"));
     for (; !rs->EOF_(); rs->MoveNext()) {
-      const long long antes = diezMil(rs->Fields(4).Value());
+      const long long antes = DiezMilesimos(rs->Fields(4).Value());
       saldos.push_back({rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value(),
-                        rs->Fields(3).Value(), antes, antes - diezMil(rs->Fields(5).Value())});
+                        rs->Fields(3).Value(), antes,
+                        antes - DiezMilesimos(rs->Fields(5).Value())});
     }
     cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
                     QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
@@ -240,7 +237,7 @@ bool Documento::Borrar(long& borradas) {
           Texto(s.deposito) + QStringLiteral(" AND IdPosicion=") + Texto(s.posicion) +
           QStringLiteral(" AND IdArticulo=") + Texto(s.articulo) +
           CondicionLote(s.lote.ToString()));
-      const long long despues = diezMil(r->Fields(0).Value());
+      const long long despues = DiezMilesimos(r->Fields(0).Value());
       // A balance that was already below zero is not this delete's doing, nor is one that
       // comes back to the debt it held before the document.
       if (despues < 0 && s.antes >= 0 && despues < s.previo)

@@ -3,6 +3,8 @@
 
 #include "transfer/grabacion.h"
 
+#include <cmath>
+
 #include "data/db_dll.h"
 #include "platform/runtime/strings.h"
 
@@ -48,6 +50,10 @@ QString CondicionPrefijo(const QString& columna, const QString& codigo) {
          QStringLiteral(" and ") + columna + QStringLiteral(" < ") + Texto(hasta) +
          QStringLiteral(" and ") + columna + QStringLiteral(" like ") +
          Texto(patron + QLatin1Char('%'));
+}
+
+long long DiezMilesimos(const rt::Variant& cantidad) {
+  return cantidad.IsNull() ? 0 : std::llround(cantidad.ToDouble() * 10000.0);
 }
 
 QString LiteralCantidad(long long diezMilesimos) {

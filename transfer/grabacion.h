@@ -32,4 +32,7 @@ QString CondicionPrefijo(const QString& columna, const QString& codigo);
 // A quantity of 4 decimals as a SQL number ("-7.5", "12").
 QString LiteralCantidad(long long diezMilesimos);
 
+// A quantity or balance read from the database, in ten-thousandths; Null is 0.
+long long DiezMilesimos(const rt::Variant& cantidad);
+
 }  // namespace transfer

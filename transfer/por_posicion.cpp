@@ -46,20 +46,14 @@ std::vector<SaldoPosicion> LeerSaldos(const QString& deposito, const QString& or
   QSet<QString> listados;  // the articles with stock under the origin, the destination's included
   if (!rs->BOF()) rs->MoveFirst();
   while (!rs->EOF_()) {
-    auto diezMil = [&](const char* campo) {
-      const rt::Variant saldo = rs->Fields(QLatin1String(campo)).Value();
-      return saldo.IsNull()
-                 ? 0LL
-                 : std::llround(
-                       gBaseDatos->SQLValue(saldo, QStringLiteral("@")).ToString().toDouble() *
-                       10000.0);
-    };
     const QString posicion =
         rt::Trim(f.CampoATexto(rs->Fields(QStringLiteral("IdPosicion")).Value()));
-    const long long cantidad = diezMil("SaldoArticulo");
+    const long long cantidad =
+        transfer::DiezMilesimos(rs->Fields(QStringLiteral("SaldoArticulo")).Value());
     const QString articulo =
         f.FormatearCodigo(f.CampoATexto(rs->Fields(QStringLiteral("IdArticulo")).Value()), 25);
-    if (diezMil("saldoPOSICION") > 0) listados.insert(rt::Trim(articulo).toUpper());
+    if (transfer::DiezMilesimos(rs->Fields(QStringLiteral("saldoPOSICION")).Value()) > 0)
+      listados.insert(rt::Trim(articulo).toUpper());
     if (cantidad != 0 && !rt::TextEquals(posicion, destino)) {
       SaldoPosicion s;
       s.articulo = articulo;
