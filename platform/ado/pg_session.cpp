@@ -589,13 +589,14 @@ bool StalePlan(const PGresult* r) {
          std::strstr(PQresultErrorMessage(r), "cached plan must not change result type");
 }
 
-// The savepoint and the release of each statement in a transaction, prepared once per session.
+// The savepoint and the release around the statements of a transaction, prepared once per
+// session.
 constexpr char kSavepoint[] = "SAVEPOINT ado_statement";
 constexpr char kSavepointName[] = "ado_savepoint";
 constexpr char kRelease[] = "RELEASE ado_statement";
 constexpr char kReleaseName[] = "ado_release";
-// Inside a transaction: statements sent between two syncs, and answers that may be waiting
-// before the sending stops to read them.
+// Inside a transaction: statements sent between two syncs (under one savepoint), and answers
+// that may be waiting before the sending stops to read them.
 constexpr int kStatementsPerSync = 100;
 constexpr size_t kCommandsInFlight = 4000;
 
@@ -604,6 +605,12 @@ constexpr size_t kCommandsInFlight = 4000;
 // The statements of a batch sent as prepared shapes in libpq's pipeline mode, and the reading
 // of their answers in order. Outside a transaction each statement is synced and read at once:
 // it commits on its own, and nothing after a failure runs.
+// Inside one, the statements between two syncs go under one savepoint, not one each: a
+// savepoint per statement costs the server a subtransaction per statement. When a statement of
+// the group fails, the group is rolled back to its savepoint and the statements before the
+// failing one are run again, this time each under its own savepoint up to the failing one, so
+// that the batch ends as if each statement had had its own: those before it done, its own
+// effects undone, nothing after it run.
 class PgSession::Pipeline {
  public:
   Pipeline(PgSession& session, const BatchPlan& plan, BatchResult& result)
@@ -656,9 +663,10 @@ class PgSession::Pipeline {
         values_[k] = number;
       }
     }
-    if (guarded_) {
+    if (guarded_ && !groupOpen_) {
       sent = sent && PQsendQueryPrepared(c, kSavepointName, 0, nullptr, nullptr, nullptr, 0);
       commands_.push_back({Command::Savepoint, i, {}});
+      groupOpen_ = true;
     }
     if (prepare) {
       std::vector<unsigned> oids;
@@ -668,13 +676,14 @@ class PgSession::Pipeline {
     }
     sent = sent && PQsendQueryPrepared(c, name.constData(), n, values_.data(), nullptr, nullptr, 0);
     commands_.push_back({Command::Statement, i, prepare ? nullptr : shape});
-    if (guarded_) {
-      sent = sent && PQsendQueryPrepared(c, kReleaseName, 0, nullptr, nullptr, nullptr, 0);
-      commands_.push_back({Command::Release, i, {}});
-    }
     if (!sent) return Lost(i);
-    if (!guarded_ || ++unsynced_ >= kStatementsPerSync) Sync();
-    if (guarded_) Read(commands_.size() > kCommandsInFlight ? kCommandsInFlight / 2 : SIZE_MAX);
+    if (!guarded_) {
+      Sync();
+      return;
+    }
+    const bool alone = alonePast_ != SIZE_MAX && i <= alonePast_;
+    if (alone || ++unsynced_ >= kStatementsPerSync) CloseGroup(i);
+    Read(commands_.size() > kCommandsInFlight ? kCommandsInFlight / 2 : SIZE_MAX);
   }
 
   // Ends the pipeline once every answer is read. Returns the statement to go on from when one
@@ -683,6 +692,7 @@ class PgSession::Pipeline {
   // otherwise, its statement rolled back to its savepoint.
   std::optional<size_t> Finish() {
     if (!active_) return std::nullopt;
+    if (groupOpen_ && !lost_) CloseGroup(commands_.empty() ? 0 : commands_.back().statement);
     if (unsynced_ > 0 && !lost_) Sync();
     Read(0);
     Leave();
@@ -690,6 +700,16 @@ class PgSession::Pipeline {
     failure_.reset();
     if (f && guarded_ && failedKind_ != Command::Setup && failedKind_ != Command::Savepoint)
       s_.RollBackStatement();
+    if (f && !lost_ && guarded_ && failedGroup_ < failedAt_ &&
+        (failedKind_ == Command::Statement || failedKind_ == Command::Prepare)) {
+      // The statements of the group before the failing one were undone with it: they run
+      // again, each under its own savepoint up to the failing one, and what they gave counts
+      // once.
+      result_.recordsAffected -= groupAffected_;
+      if (rowset_ && rowsetStatement_ >= failedGroup_) rowset_.reset();
+      alonePast_ = failedAt_;
+      return failedGroup_;
+    }
     if (f && (!retry_ || lost_)) throw *f;
     if (rowset_) {
       result_.rowset = s_.MakeSnapshot(rowset_.get(), plan_.Text(rowsetStatement_), false);
@@ -710,6 +730,16 @@ class PgSession::Pipeline {
     if (!PQpipelineSync(s_.conn_)) return Lost(commands_.empty() ? 0 : commands_.back().statement);
     commands_.push_back({Command::Sync, 0, {}});
     unsynced_ = 0;
+  }
+
+  // Releases the savepoint of the statements sent since the last sync (`last` the last of
+  // them) and syncs.
+  void CloseGroup(size_t last) {
+    groupOpen_ = false;
+    if (!PQsendQueryPrepared(s_.conn_, kReleaseName, 0, nullptr, nullptr, nullptr, 0))
+      return Lost(last);
+    commands_.push_back({Command::Release, last, {}});
+    Sync();
   }
 
   void Lost(size_t i) {
@@ -775,6 +805,7 @@ class PgSession::Pipeline {
       failure_ = s_.FailureOf(r.get());
       failedAt_ = c.statement;
       failedKind_ = c.kind;
+      failedGroup_ = readGroup_;
       lost_ = PQstatus(s_.conn_) == CONNECTION_BAD;
       if (c.kind == Command::Prepare) {
         Refuse(*c.shape, c.statement);
@@ -789,14 +820,19 @@ class PgSession::Pipeline {
       }
       return;
     }
-    if (c.kind == Command::Prepare) {
+    if (c.kind == Command::Savepoint) {
+      readGroup_ = c.statement;
+      groupAffected_ = 0;
+    } else if (c.kind == Command::Prepare) {
       if (const auto* e = Entry(*c.shape, c.statement)) s_.prepared_.emplace_back(c.shape, e->name);
     } else if (c.kind == Command::Statement) {
       if (st == PGRES_TUPLES_OK && !HasRowset()) {
         rowset_ = std::move(r);
         rowsetStatement_ = c.statement;
       } else if (IsWrite(PQcmdStatus(r.get()))) {
-        result_.recordsAffected += std::atol(PQcmdTuples(r.get()));
+        const long affected = std::atol(PQcmdTuples(r.get()));
+        result_.recordsAffected += affected;
+        groupAffected_ += affected;
       }
     }
   }
@@ -832,6 +868,7 @@ class PgSession::Pipeline {
       PQsetnonblocking(s_.conn_, 0);
     }
     active_ = false;
+    groupOpen_ = false;
     awaitingEnd_ = false;
     commands_.clear();
     unsynced_ = 0;
@@ -845,7 +882,15 @@ class PgSession::Pipeline {
   bool awaitingEnd_ = false;
   bool lost_ = false;
   bool retry_ = false;
+  bool groupOpen_ = false;  // a savepoint sent and not yet released
   int unsynced_ = 0;
+  // The statements up to this one run each under its own savepoint (SIZE_MAX: none).
+  size_t alonePast_ = SIZE_MAX;
+  // The first statement of the group whose answers are being read, what its statements read so
+  // far affected, and the group of the failure.
+  size_t readGroup_ = 0;
+  long groupAffected_ = 0;
+  size_t failedGroup_ = 0;
   std::deque<Command> commands_;
   std::optional<ProviderFailure> failure_;
   size_t failedAt_ = 0;

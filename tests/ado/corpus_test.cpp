@@ -798,6 +798,35 @@ TEST_F(Corpus, ALongBatchStopsAtItsFirstFailingStatement) {
   }
 }
 
+// Inside a transaction, statements the server refuses before running them (a read whose table
+// changed since it was prepared, a shape whose literal only its value types) are run again in
+// the middle of a long batch: every statement counts once, in the rows it affected, the rows it
+// wrote and the rows it read.
+TEST_F(Corpus, StatementsRunAgainInATransactionCountOnce) {
+  const char* read = "SELECT * FROM TA_MENU WHERE Clave = 'T1'";
+  EXPECT_EQ(Query(read), "T1|transferencias.exe|Transferencias");  // its plan made here
+  cnn_->Execute("BEGIN TRANSACTION");
+  cnn_->Execute("ALTER TABLE TA_MENU ADD Orden INT Null");
+  QString batch;
+  for (int i = 0; i < 150; ++i) {
+    if (i == 40)
+      batch += "UPDATE TA_MENU SET Nombre = 'M' WHERE 'x' IS NOT NULL AND Clave = 'T2'\r";
+    if (i == 120) batch += QString(read) + "\r";
+    batch +=
+        QStringLiteral("INSERT INTO TA_MENU (Clave,Proceso,Nombre) VALUES ('K%1','x.exe','N')\r")
+            .arg(i);
+  }
+  long affected = 0;
+  std::shared_ptr<Recordset> rs = cnn_->Execute(batch, &affected);
+  EXPECT_EQ(affected, 151);
+  ASSERT_TRUE(rs);
+  EXPECT_EQ(Rows(*rs), "T1|transferencias.exe|Transferencias|NULL");
+  cnn_->Execute("COMMIT TRANSACTION");
+  EXPECT_EQ(Query("SELECT COUNT(*), MIN(Clave), MAX(Clave) FROM TA_MENU WHERE Nombre = 'N'"),
+            "150|K0|K99");
+  EXPECT_EQ(Query("SELECT Nombre FROM TA_MENU WHERE Clave = 'T2'"), "M");
+}
+
 // Statements of one shape whose literals differ in kind (an integer, one beyond 32 bits, a
 // decimal, a string) each keep their value.
 TEST_F(Corpus, OneShapeTakesLiteralsOfEveryKind) {
