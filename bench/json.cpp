@@ -15,9 +15,9 @@
 // - The parser alone on a lenient document (comments, single quotes, unquoted keys) and on bad
 //   input.
 // The summary at the end puts the ratios (ours / nlohmann) against their goals. What bounds the
-// memory ratios is the representation the whole program shares: a value is a 32-byte Variant
-// where the library keeps 16 bytes (an array of numbers costs about twice as much), and a text is
-// UTF-16 where the library keeps UTF-8 (mostly ASCII prose costs about twice as much).
+// memory of long texts is the representation the whole program shares: a text is UTF-16 where
+// the library keeps UTF-8 (mostly ASCII prose costs about twice as much). A list of numbers is
+// kept in 16-byte cells, as the library keeps its values.
 
 #include "json/json.h"
 

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,29 +37,61 @@ class Collection : public Object {
   void Remove(const Variant& indexOrKey);
   Variant Item(const Variant& indexOrKey) const;
   int Count() const { return int(size_); }
-  // Room for `count` items in all, so that adding up to that many allocates nothing more;
-  // Squeeze gives back the room beyond the items held.
+  // Room for `count` items in all, so that adding up to that many allocates nothing more (when
+  // nothing is held yet, the room is made with the first item; a list of cells is made again
+  // at the first item that needs a Variant). Squeeze gives back the room beyond the items held.
   void Reserve(int count);
   void Squeeze();
 
-  // For Each over the items, in order.
-  const Variant* begin() const { return items_; }
-  const Variant* end() const { return items_ + size_; }
+  // For Each over the items, in order, each read as a Variant.
+  class Iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Variant;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Variant;
+    Iterator(const Collection* c, uint32_t i) : c_(c), i_(i) {}
+    Variant operator*() const { return c_->At(i_); }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const Iterator& o) const { return i_ == o.i_; }
+
+   private:
+    const Collection* c_;
+    uint32_t i_;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size_}; }
 
  private:
   class WithRoom;
-  explicit Collection(Variant* room) : items_(room), capacity_(1), roomy_(true) {}
+  struct Cell;
+  explicit Collection(bool roomy) : roomy_(roomy) {}
 
+  Variant At(size_t i) const;                        // 0-based, in range
   size_t Position(const Variant& indexOrKey) const;  // 0-based; raises as Item does
   // Moves the items to a block of `capacity` (at least Count) items: the room in the
-  // collection's own block when there is one and it fits, else the heap.
+  // collection's own block when there is one and they fit, else the heap.
   void Move(uint32_t capacity);
-  Variant* Room();
+  // Turns the items kept as cells into Variants, from which on every item is kept so.
+  void Widen();
+  void* Room();
+  Cell* Cells() const { return static_cast<Cell*>(items_); }
+  Variant* Variants() const { return static_cast<Variant*>(items_); }
 
-  // The items in one block: the heap's, or the collection's own room for one item.
-  Variant* items_ = nullptr;
+  // The items in one block (the heap's, or the collection's own room): 16-byte cells while
+  // every item fits one (numbers, Booleans, Empty and Null: a list of numbers costs half), else
+  // Variants.
+  void* items_ = nullptr;
   uint32_t size_ = 0, capacity_ = 0;
   bool roomy_ = false;  // a WithRoom
+  bool packed_ = true;  // the items are cells
+  // Room asked for before the first item, made with it (in cells or Variants, as that item
+  // needs).
+  uint32_t reserved_ = 0;
   // The keys, made with the first item added with a key, so that a plain list costs nothing
   // more than its items (a parsed document holds many small ones).
   struct Keyed {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/runtime/err.h"
@@ -409,6 +410,24 @@ int Decimal::Compare(const Decimal& o) const {
   DecimalAccess::Align(*this, o, &ma, &mb);
   int c = ma.Cmp(mb);
   return na ? -c : c;
+}
+
+void Decimal::Pack(unsigned char* out) const {
+  std::memcpy(out, &lo_, 4);
+  std::memcpy(out + 4, &mid_, 4);
+  std::memcpy(out + 8, &hi_, 4);
+  out[12] = scale_;
+  out[13] = negative_ ? 1 : 0;
+}
+
+Decimal Decimal::Unpack(const unsigned char* in) {
+  Decimal d;
+  std::memcpy(&d.lo_, in, 4);
+  std::memcpy(&d.mid_, in + 4, 4);
+  std::memcpy(&d.hi_, in + 8, 4);
+  d.scale_ = in[12];
+  d.negative_ = in[13] != 0;
+  return d;
 }
 
 }  // namespace rt

@@ -44,6 +44,11 @@ class Decimal {
   bool operator==(const Decimal& o) const { return Compare(o) == 0; }
   bool operator<(const Decimal& o) const { return Compare(o) < 0; }
 
+  // The value in 14 bytes and back, for containers that keep values compactly.
+  static constexpr size_t kPackedSize = 14;
+  void Pack(unsigned char* out) const;
+  static Decimal Unpack(const unsigned char* in);
+
  private:
   friend struct DecimalAccess;
   // Magnitude as three 32-bit words, low first.

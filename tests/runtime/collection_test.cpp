@@ -472,6 +472,80 @@ TEST(Collection, ItemsMoveInAndOutOfTheRoomMadeWithIt) {
   }
 }
 
+// A list keeps numbers, Booleans, Empty and Null compactly until an item that needs more comes
+// (a text, a date, an object): every item keeps its value and its type before and after, through
+// removals and squeezes, whatever the room it was made with and wherever that item comes.
+TEST(Collection, EveryItemKeepsItsValueAndTypeWhenTheListChangesForm) {
+  Decimal big;
+  ASSERT_TRUE(Decimal::Parse(QStringLiteral("-79228162514264337593543950335"), &big));
+  Decimal fine;
+  ASSERT_TRUE(Decimal::Parse(QStringLiteral("0.0000000000000000000000000001"), &fine));
+  const std::vector<Variant> compact = {
+      Variant(),
+      Variant::Null(),
+      Variant(true),
+      Variant(false),
+      Variant::Integer(-32768),
+      Variant(int32_t(-2147483647 - 1)),
+      Variant(-0.0),
+      Variant(1e308),
+      Variant(Currency::FromRaw(-922337203685477580)),
+      Variant(big),
+      Variant(fine),
+      Variant(Decimal::FromLong(0)),
+  };
+  auto held = Collection::New();
+  const std::vector<Variant> wide = {Variant(QStringLiteral("texto")), Variant(held),
+                                     Variant(QDate(2026, 12, 13)), Variant(ObjectPtr())};
+  for (int room : {0, 1, 5}) {
+    for (size_t w = 0; w <= wide.size(); ++w) {
+      for (size_t at : {size_t(0), size_t(1), compact.size()}) {
+        if (w == wide.size() && at > 0) continue;  // without a wide item: once
+        SCOPED_TRACE(testing::Message() << "room " << room << ", wide " << w << " at " << at);
+        std::vector<Variant> expected;
+        auto c = Collection::New(room);
+        auto check = [&] {
+          ASSERT_EQ(c->Count(), int(expected.size()));
+          size_t i = 0;
+          for (const Variant& v : *c) {
+            EXPECT_EQ(v, expected[i]) << i;
+            EXPECT_EQ(v.Type(), expected[i].Type()) << i;
+            EXPECT_EQ(c->Item(int32_t(i + 1)), expected[i]);
+            ++i;
+          }
+          EXPECT_EQ(i, expected.size());
+        };
+        for (size_t k = 0; k <= compact.size(); ++k) {
+          if (k == at && w < wide.size()) {
+            expected.push_back(wide[w]);
+            c->Add(wide[w]);
+            check();
+          }
+          if (k == compact.size()) break;
+          expected.push_back(compact[k]);
+          c->Add(compact[k], k == 3 ? std::optional<QString>(QStringLiteral("k")) : std::nullopt);
+          check();
+        }
+        EXPECT_EQ(c->Item("K"), Variant(false));
+        c->Remove(2);
+        expected.erase(expected.begin() + 1);
+        check();
+        c->Remove("k");
+        expected.erase(std::find(expected.begin(), expected.end(), Variant(false)));
+        c->Squeeze();
+        check();
+        while (c->Count() > 1) {
+          c->Remove(1);
+          expected.erase(expected.begin());
+        }
+        c->Squeeze();
+        check();
+      }
+    }
+  }
+  EXPECT_EQ(held.use_count(), 2);  // here and in `wide`: every collection let it go
+}
+
 TEST(Dictionary, PairsMoveInAndOutOfTheRoomMadeWithIt) {
   for (int room : {0, 1, 2, 5}) {
     SCOPED_TRACE(room);
