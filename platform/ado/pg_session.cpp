@@ -688,12 +688,12 @@ class PgSession::Pipeline {
 
   // Ends the pipeline once every answer is read. Returns the statement to go on from when one
   // was refused before it ran (the server could not prepare its shape, or its prepared plan went
-  // stale): that shape's statement is then run again, or as text. Throws the first failure
-  // otherwise, its statement rolled back to its savepoint.
+  // stale: that shape's statement is then run again, or as text), or when a statement failed
+  // after others of its group (the first of the group). Throws the first failure otherwise, its
+  // statement rolled back to its savepoint.
   std::optional<size_t> Finish() {
     if (!active_) return std::nullopt;
     if (groupOpen_ && !lost_) CloseGroup(commands_.empty() ? 0 : commands_.back().statement);
-    if (unsynced_ > 0 && !lost_) Sync();
     Read(0);
     Leave();
     std::optional<ProviderFailure> f = std::move(failure_);
@@ -914,12 +914,16 @@ BatchResult PgSession::Run(const BatchPlan& plan, bool keyed, int& tranCount) {
   Pipeline pipe(*this, plan, result);
   size_t announced = 0;  // statements told to the progress and the fault hooks
   std::optional<std::pair<size_t, long>> injected;
-  for (size_t i = 0;;) {
+  size_t i = 0;
+  // Ends the pipeline; true when the batch goes on from another statement (now `i`).
+  auto resumed = [&] {
+    const std::optional<size_t> from = pipe.Finish();
+    if (from) i = *from;
+    return from.has_value();
+  };
+  for (;;) {
     if (i == n) {
-      if (const auto resume = pipe.Finish()) {
-        i = *resume;
-        continue;
-      }
+      if (resumed()) continue;
       break;
     }
     if (i == announced) {
@@ -935,10 +939,7 @@ BatchResult PgSession::Run(const BatchPlan& plan, bool keyed, int& tranCount) {
       }
     }
     if (injected && injected->first == i) {
-      if (const auto resume = pipe.Finish()) {
-        i = *resume;
-        continue;
-      }
+      if (resumed()) continue;
       ThrowNative(injected->second);
     }
     const std::shared_ptr<StatementShape>& shape = plan.statements[i].shape;
@@ -956,20 +957,12 @@ BatchResult PgSession::Run(const BatchPlan& plan, bool keyed, int& tranCount) {
       if (!it->name.isEmpty()) {  // empty: the server cannot take it with parameters
         const QByteArray name = it->name;
         pipe.Send(i, shape, types, name, prepare);
-        if (pipe.Failed() || !pipe.Guarded()) {
-          if (const auto resume = pipe.Finish()) {
-            i = *resume;
-            continue;
-          }
-        }
+        if ((pipe.Failed() || !pipe.Guarded()) && resumed()) continue;
         ++i;
         continue;
       }
     }
-    if (const auto resume = pipe.Finish()) {
-      i = *resume;
-      continue;
-    }
+    if (resumed()) continue;
     RunText(plan.Text(i), keyed, result, tranCount);
     ++i;
   }

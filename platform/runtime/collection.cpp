@@ -122,12 +122,23 @@ void* Collection::Room() {
   return roomy_ ? static_cast<WithRoom*>(this)->Place() : nullptr;
 }
 
+void* Collection::Block(uint32_t& capacity, size_t item, bool roomFree) {
+  if (void* room = Room(); room && roomFree && capacity * item <= kRoomBytes) {
+    capacity = uint32_t(kRoomBytes / item);
+    return room;
+  }
+  return capacity > 0 ? ::operator new(capacity* item) : nullptr;
+}
+
+void Collection::Replace(void* to, uint32_t capacity) {
+  if (items_ != Room()) ::operator delete(items_);
+  items_ = to;
+  capacity_ = capacity;
+}
+
 void Collection::Move(uint32_t capacity) {
-  void* room = Room();
   const size_t item = packed_ ? sizeof(Cell) : sizeof(Variant);
-  void* to = room && capacity * item <= kRoomBytes ? room
-             : capacity > 0                        ? ::operator new(capacity* item)
-                                                   : nullptr;
+  void* to = Block(capacity, item, true);
   if (to == items_) return;
   if (packed_) {
     if (size_) std::memcpy(to, items_, size_ * sizeof(Cell));
@@ -137,23 +148,15 @@ void Collection::Move(uint32_t capacity) {
       Variants()[i].~Variant();
     }
   }
-  if (items_ != room) ::operator delete(items_);
-  items_ = to;
-  capacity_ = to == room ? uint32_t(kRoomBytes / item) : capacity;
+  Replace(to, capacity);
 }
 
 void Collection::Widen() {
-  void* room = Room();
-  const uint32_t capacity = std::max(capacity_, reserved_);
-  if (capacity > 0) {
-    void* to = room && items_ != room && capacity * sizeof(Variant) <= kRoomBytes
-                   ? room
-                   : ::operator new(capacity * sizeof(Variant));
+  if (uint32_t capacity = std::max(capacity_, reserved_); capacity > 0) {
+    void* to = Block(capacity, sizeof(Variant), items_ != Room());  // the cells may be there
     for (uint32_t i = 0; i < size_; ++i)
       new (static_cast<Variant*>(to) + i) Variant(Cells()[i].Value());
-    if (items_ != room) ::operator delete(items_);
-    items_ = to;
-    capacity_ = to == room ? uint32_t(kRoomBytes / sizeof(Variant)) : capacity;
+    Replace(to, capacity);
   }
   packed_ = false;
 }

@@ -73,8 +73,13 @@ class Collection : public Object {
 
   Variant At(size_t i) const;                        // 0-based, in range
   size_t Position(const Variant& indexOrKey) const;  // 0-based; raises as Item does
-  // Moves the items to a block of `capacity` (at least Count) items: the room in the
-  // collection's own block when there is one and they fit, else the heap.
+  // A block for `capacity` items of `item` bytes: the room in the collection's own block when
+  // there is one, it is free and they fit, else the heap's (none for 0). `capacity` becomes
+  // what the block holds.
+  void* Block(uint32_t& capacity, size_t item, bool roomFree);
+  // Frees the items' block (unless it is the room) for `to`, which holds `capacity` items.
+  void Replace(void* to, uint32_t capacity);
+  // Moves the items to a block of `capacity` (at least Count) items.
   void Move(uint32_t capacity);
   // Turns the items kept as cells into Variants, from which on every item is kept so.
   void Widen();
