@@ -483,17 +483,6 @@ void BindText(sqlite3_stmt* st, int index, const QByteArray& text) {
   sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// "12.5" for 125000 x 10^-4: exact, "." decimal, no trailing zeros.
-QByteArray CurrencyText(int64_t raw) {
-  const bool negative = raw < 0;
-  const uint64_t mag = negative ? uint64_t(0) - uint64_t(raw) : uint64_t(raw);
-  QByteArray text = QByteArray::number(qulonglong(mag / 10000));
-  QByteArray frac = QByteArray::number(qulonglong(mag % 10000)).rightJustified(4, '0');
-  while (frac.endsWith('0')) frac.chop(1);
-  if (!frac.isEmpty()) text += '.' + frac;
-  return negative ? '-' + text : text;
-}
-
 bool IsNumericType(int t) {
   return t == adSmallInt || t == adInteger || t == adBigInt || t == adUnsignedTinyInt ||
          t == adSingle || t == adDouble || t == adCurrency || t == adNumeric || t == adDecimal;
@@ -539,7 +528,7 @@ void BindValue(sqlite3_stmt* st, int index, const rt::Variant& v, const ColumnIn
     if (IsIntegerType(t) || t == adBoolean)
       BindNumber(st, index, c->ToDouble(), col);
     else if (IsTextType(t) || t == adNumeric || t == adDecimal || t == adCurrency)
-      BindText(st, index, CurrencyText(c->Raw()));
+      BindText(st, index, rt::Decimal::FromScaled(c->Raw(), 4).ToString().toUtf8());
     else
       sqlite3_bind_double(st, index, c->ToDouble());
   } else if (const rt::Decimal* dec = v.As<rt::Decimal>()) {
