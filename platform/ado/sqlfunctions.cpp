@@ -133,6 +133,8 @@ inline unsigned FoldAscii(unsigned c) {
   return c - 'A' < 26u ? c + 32u : c;
 }
 
+#if !defined(__SSE2__)
+// Without the vector path the comparison goes eight bytes at a time in ordinary registers.
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 inline uint64_t Load8(const unsigned char* p) {
@@ -157,6 +159,7 @@ inline int FirstDifference(uint64_t x, uint64_t y) {
   else
     return __builtin_clzll(x ^ y) / 8;
 }
+#endif
 
 inline bool BlanksFrom(const unsigned char* s, int i, int n) {
   while (i < n && s[i] == ' ') ++i;
