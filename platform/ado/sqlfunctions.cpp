@@ -133,6 +133,8 @@ inline unsigned FoldAscii(unsigned c) {
   return c - 'A' < 26u ? c + 32u : c;
 }
 
+#if !defined(__SSE2__)
+// Without the vector path the comparison goes eight bytes at a time in ordinary registers.
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 
 inline uint64_t Load8(const unsigned char* p) {
@@ -157,6 +159,7 @@ inline int FirstDifference(uint64_t x, uint64_t y) {
   else
     return __builtin_clzll(x ^ y) / 8;
 }
+#endif
 
 inline bool BlanksFrom(const unsigned char* s, int i, int n) {
   while (i < n && s[i] == ' ') ++i;
@@ -607,6 +610,50 @@ void SubFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   Arithmetic(ctx, argv[0], argv[1], false);
 }
 
+// UPPER and LOWER of every letter, not only ASCII ones.
+void UpperFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  ResultText(ctx, Text(argv[0]).toUpper());
+}
+void LowerFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  ResultText(ctx, Text(argv[0]).toLower());
+}
+
+// The characters of `text` from position `start` (1 is the first; it may be 0 or below) through
+// start + length - 1, as SUBSTRING takes them; a negative length is an error.
+void Substring(sqlite3_context* ctx, const QString& text, sqlite3_int64 start, sqlite3_int64 length,
+               const char* function) {
+  if (length < 0) {
+    ResultError(ctx, QStringLiteral("Invalid length parameter passed to the %1 function.")
+                         .arg(QLatin1String(function)));
+    return;
+  }
+  const sqlite3_int64 size = text.size();
+  const sqlite3_int64 from = std::max<sqlite3_int64>(start, 1);
+  const sqlite3_int64 to = start > size - length ? size : start + length - 1;  // inclusive
+  ResultText(ctx, to < from ? QString() : text.mid(from - 1, to - from + 1));
+}
+
+void SubstringFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  Substring(ctx, Text(argv[0]), sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
+            "substring");
+}
+
+void LeftFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  Substring(ctx, Text(argv[0]), 1, sqlite3_value_int64(argv[1]), "left");
+}
+
+void RightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (AnyNull(argc, argv)) return sqlite3_result_null(ctx);
+  const QString text = Text(argv[0]);
+  const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
+  Substring(ctx, text, n < 0 ? 1 : std::max<sqlite3_int64>(text.size() - n + 1, 1),
+            n < 0 ? n : std::min<sqlite3_int64>(n, text.size()), "right");
+}
+
 int StyleArg(sqlite3_value* v) {
   return sqlite3_value_type(v) == SQLITE_NULL ? 0 : sqlite3_value_int(v);
 }
@@ -775,6 +822,11 @@ void RegisterSqlServerFunctions(sqlite3* db) {
   Define(db, "ss_sub", 2, true, SubFn);
   Define(db, "ss_datetext", 2, true, DateTextFn);
   Define(db, "ss_todate", 3, true, ToDateFn);
+  Define(db, "upper", 1, true, UpperFn);
+  Define(db, "lower", 1, true, LowerFn);
+  Define(db, "ss_substring", 3, true, SubstringFn);
+  Define(db, "ss_left", 2, true, LeftFn);
+  Define(db, "ss_right", 2, true, RightFn);
 }
 
 }  // namespace ado

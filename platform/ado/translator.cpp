@@ -433,7 +433,17 @@ void RewriteFunctions(Nodes& v) {
       // ISNULL is an SQLite operator keyword; IFNULL takes the same two arguments.
       v[i].tok.text = QStringLiteral("IFNULL");
     } else if (up == u"SUBSTRING") {
-      v[i].tok.text = QStringLiteral("substr");
+      // substr counts a start below 1 from the right; the server's positions before the first
+      // character take nothing. substr serves a start of 1 or more and a length not below 0.
+      const std::vector<Nodes> args = SplitArgs(v[g].kids);
+      const auto literal = [](const Nodes& a, int least) {
+        return a.size() == 1 && IsKind(a[0], K::Number) && a[0].tok.text.toDouble() >= least;
+      };
+      const bool plain = args.size() == 3 && literal(args[1], 1) && literal(args[2], 0);
+      v[i] = W(plain ? QStringLiteral("substr") : QStringLiteral("ss_substring"));
+    } else if (up == u"LEFT" || up == u"RIGHT") {
+      // Join keywords to SQLite: the server's functions by other names.
+      v[i] = W(up == u"LEFT" ? QStringLiteral("ss_left") : QStringLiteral("ss_right"));
     } else if (up == u"LEN") {
       v[i].tok.text = QStringLiteral("length");
       Node inner = Group(std::move(v[g].kids));
@@ -814,7 +824,7 @@ void RewriteArithmetic(Nodes& v, SqlTarget target) {
       const Nodes& rhs = operands[k + 1];
       const Kind rhsKind = kinds[k + 1];
       QString textual;
-      if (ops[k] == u"+" && (accKind == Kind::String || rhsKind == Kind::String)) {
+      if (ops[k] == u"+" && accKind == Kind::String && rhsKind == Kind::String) {
         textual = QStringLiteral("||");
       } else if (accKind == Kind::Number && rhsKind == Kind::Number) {
         textual = ops[k];
@@ -938,7 +948,7 @@ bool MayNeedRewrite(QStringView src, const SqlSpan* b, const SqlSpan* e) {
       case K::Word: {
         const QStringView w = text(t);
         if (IsOneOf(w, {u"TOP", u"ISNULL", u"SUBSTRING", u"LEN", u"CONVERT", u"DBO", u"OR",
-                        u"BEGIN", u"COMMIT", u"ROLLBACK", u"INDEX"}) ||
+                        u"BEGIN", u"COMMIT", u"ROLLBACK", u"INDEX", u"LEFT", u"RIGHT"}) ||
             IsHintWord(w)) {
           return true;
         }

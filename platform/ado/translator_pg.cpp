@@ -122,6 +122,21 @@ std::optional<Nodes> PgConvert(const Nodes& kids) {
   return {};
 }
 
+// CAST(x AS an integer type) truncating a fraction as SQL Server does (PostgreSQL's cast rounds
+// it), as CONVERT does; nothing for any other type.
+std::optional<Nodes> PgCastToInteger(const Nodes& all) {
+  const Nodes kids = Trimmed(all);
+  const int type = Size(kids) - 1;
+  const int as = type > 0 ? PrevSig(kids, type) : -1;
+  if (as <= 0 || !IsWord(kids[as], u"AS") ||
+      !In(Upper(kids[type]), {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
+    return {};
+  const QString to =
+      Upper(kids[type]) == u"BIGINT" ? QStringLiteral("bigint") : QStringLiteral("integer");
+  const Nodes expr = Trimmed(Slice(kids, 0, as));
+  return Cast(Call(QStringLiteral("trunc"), {Cast(expr, QStringLiteral("numeric"))}), to);
+}
+
 // A plain column reference (name, or qualified a.b[.c]) ends at `last`, read backwards.
 bool PlainColumnEndsAt(const Nodes& v, int last) {
   if (last < 0) return false;
@@ -277,6 +292,23 @@ const QStringList& TextTypes() {
   return types;
 }
 
+// 'a' || 'b' || ... from `at` on, literals only, as the one literal 'ab...'.
+void FoldLiteralConcatenation(Nodes& v, int at) {
+  const auto literal = [&](int k) {
+    return k < Size(v) && IsKind(v[k], K::String) && v[k].tok.closed && !v[k].tok.national;
+  };
+  if (!literal(at)) return;
+  QString value = LiteralValue(v[at]);
+  int last = at;
+  for (;;) {
+    const int op = NextSig(v, last);
+    if (op >= Size(v) || !IsOp(v[op], u"||") || !literal(NextSig(v, op))) break;
+    last = NextSig(v, op);
+    value += LiteralValue(v[last]);
+  }
+  if (last != at) Replace(v, at, last + 1, {Str(value)});
+}
+
 }  // namespace
 
 void PgRewriteFunctions(Nodes& v) {
@@ -300,7 +332,11 @@ void PgRewriteFunctions(Nodes& v) {
       const std::vector<Nodes> args = SplitArgs(v[g].kids);
       if (args.size() == 2 || args.size() == 3) {
         Nodes within = Call(QStringLiteral("lower"), {args[1]});
-        if (args.size() == 3) within = Call(QStringLiteral("substr"), {within, {Group(args[2])}});
+        // A start of 0 or below searches from the first character.
+        const Nodes start = args.size() == 3 ? Call(QStringLiteral("GREATEST"),
+                                                    {args[2], {Num(QStringLiteral("1"))}})
+                                             : Nodes{};
+        if (args.size() == 3) within = Call(QStringLiteral("substr"), {within, start});
         Append(within, Collate(kDefaultCollation));
         Nodes found =
             Call(QStringLiteral("strpos"), {within, Call(QStringLiteral("lower"), {args[0]})});
@@ -309,13 +345,16 @@ void PgRewriteFunctions(Nodes& v) {
         } else {
           // Found at k of the rest: k + start - 1; not found stays 0.
           Nodes shifted = Call(QStringLiteral("NULLIF"), {found, {Num(QStringLiteral("0"))}});
-          Append(shifted, {Sp(), Op(QStringLiteral("+")), Sp(), Group(args[2]), Sp(),
-                           Op(QStringLiteral("-")), Sp(), Num(QStringLiteral("1"))});
+          Append(shifted, {Sp(), Op(QStringLiteral("+")), Sp()});
+          Append(shifted, start);
+          Append(shifted, {Sp(), Op(QStringLiteral("-")), Sp(), Num(QStringLiteral("1"))});
           with = Call(QStringLiteral("COALESCE"), {shifted, {Num(QStringLiteral("0"))}});
         }
       }
     } else if (up == u"CONVERT") {
       with = PgConvert(v[g].kids);
+    } else if (up == u"CAST") {
+      with = PgCastToInteger(v[g].kids);
     }
     if (with) {
       const int n = Size(*with);
@@ -347,6 +386,7 @@ void PgRewriteLike(Nodes& v) {
     if (!IsWord(v[i], u"LIKE")) continue;
     const int pat = NextSig(v, i);
     if (pat >= Size(v)) continue;
+    FoldLiteralConcatenation(v, pat);
     const int after = NextSig(v, pat);
     const bool escape = after < Size(v) && IsWord(v[after], u"ESCAPE");
     const int notAt = PrevSig(v, i);

@@ -481,6 +481,71 @@ TEST_F(Corpus, ReadsReturnTheServersRows) {
   }
 }
 
+// Forms of the dialect where an engine could give an answer of its own: each gives SQL Server's
+// answer on both engines, or the error SQL Server raises (kRefused: refused on both, with the
+// server's own native number where it has one).
+constexpr long kRefused = -1;
+
+struct DialectCase {
+  const char* name;
+  const char* before;  // a batch run first, or empty
+  const char* sql;
+  const char* rows;  // SQL Server's rows, when it answers
+  long native = 0;   // the native error SQL Server raises instead, or kRefused
+};
+
+const DialectCase kDialect[] = {
+    {"LEFT and RIGHT", "", "SELECT LEFT('abc',2) AS a, RIGHT('abc',2) AS b, LEFT('abc',9) AS c",
+     "ab|bc|abc"},
+    {"UPPER and LOWER of letters beyond ASCII", "",
+     "SELECT UPPER('ñandú') AS a, LOWER('ÑANDÚ') AS b", "ÑANDÚ|ñandú"},
+    {"SUBSTRING from a start before the first character: positions -1 through 1", "",
+     "SELECT SUBSTRING('abcdef',-1,3) AS a, SUBSTRING('abcdef',0,2) AS b", "a|a"},
+    {"SUBSTRING with a negative length", "", "SELECT SUBSTRING('abcdef',2,-1) AS a", "", kRefused},
+    {"CAST to INT truncates toward zero", "",
+     "SELECT CAST(12.5 AS INT) AS a, CAST(-12.5 AS INT) AS b", "12|-12"},
+    {"CHARINDEX from a start of 0 or below searches from 1", "",
+     "SELECT CHARINDEX('b','abc',0) AS a, CHARINDEX('b','abc',-3) AS b", "2|2"},
+    {"LIKE with a pattern built with +", "",
+     "SELECT IdPosicion FROM MA_POSICIONES WHERE IdDeposito='0001' AND IdPosicion LIKE 'A0' + '%' "
+     "ORDER BY IdPosicion",
+     "A01\nA02\nA03"},
+    {"text + number adds: the text converts to int", "", "SELECT '1' + 1 AS a, 2 + '3' AS b",
+     "2|5"},
+    {"text that is no number + number", "", "SELECT 'abc' + 1 AS a", "",
+     ado::kNativeValueConversion},
+};
+
+TEST_F(Corpus, DialectFormsGiveTheServersAnswerOrItsError) {
+  int n = 0;
+  for (const DialectCase& c : kDialect) {
+    SCOPED_TRACE(c.name);
+    Fresh(QStringLiteral("Dialecto%1").arg(++n));  // each case on its own copy of the fixture
+    QString got;
+    long native = 0;
+    try {
+      if (*c.before) cnn_->Execute(QString::fromUtf8(c.before));
+      got = Query(QString::fromUtf8(c.sql));
+    } catch (const rt::Error& e) {
+      native = cnn_->Errors().Count() > 0 ? cnn_->Errors().Item(0).NativeError : 0;
+#ifndef TF_MOTOR_PG
+      // The file engine reports an error its functions raise under no native number; its text
+      // tells the conversion error.
+      if (native == 0 && e.Description().contains(u"Conversion failed when converting"))
+        native = ado::kNativeValueConversion;
+#endif
+      got = QStringLiteral("error %1").arg(native);
+    }
+    if (c.native == 0) {
+      EXPECT_EQ(got, QString::fromUtf8(c.rows));
+    } else if (c.native == kRefused) {
+      EXPECT_TRUE(got.startsWith(u"error")) << got.toStdString();
+    } else {
+      EXPECT_EQ(got, QStringLiteral("error %1").arg(c.native));
+    }
+  }
+}
+
 TEST_F(Corpus, ServerDateIsADate) {
   rt::ScopedClock clock(QDateTime(QDate(2026, 12, 12), QTime(14, 3, 5)));
 #ifdef TF_MOTOR_PG
