@@ -100,7 +100,7 @@ namespace {
 struct Reading {
   enum Integer : uint8_t { kLong, kBoolean, kCurrency, kDouble, kSmallInt, kDigits };
   enum Double : uint8_t { kAsIs, kTruth, kMoney, kWhole };
-  enum Text : uint8_t { kPlain, kInferred, kFlag, kDate };
+  enum Text : uint8_t { kPlain, kFlag, kDate };
 
   static Integer IntegerOf(const ColumnInfo& info) {
     const int t = info.type;
@@ -120,8 +120,9 @@ struct Reading {
     if (t == adInteger || t == adSmallInt || t == adBigInt) return kWhole;
     return kAsIs;
   }
+  // A column without a declared type reads text as text: only Finish makes it a date column.
   static Text TextOf(const ColumnInfo& info) {
-    if (info.inferred) return kInferred;
+    if (info.inferred) return kPlain;
     if (info.type == adBoolean) return kFlag;
     if (IsDateType(info.type)) return kDate;
     return kPlain;
@@ -160,13 +161,8 @@ struct Reading {
     }
   }
   // Text already decoded into `s`.
-  static rt::Variant FromTextAs(QString s, std::string_view utf8, uint8_t as) {
+  static rt::Variant FromTextAs(QString s, uint8_t as) {
     switch (as) {
-      case kInferred:
-        if (MayBeIso(utf8)) {
-          if (auto d = ParseIso(s)) return rt::Variant(*d);
-        }
-        break;
       case kFlag: {
         const QString l = s.trimmed().toLower();
         if (l == QLatin1String("true")) return rt::Variant(true);
@@ -198,7 +194,7 @@ rt::Variant ValueFromDouble(double d, const ColumnInfo& info) {
 
 rt::Variant ValueFromText(std::string_view utf8, const ColumnInfo& info) {
   return Reading::FromTextAs(QString::fromUtf8(QByteArrayView(utf8.data(), qsizetype(utf8.size()))),
-                             utf8, Reading::TextOf(info));
+                             Reading::TextOf(info));
 }
 
 rt::Variant ValueFromBlob(std::string_view bytes) {
@@ -314,11 +310,11 @@ rt::Variant Snapshot::Converted(Kind kind, uint64_t cell, const Column& c) const
       return Reading::FromDoubleAs(std::bit_cast<double>(cell), c.doubleAs);
     case kAscii: {
       const std::string_view s = Stored(cell);
-      return Reading::FromTextAs(QString::fromLatin1(s.data(), qsizetype(s.size())), s, c.textAs);
+      return Reading::FromTextAs(QString::fromLatin1(s.data(), qsizetype(s.size())), c.textAs);
     }
     case kText: {
       const std::string_view s = Stored(cell);
-      return Reading::FromTextAs(QString::fromUtf8(s.data(), qsizetype(s.size())), s, c.textAs);
+      return Reading::FromTextAs(QString::fromUtf8(s.data(), qsizetype(s.size())), c.textAs);
     }
     case kBlob:
       return ValueFromBlob(Stored(cell));
@@ -341,11 +337,8 @@ long Snapshot::InferredLength(const Column& c, size_t row) const {
   const uint64_t cell = c.CellAt(row, kind);
   switch (kind) {
     case kAscii:
-    case kText: {
-      const std::string_view s = Stored(cell);
-      if (MayBeIso(s) && ParseIso(QString::fromUtf8(s.data(), qsizetype(s.size())))) return 0;
-      return Utf16Length(s);
-    }
+    case kText:
+      return Utf16Length(Stored(cell));
     case kBlob:
       return long(Stored(cell).size());
     case kValue:
@@ -356,25 +349,36 @@ long Snapshot::InferredLength(const Column& c, size_t row) const {
   }
 }
 
-void Snapshot::Finish() {
-  // Columns without a declared type take the type of their first non-null value.
+void Snapshot::Finish(const std::function<bool(size_t column)>& yieldsDates) {
+  // Columns without a declared type take the type of their first non-null value; a text that
+  // reads as a date makes a date column only when the producer says the column yields dates.
   for (size_t i = 0; i < columns_.size(); ++i) {
     ColumnInfo& info = columns_[i];
     if (!info.inferred) continue;
-    const Column& c = cells_[i];
+    Column& c = cells_[i];
     long longest = 0;
     bool typed = false;
     for (size_t r = 0; r < rows_; ++r) {
-      if (c.KindAt(r) == kNull) continue;
+      const Kind kind = c.KindAt(r);
+      if (kind == kNull) continue;
       if (!typed) {
         typed = true;
         const rt::Variant v = Value(r, i);
-        if (v.As<int32_t>())
+        if (v.As<int32_t>()) {
           info.type = adInteger, info.definedSize = 4;
-        else if (v.As<double>())
+        } else if (v.As<double>()) {
           info.type = adDouble, info.definedSize = 8;
-        else if (v.As<rt::DateValue>())
+        } else if (v.As<rt::DateValue>()) {
           info.type = adDBTimeStamp, info.definedSize = 16;
+        } else if ((kind == kAscii || kind == kText) && yieldsDates) {
+          const std::string_view s = Stored(c.CellAt(r, kind));
+          if (MayBeIso(s) && ParseIso(QString::fromUtf8(s.data(), qsizetype(s.size()))) &&
+              yieldsDates(i)) {
+            info.type = adDBTimeStamp, info.definedSize = 16;
+            c.textAs = Reading::kDate;
+            c.plainText = false;
+          }
+        }
         if (info.type != adVarWChar) break;  // the length counts texts only
       }
       longest = std::max(longest, InferredLength(c, r));

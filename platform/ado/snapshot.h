@@ -27,13 +27,16 @@
 //
 // Finish gives columns without a declared type (ColumnInfo::inferred) the type of their first
 // non-null value, as DescribeDeclaredType could not, and finds the single base table of the
-// columns. Nothing in the store depends on SQLite.
+// columns. A text is never taken for a date by its look alone (a lot may be numbered
+// "2024-01-31"): such a column is a date column only when the producer knows its expression
+// yields dates. Nothing in the store depends on SQLite.
 
 #include <QString>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -89,8 +92,10 @@ class Snapshot {
     versions_[row] = key.version;
   }
 
-  // After the last row: types of inferred columns and the base table.
-  void Finish();
+  // After the last row: types of inferred columns and the base table. `yieldsDates(column)`,
+  // asked only of an inferred column whose first non-null value is text that reads as an ISO
+  // date, tells whether the column's expression yields dates; without it, text stays text.
+  void Finish(const std::function<bool(size_t column)>& yieldsDates = {});
 
   // ---- Reading --------------------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/ado/sqlite_handles.h"
+#include "platform/ado/sqltree.h"
 #include "platform/ado/statement_cache.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
@@ -240,6 +241,196 @@ StatementHandle PrepareKeyed(sqlite3* db, const QString& sql) {
   return st;
 }
 
+// ---- Which result columns yield dates ----------------------------------------------------------
+//
+// SQLite declares a type only for a result column that is a column; an expression's values are
+// text, and a date is ISO text like any other. Whether an expression yields dates is read from
+// the statement as SQLite runs it: a column declared as a date (SQLite resolves the name in the
+// statement's FROM), getdate(), CONVERT to a date (ss_todate), CAST to a date, a date moved by
+// days, and IFNULL, COALESCE, MAX, MIN, NULLIF, CASE and scalar subqueries over those. Literals
+// and every other function (LTRIM, substr, CONVERT to text...) yield text. Asked only of a
+// column whose first value looks like a date, so a statement is read this way rarely.
+
+namespace sq = sqltree;
+
+QString RenderNodes(const sq::Nodes& v) {
+  QString out;
+  for (const sq::Node& n : v) {
+    if (n.group) {
+      out += u'(' + RenderNodes(n.kids);
+      if (n.closed) out += u')';
+    } else {
+      out += n.tok.text;
+    }
+  }
+  return out;
+}
+
+// One SELECT of a compound: its result columns and its FROM and WHERE clauses.
+struct SelectArm {
+  std::vector<sq::Nodes> items;
+  sq::Nodes from;
+};
+
+bool EndsSelectList(const sq::Node& n) {
+  return sq::In(sq::Upper(n), {u"FROM", u"WHERE", u"GROUP", u"HAVING", u"ORDER", u"LIMIT",
+                               u"WINDOW", u"UNION", u"EXCEPT", u"INTERSECT"});
+}
+bool EndsFrom(const sq::Node& n) {
+  return sq::In(sq::Upper(n), {u"GROUP", u"HAVING", u"ORDER", u"LIMIT", u"WINDOW", u"UNION",
+                               u"EXCEPT", u"INTERSECT"});
+}
+
+// The SELECTs of one level of a statement, in order.
+std::vector<SelectArm> SelectArms(const sq::Nodes& v) {
+  std::vector<SelectArm> arms;
+  const int n = sq::Size(v);
+  for (int i = 0; i < n;) {
+    if (!sq::IsWord(v[i], u"SELECT")) {
+      ++i;
+      continue;
+    }
+    i = sq::NextSig(v, i);
+    if (i < n && sq::In(sq::Upper(v[i]), {u"DISTINCT", u"ALL"})) ++i;
+    SelectArm arm;
+    arm.items.emplace_back();
+    for (; i < n && !EndsSelectList(v[i]); ++i) {
+      if (sq::IsKind(v[i], sq::K::Comma))
+        arm.items.emplace_back();
+      else
+        arm.items.back().push_back(v[i]);
+    }
+    for (; i < n && !EndsFrom(v[i]); ++i) arm.from.push_back(v[i]);
+    arms.push_back(std::move(arm));
+  }
+  return arms;
+}
+
+class DateColumns {
+ public:
+  explicit DateColumns(sqlite3* db) : db_(db) {}
+
+  // Whether result column `column` of `sql` (a SELECT, possibly compound) yields dates.
+  bool Column(const QString& sql, int column) {
+    for (const SelectArm& arm : SelectArms(sq::Build(TokenizeSql(sql)))) {
+      int at = 0;
+      for (const sq::Nodes& item : arm.items) {
+        // "*" and "t.*" stand for as many columns as they give.
+        const sq::Nodes e = sq::Trimmed(item);
+        const bool star = !e.empty() && sq::IsOp(e.back(), u"*") &&
+                          (e.size() == 1 || sq::IsKind(e[e.size() - 2], sq::K::Dot));
+        if (star) {
+          StatementHandle st = Probe(RenderNodes(e), arm.from);
+          const int count = st ? sqlite3_column_count(st.get()) : 0;
+          if (column < at + count) {
+            if (DeclaredDate(st.get(), column - at)) return true;
+            break;
+          }
+          at += count;
+          continue;
+        }
+        if (at++ == column) {
+          if (Yields(item, arm.from, 0)) return true;
+          break;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  // The statement "SELECT <columns> <from>", prepared; null when SQLite refuses it.
+  StatementHandle Probe(const QString& columns, const sq::Nodes& from) {
+    const QByteArray sql =
+        (QStringLiteral("SELECT ") + columns + u' ' + RenderNodes(from)).toUtf8();
+    StatementHandle st;
+    if (Prepare(db_, sql.constData(), int(sql.size()), st) != SQLITE_OK) return nullptr;
+    return st;
+  }
+  static bool DeclaredDate(sqlite3_stmt* st, int column) {
+    const char* declared = st ? sqlite3_column_decltype(st, column) : nullptr;
+    return declared && IsDateType(DescribeDeclaredType(QString::fromUtf8(declared)).type);
+  }
+
+  // `item` without its alias ("x AS a", "x a").
+  static sq::Nodes WithoutAlias(const sq::Nodes& item) {
+    sq::Nodes e = sq::Trimmed(item);
+    const int last = sq::Size(e) - 1;
+    if (last < 1) return e;
+    const sq::Node& name = e[last];
+    const bool isName =
+        sq::IsKind(name, sq::K::QuotedName) || (sq::IsKind(name, sq::K::Word) && !name.keyword);
+    if (!isName) return e;
+    const int before = sq::PrevSig(e, last);
+    if (sq::IsWord(e[before], u"AS")) return sq::Trimmed(sq::Slice(e, 0, before));
+    if (sq::IsKind(e[before], sq::K::Dot) || sq::IsKind(e[before], sq::K::Operator)) return e;
+    return sq::Trimmed(sq::Slice(e, 0, last));
+  }
+
+  bool Yields(const sq::Nodes& item, const sq::Nodes& from, int depth) {
+    if (depth > 64) return false;
+    const sq::Nodes e = WithoutAlias(item);
+    const int count = sq::SigCount(e);
+    if (count == 0) return false;
+    const int first = sq::FirstSig(e);
+    const sq::Node& head = e[first];
+    if (count == 1 && head.group) {
+      const int inner = sq::FirstSig(head.kids);
+      if (inner < sq::Size(head.kids) && sq::IsWord(head.kids[inner], u"SELECT")) {
+        for (const SelectArm& arm : SelectArms(head.kids))
+          if (!arm.items.empty() && Yields(arm.items[0], arm.from, depth + 1)) return true;
+        return false;
+      }
+      return Yields(head.kids, from, depth + 1);
+    }
+    const bool word = sq::IsKind(head, sq::K::Word) && !head.keyword;
+    const bool name = word || sq::IsKind(head, sq::K::QuotedName);
+    // A column, or table.column: its declared type, SQLite resolving the name.
+    if ((count == 1 && name) ||
+        (count == 3 && name && sq::IsKind(e[sq::NextSig(e, first)], sq::K::Dot))) {
+      StatementHandle st = Probe(RenderNodes(e), from);
+      return DeclaredDate(st.get(), 0);
+    }
+    if (sq::IsWord(head, u"CASE")) {
+      // Any THEN or ELSE branch.
+      for (int i = first; i < sq::Size(e); ++i) {
+        if (!sq::In(sq::Upper(e[i]), {u"THEN", u"ELSE"})) continue;
+        sq::Nodes branch;
+        int k = i + 1;
+        for (; k < sq::Size(e) && !sq::In(sq::Upper(e[k]), {u"WHEN", u"ELSE", u"END"}); ++k)
+          branch.push_back(e[k]);
+        if (Yields(branch, from, depth + 1)) return true;
+        i = k - 1;
+      }
+      return false;
+    }
+    const int call = sq::NextSig(e, first);
+    if (count != 2 || !word || !e[call].group) return false;
+    const QString& fn = head.up;
+    if (sq::In(fn, {u"GETDATE", u"SS_TODATE"})) return true;
+    const std::vector<sq::Nodes> args = sq::SplitArgs(e[call].kids);
+    auto arg = [&](size_t k) { return k < args.size() && Yields(args[k], from, depth + 1); };
+    if (sq::In(fn, {u"IFNULL", u"MAX", u"MIN", u"NULLIF"})) return arg(0);
+    if (sq::In(fn, {u"COALESCE", u"SS_ADD"})) {
+      for (size_t k = 0; k < args.size(); ++k)
+        if (arg(k)) return true;
+      return false;
+    }
+    if (fn == u"SS_SUB") return arg(0) && !arg(1);  // a date less a date is a number of days
+    if (fn == u"CAST") {
+      const sq::Nodes& kids = e[call].kids;
+      for (int i = sq::Size(kids) - 1; i >= 0; --i) {
+        if (!sq::IsWord(kids[i], u"AS")) continue;
+        const QString type = RenderNodes(sq::Slice(kids, i + 1, sq::Size(kids))).trimmed();
+        return IsDateType(DescribeDeclaredType(type).type);
+      }
+    }
+    return false;
+  }
+
+  sqlite3* db_;
+};
+
 // Reads every row of `st` into a snapshot through its producer API. Each cell is read as one
 // sqlite3_value: one call into SQLite for the value and its storage class.
 Snapshot ReadRows(sqlite3_stmt* st, bool keyed, int& rc) {
@@ -284,7 +475,10 @@ Snapshot ReadRows(sqlite3_stmt* st, bool keyed, int& rc) {
       }
     }
   }
-  s.Finish();
+  s.Finish([&](size_t column) {
+    return DateColumns(sqlite3_db_handle(st))
+        .Column(ColumnText(sqlite3_sql(st)), first + int(column));
+  });
   return s;
 }
 

@@ -1264,4 +1264,47 @@ TEST_F(Muestra, OpenSchemaListsTablesAndColumns) {
   EXPECT_EQ(Cell(columns->Fields("CHARACTER_MAXIMUM_LENGTH").Value()), "100");
 }
 
+// A result column is a date only when it comes from one: a column declared as a date,
+// GETDATE(), CONVERT(DATETIME, ...) or an expression over those. Text that looks like a date (a
+// lot numbered by its day) stays text through every expression, as the server returns it.
+TEST_F(Muestra, AColumnIsADateOnlyWhenItsSourceIsOne) {
+  cnn_->Execute(
+      "INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, LETRA, IDARTICULO, "
+      "IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, IDPOSICION, USUARIO, ANULADO) VALUES "
+      "('2026-12-11 14:03:05', 'TRP', '0001', '00000077', 'A', 'ART1', 'UN', 1, '2024-01-31', "
+      "'0001', 'A02', 'juan', 0)");
+  const QString from = " FROM V_MV_STOCK_QUARNEL WHERE NUMERO = '00000077'";
+  const struct {
+    const char* select;  // the result column, or a whole statement when it starts with SELECT
+    const char* cell;
+  } cases[] = {
+      {"NROLOTE", "2024-01-31"},
+      {"ISNULL(NROLOTE, '')", "2024-01-31"},
+      {"LTRIM(RTRIM(NROLOTE))", "2024-01-31"},
+      {"MAX(NROLOTE)", "2024-01-31"},
+      {"CASE WHEN CANTIDAD > 0 THEN NROLOTE ELSE '' END", "2024-01-31"},
+      {"'2024-01-31 10:00'", "2024-01-31 10:00"},
+      {"CONVERT(VARCHAR, FECHA, 120)", "2026-12-11 14:03:05"},
+      {"CONVERT(VARCHAR(10), FECHA, 120)", "2026-12-11"},
+      {"SELECT ISNULL(NROLOTE, '') AS X FROM V_MV_STOCK_QUARNEL WHERE NUMERO = '00000077' UNION "
+       "SELECT '20240131' AS X FROM V_MV_STOCK_QUARNEL WHERE NUMERO = '00000077' ORDER BY X",
+       "2024-01-31\n20240131"},
+      {"FECHA", "#2026-12-11 14:03:05#"},
+      {"ISNULL(FECHA, GETDATE())", "#2026-12-11 14:03:05#"},
+      {"MAX(FECHA)", "#2026-12-11 14:03:05#"},
+      {"CASE WHEN CANTIDAD > 0 THEN FECHA END", "#2026-12-11 14:03:05#"},
+      {"(SELECT MAX(m.FECHA) FROM V_MV_STOCK_QUARNEL m WHERE m.NUMERO = '00000077')",
+       "#2026-12-11 14:03:05#"},
+      {"CONVERT(DATETIME, NROLOTE)", "#2024-01-31#"},
+      {"CONVERT(DATETIME, '2024-01-31 10:00', 120)", "#2024-01-31 10:00:00#"},
+  };
+  for (const auto& c : cases) {
+    const QString select = QString::fromLatin1(c.select);
+    const QString sql = select.startsWith(QLatin1String("SELECT "))
+                            ? select
+                            : QStringLiteral("SELECT ") + select + QStringLiteral(" AS X") + from;
+    EXPECT_EQ(Rows(sql), QString::fromLatin1(c.cell)) << c.select;
+  }
+}
+
 }  // namespace

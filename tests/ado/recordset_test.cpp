@@ -180,9 +180,9 @@ TEST(Recordset, ExpressionsTakeTheirTypeFromTheValues) {
   EXPECT_EQ(rs->Fields("p").Type(), ado::adDouble);
   EXPECT_EQ(rs->Fields("s").Type(), ado::adVarWChar);
   EXPECT_EQ(rs->Fields("s").DefinedSize(), 3);
-  EXPECT_EQ(rs->Fields("f").Type(), ado::adDBTimeStamp);
-  EXPECT_TRUE(rs->Fields("f").Value() ==
-              rt::Variant(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)));
+  // A literal is text, however much it looks like a date.
+  EXPECT_EQ(rs->Fields("f").Type(), ado::adVarWChar);
+  EXPECT_TRUE(rs->Fields("f").Value() == rt::Variant(QStringLiteral("2024-05-06 07:08:09")));
   EXPECT_TRUE(rs->Fields("z").Value().IsNull());
 }
 

@@ -24,7 +24,7 @@ rt::Variant Date(int y, int m, int d, int h = 0, int min = 0) {
 
 TEST(Snapshot, CellsReadAsTheirColumnsTypeConvertsThem) {
   ado::Snapshot s;
-  for (const char* type : {"BIT", "DATETIME", "MONEY", "SMALLINT", "NVARCHAR(10)", "", ""})
+  for (const char* type : {"BIT", "DATETIME", "MONEY", "SMALLINT", "NVARCHAR(10)", "", "", ""})
     s.AddColumn(Column(type));
   // Row 0.
   s.AppendInteger(1);
@@ -34,6 +34,7 @@ TEST(Snapshot, CellsReadAsTheirColumnsTypeConvertsThem) {
   s.AppendText("ñandú");
   s.AppendNull();
   s.AppendText("2026-01-02");
+  s.AppendText("2026-01-02");
   // Row 1.
   s.AppendText("False");
   s.AppendText("05/03/2026");
@@ -42,7 +43,15 @@ TEST(Snapshot, CellsReadAsTheirColumnsTypeConvertsThem) {
   s.AppendBlob(std::string_view("\xff\x01", 2));
   s.AppendText("a\xF0\x9F\x98\x80z");  // one character outside the BMP: two UTF-16 units
   s.AppendText("x");
-  s.Finish();
+  s.AppendText("y");
+  // Only the last column's expression yields dates; the producer is asked of the untyped
+  // columns whose first value looks like a date.
+  std::vector<size_t> asked;
+  s.Finish([&](size_t column) {
+    asked.push_back(column);
+    return column == 7;
+  });
+  EXPECT_EQ(asked, (std::vector<size_t>{6, 7}));
 
   ASSERT_EQ(s.RowCount(), 2u);
   const struct {
@@ -55,7 +64,8 @@ TEST(Snapshot, CellsReadAsTheirColumnsTypeConvertsThem) {
       {0, 3, rt::Variant::Integer(7)},
       {0, 4, rt::Variant(QStringLiteral("ñandú"))},
       {0, 5, rt::Variant::Null()},
-      {0, 6, Date(2026, 1, 2)},
+      {0, 6, rt::Variant(QStringLiteral("2026-01-02"))},
+      {0, 7, Date(2026, 1, 2)},
       {1, 0, rt::Variant(false)},
       {1, 1, Date(2026, 3, 5)},
       {1, 2, rt::Variant(rt::Currency::FromRaw(25000))},
@@ -63,15 +73,19 @@ TEST(Snapshot, CellsReadAsTheirColumnsTypeConvertsThem) {
       {1, 4, rt::Variant(QString::fromLatin1("\xff\x01", 2))},
       {1, 5, rt::Variant(QString::fromUtf8("a\xF0\x9F\x98\x80z"))},
       {1, 6, rt::Variant(QStringLiteral("x"))},
+      {1, 7, rt::Variant(QStringLiteral("y"))},
   };
   for (const auto& c : cells)
     EXPECT_EQ(s.Value(c.row, c.column), c.value) << c.row << "," << c.column;
   EXPECT_EQ(s.Row(1)[0], rt::Variant(false));
 
-  // Untyped columns: the first non-null value's type; texts measure in UTF-16 units.
+  // Untyped columns: the first non-null value's type; texts measure in UTF-16 units. A text
+  // that looks like a date is a date only in a column that yields dates.
   EXPECT_EQ(s.Columns()[5].type, ado::adVarWChar);
   EXPECT_EQ(s.Columns()[5].definedSize, 4);
-  EXPECT_EQ(s.Columns()[6].type, ado::adDBTimeStamp);
+  EXPECT_EQ(s.Columns()[6].type, ado::adVarWChar);
+  EXPECT_EQ(s.Columns()[6].definedSize, 10);
+  EXPECT_EQ(s.Columns()[7].type, ado::adDBTimeStamp);
 }
 
 TEST(Snapshot, EditsKeepRowsAndRowidsTogether) {
