@@ -15,8 +15,9 @@ namespace dbschema {
 
 // The schema version a database of this build carries in PRAGMA user_version. 0 is a file made
 // before versions were kept; 2 had no index for the next document number; 3 none for the
-// movements of a balance; 4 derived the article's column of a balance from the position's.
-constexpr int kSchemaVersion = 5;
+// movements of a balance; 4 derived the article's column of a balance from the position's; 5
+// indexed the next document number on CAST(NUMERO AS INTEGER).
+constexpr int kSchemaVersion = 6;
 
 // Applies the ledger objects (view of unit factors, balance index, triggers) on `db`; part of
 // every schema application and of the upgrade.

@@ -33,9 +33,11 @@ CREATE VIEW FACTORES_UNIDAD AS
   FROM S_TA_EQUIV WHERE IFNULL(Coeficiente, 0) <> 0;
 
 -- The next document number is the highest one of its type plus one: answered from this index
--- (the collation only makes the expression match the one the query orders by).
-CREATE INDEX IF NOT EXISTS IX_V_MV_STOCK_QUARNEL_numero
-  ON V_MV_STOCK_QUARNEL (TC, CAST(NUMERO AS INTEGER) COLLATE SQLSERVER);
+-- on the expression CONVERT(INT, NUMERO) becomes. Built again by the upgrade of a file whose
+-- index held CAST(NUMERO AS INTEGER). A number that is no integer cannot be written: the
+-- server's CONVERT refuses it too.
+DROP INDEX IF EXISTS IX_V_MV_STOCK_QUARNEL_numero;
+CREATE INDEX IX_V_MV_STOCK_QUARNEL_numero ON V_MV_STOCK_QUARNEL (TC, ss_toint(NUMERO));
 
 -- A movement row finds its balance by warehouse, position, article and lot.
 CREATE INDEX IF NOT EXISTS IX_ac_saldoslayout_saldo

@@ -654,6 +654,45 @@ void RightFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
             n < 0 ? n : std::min<sqlite3_int64>(n, text.size()), "right");
 }
 
+// CONVERT to an integer type: a number truncated toward zero, text that reads as an integer
+// (blanks around it, a sign, leading zeros; a blank text is 0) as that integer; any other text is
+// a conversion error, as on the server. Deterministic, so an index may hold it.
+void ToIntFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  sqlite3_value* v = argv[0];
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+      return sqlite3_result_null(ctx);
+    case SQLITE_INTEGER:
+      return sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+      const double d = std::trunc(sqlite3_value_double(v));
+      if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+        return ResultError(ctx, QStringLiteral("Arithmetic overflow error converting expression "
+                                               "to data type int."));
+      return sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    }
+    default:
+      break;
+  }
+  const QString text = Text(v);
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return sqlite3_result_int64(ctx, 0);
+  static const QRegularExpression integer(QStringLiteral("^[+-]?[0-9]+$"));
+  if (!integer.match(t).hasMatch()) {
+    return ResultError(ctx, QStringLiteral("Conversion failed when converting the varchar value "
+                                           "'%1' to data type int.")
+                                .arg(text));
+  }
+  bool ok = false;
+  const qlonglong n = t.toLongLong(&ok);
+  if (!ok) {
+    return ResultError(
+        ctx, QStringLiteral("The conversion of the varchar value '%1' overflowed an int column.")
+                 .arg(text));
+  }
+  sqlite3_result_int64(ctx, n);
+}
+
 int StyleArg(sqlite3_value* v) {
   return sqlite3_value_type(v) == SQLITE_NULL ? 0 : sqlite3_value_int(v);
 }
@@ -827,6 +866,7 @@ void RegisterSqlServerFunctions(sqlite3* db) {
   Define(db, "ss_substring", 3, true, SubstringFn);
   Define(db, "ss_left", 2, true, LeftFn);
   Define(db, "ss_right", 2, true, RightFn);
+  Define(db, "ss_toint", 1, true, ToIntFn);
 }
 
 }  // namespace ado

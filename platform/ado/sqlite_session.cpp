@@ -72,6 +72,12 @@ Error MapSqlite(int extended, const QString& msg) {
       msg.contains(QLatin1String("incomplete input")) ||
       msg.contains(QLatin1String("unrecognized token")))
     return withDetail(kNativeSyntax);
+  // Raised by the SQL Server functions of the file engine (sqlfunctions.cpp) in the server's
+  // words: the server's native numbers.
+  if (msg.startsWith(QLatin1String("Conversion failed when converting date and/or time")))
+    return MakeProviderError(kNativeDateConversion, msg);
+  if (msg.startsWith(QLatin1String("Conversion failed when converting")))
+    return MakeProviderError(kNativeValueConversion, msg);
   if (msg.startsWith(QLatin1String("cannot commit - no transaction")))
     return MakeProviderError(kNativeCommitNoTran);
   if (msg.startsWith(QLatin1String("cannot rollback - no transaction")))

@@ -400,8 +400,9 @@ std::optional<Nodes> ConvertCall(const Nodes& kids) {
   const Nodes& expr = c->expr;
   const bool hasStyle = c->style.has_value();
 
+  // ss_toint refuses text that is not an integer, where CAST would read it as 0.
   if (In(type, {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
-    return Cast(expr, "INTEGER");
+    return Call("ss_toint", {expr});
   if (In(type, {u"FLOAT", u"REAL"})) return Cast(expr, "REAL");
   if (In(type, {u"DECIMAL", u"NUMERIC", u"MONEY", u"SMALLMONEY"})) {
     int scale = type.endsWith(u"MONEY") ? 4 : 0;
@@ -1067,8 +1068,27 @@ QString WithoutNul(const QString& sql) {
   return out;
 }
 
+// An IDENTITY column in CREATE: the file engine would leave it NULL and the server reads no such
+// syntax, so both refuse it alike, in words that name it.
+void RefuseIdentity(const QString& src, const SqlSpan* b, const SqlSpan* e) {
+  const auto word = [&](const SqlSpan* p, QStringView w) {
+    return p->kind == K::Word &&
+           QStringView(src).mid(p->pos, p->len).compare(w, Qt::CaseInsensitive) == 0;
+  };
+  const SqlSpan* first = b;
+  while (first != e && (first->kind == K::Space || first->kind == K::Comment)) ++first;
+  if (first == e || !word(first, u"CREATE")) return;
+  for (const SqlSpan* p = first; p != e; ++p) {
+    if (word(p, u"IDENTITY"))
+      rt::Raise(rt::kErrInvalidCall,
+                QStringLiteral("Incorrect syntax near 'IDENTITY': an identity column is not "
+                               "supported."));
+  }
+}
+
 QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e, SqlTarget target) {
   CheckNesting(b, e);
+  RefuseIdentity(src, b, e);
   if (target == SqlTarget::Sqlite) return WithoutNul(RewriteSpans(src, b, e, target));
   // PostgreSQL text holds no NUL character at all, so no stored value holds one. In a query a
   // NUL of a string literal becomes U+FFFF, a character no value holds either: the literal

@@ -490,8 +490,9 @@ struct DialectCase {
   const char* name;
   const char* before;  // a batch run first, or empty
   const char* sql;
-  const char* rows;  // SQL Server's rows, when it answers
-  long native = 0;   // the native error SQL Server raises instead, or kRefused
+  const char* rows;       // SQL Server's rows, when it answers
+  long native = 0;        // the native error SQL Server raises instead, or kRefused
+  const char* says = "";  // what the error's description names, when it matters
 };
 
 const DialectCase kDialect[] = {
@@ -514,6 +515,15 @@ const DialectCase kDialect[] = {
      "2|5"},
     {"text that is no number + number", "", "SELECT 'abc' + 1 AS a", "",
      ado::kNativeValueConversion},
+    {"an error of a date conversion", "", "SELECT CONVERT(DATETIME, 'xyz') AS a", "",
+     ado::kNativeDateConversion},
+    {"CONVERT to INT of text that is no integer", "", "SELECT CONVERT(INT,'abc') AS a", "",
+     ado::kNativeValueConversion},
+    {"CONVERT to INT of integer text and of a number", "",
+     "SELECT CONVERT(INT,' 42 ') AS a, CONVERT(INT,'-007') AS b, CONVERT(INT,12.7) AS c",
+     "42|-7|12"},
+    {"an IDENTITY column", "CREATE TABLE T_IDENTIDAD (Id INT IDENTITY(1,1), N VARCHAR(5))",
+     "SELECT COUNT(*) AS n FROM T_IDENTIDAD", "", ado::kNativeSyntax, "IDENTITY"},
 };
 
 TEST_F(Corpus, DialectFormsGiveTheServersAnswerOrItsError) {
@@ -528,13 +538,9 @@ TEST_F(Corpus, DialectFormsGiveTheServersAnswerOrItsError) {
       got = Query(QString::fromUtf8(c.sql));
     } catch (const rt::Error& e) {
       native = cnn_->Errors().Count() > 0 ? cnn_->Errors().Item(0).NativeError : 0;
-#ifndef TF_MOTOR_PG
-      // The file engine reports an error its functions raise under no native number; its text
-      // tells the conversion error.
-      if (native == 0 && e.Description().contains(u"Conversion failed when converting"))
-        native = ado::kNativeValueConversion;
-#endif
       got = QStringLiteral("error %1").arg(native);
+      EXPECT_TRUE(e.Description().contains(QString::fromUtf8(c.says)))
+          << e.Description().toStdString();
     }
     if (c.native == 0) {
       EXPECT_EQ(got, QString::fromUtf8(c.rows));
