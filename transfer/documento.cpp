@@ -216,14 +216,15 @@ bool Documento::Borrar(long& borradas) {
   const QString comprobante = Texto(rt::Variant(clave_->Sucursal + clave_->Numero + clave_->Letra));
   const QString nombre =
       clave_->Sucursal + QLatin1Char('-') + clave_->Numero + QLatin1Char('-') + clave_->Letra;
-  // The status window of a long delete goes on every way out.
-  struct Espera {
-    bool abierta = false;
-    ~Espera() {
-      if (abierta) rt::Try([] { maker::gVentanaEspera().Cerrar(); });
-    }
-  } espera;
   return EnTransaccion([&] {
+    // The status window of a long delete goes on every way out of this step, before the
+    // operator is told of a refusal or a failure.
+    struct Espera {
+      bool abierta = false;
+      ~Espera() {
+        if (abierta) rt::Try([] { maker::gVentanaEspera().Cerrar(); });
+      }
+    } espera;
     ado::Connection& cnn = *gBaseDatos->gCnn;
     // The balances the document raised, as they stand before the delete, and as they stood
     // before the document was written (what stands now less every movement since, the
