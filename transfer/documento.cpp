@@ -2,16 +2,14 @@
 
 #include "transfer/documento.h"
 
+#include <QHash>
 #include <QSet>
-#include <array>
 #include <cmath>
-#include <map>
 
 #include "app/shell.h"
 #include "db/ledger_check.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/recordset.h"
-#include "platform/ado/sqlfunctions.h"
 #include "platform/maker/globales.h"
 #include "platform/maker/ventanaespera.h"
 #include "platform/runtime/clock.h"
@@ -49,23 +47,24 @@ constexpr char kMovidoDesde[] =
     "V_MV_STOCK_QUARNEL d WHERE d.TC='TRP' AND d.IDCOMPROBANTE=";
 #undef FACTOR_A_POSICION
 
-// A balance's deposit, position, article and lot (empty for none), as read.
-using ClaveSaldo = std::array<QString, 4>;
-
-ClaveSaldo LeerClave(ado::Recordset& rs) {
-  return {rs.Fields(0).Value().ToString(), rs.Fields(1).Value().ToString(),
-          rs.Fields(2).Value().ToString(), rs.Fields(3).Value().ToString()};
+// A code as the database tells codes apart: two codes are the same code when their texts are
+// equal but for case and trailing blanks (ado::CompareSqlServerText gives 0 exactly then).
+QString CodigoComparable(const QString& codigo) {
+  qsizetype n = codigo.size();
+  while (n > 0 && codigo[n - 1] == QLatin1Char(' ')) --n;
+  return codigo.left(n).toCaseFolded();
 }
 
-// Orders balance keys as the database orders codes: two keys the database takes for equal
-// (case and trailing blanks aside, a blank lot as none) are one.
-struct MenorClave {
-  bool operator()(const ClaveSaldo& a, const ClaveSaldo& b) const {
-    for (size_t i = 0; i < a.size(); ++i)
-      if (const int c = ado::CompareSqlServerText(a[i], b[i]); c != 0) return c < 0;
-    return false;
+// A balance's key as read (deposit, position, article and lot, a lot of none read as empty), in
+// the form two keys the database takes for one are equal in.
+QString LeerClave(ado::Recordset& rs) {
+  QString clave;
+  for (int i = 0; i < 4; ++i) {
+    clave += CodigoComparable(rs.Fields(i).Value().ToString());
+    clave += QChar(0x1f);
   }
-};
+  return clave;
+}
 
 // Runs `paso` inside one write transaction of the session; false when it failed or was
 // refused (the operator was told). `sesionPerdida`: it failed with its session, nothing written.
@@ -232,7 +231,7 @@ bool Documento::Borrar(long& borradas) {
     // leave one below zero when the stock it brought has moved on since; a debt the document
     // moved away (its origin row raised a balance below zero to nothing) may come back.
     struct Saldo {
-      ClaveSaldo clave;
+      QString clave;
       long long antes = 0, previo = 0;  // ten-thousandths
     };
     std::vector<Saldo> saldos;
@@ -259,14 +258,15 @@ bool Documento::Borrar(long& borradas) {
     QSet<QString> vistos[3];
     QStringList listas[3];
     for (; !rs->EOF_(); rs->MoveNext()) {
-      const ClaveSaldo clave = LeerClave(*rs);
-      for (int i = 0; i < 3; ++i)
-        if (!vistos[i].contains(clave[i])) {
-          vistos[i].insert(clave[i]);
-          listas[i] << Texto(rt::Variant(clave[i]));
+      for (int i = 0; i < 3; ++i) {
+        const QString codigo = rs->Fields(i).Value().ToString();
+        if (!vistos[i].contains(codigo)) {
+          vistos[i].insert(codigo);
+          listas[i] << Texto(rt::Variant(codigo));
         }
+      }
       const long long antes = DiezMilesimos(rs->Fields(4).Value());
-      saldos.push_back({clave, antes, antes - DiezMilesimos(rs->Fields(5).Value())});
+      saldos.push_back({LeerClave(*rs), antes, antes - DiezMilesimos(rs->Fields(5).Value())});
     }
     if (saldos.size() >= static_cast<size_t>(kSaldosEspera)) {
       maker::VentanaEspera& v = maker::gVentanaEspera();
@@ -290,11 +290,10 @@ bool Documento::Borrar(long& borradas) {
         listas[0].join(QLatin1Char(',')) + QStringLiteral(") AND IdPosicion IN (") +
         listas[1].join(QLatin1Char(',')) + QStringLiteral(") AND IdArticulo IN (") +
         listas[2].join(QLatin1Char(',')) + QStringLiteral(")"));
-    std::map<ClaveSaldo, long long, MenorClave> despues;  // a balance no longer there holds 0
+    QHash<QString, long long> despues;  // a balance no longer there holds 0
     for (; !r->EOF_(); r->MoveNext()) despues[LeerClave(*r)] += DiezMilesimos(r->Fields(4).Value());
     for (const Saldo& s : saldos) {
-      const auto hay = despues.find(s.clave);
-      const long long d = hay == despues.end() ? 0 : hay->second;
+      const long long d = despues.value(s.clave, 0);
       // A balance that was already below zero is not this delete's doing, nor is one that
       // comes back to the debt it held before the document.
       if (d < 0 && s.antes >= 0 && d < s.previo) throw RechazoTransaccion{TextoBorradoSinStock()};
