@@ -6,8 +6,9 @@
 // - the read of a whole position's balances, as the transfer makes it, on a warehouse of 14,000
 //   and of 1,400,000 balances;
 // - one article document saved and then deleted, each timed, on a database of the large demo's
-//   200,000 balances and on one of ten times as many.
-// The article save and the delete against the save run on the PostgreSQL server too; there the
+//   200,000 balances and on one of ten times as many; and the same for a whole-position document
+//   of 4,000 rows (2,000 balances moved).
+// The article save and the deletes against their saves run on the PostgreSQL server too; there the
 // 1,000,000 history rows and the balances go in as one INSERT ... SELECT each (as the
 // administrator, the ledger's triggers off: the history has no position and the balances are
 // written as they stand), not through the program's save.
@@ -621,9 +622,30 @@ void GuardarEn(benchmark::State& state, const QString servidores[2], const QStri
   PublicarPar(state, claves[0], claves[1], "0", "1M");
 }
 
-// The article database with `saldos` balances of other articles in other levels of the
-// warehouse: the large demo's 200,000 and ten times as many.
+// The article database with `saldos` balances of other articles: the large demo's 200,000 and
+// ten times as many. The first kSaldosPosicion of them fill the position P01, which a
+// whole-position document moves into the empty P02; the rest lie in other levels of the
+// warehouse.
 constexpr long kSaldosDemo = 200000;
+constexpr int kSaldosPosicion = 2000;
+const QString kPosicionLlena = QStringLiteral("P01");
+const QString kPosicionVacia = QStringLiteral("P02");
+
+// The balances' position, in SQL, from their number i.
+QString PosicionDelSaldo() {
+  return QStringLiteral("CASE WHEN i <= %1 THEN '%2' ELSE 'Z' || (i %% 5000) END")
+      .arg(kSaldosPosicion)
+      .arg(kPosicionLlena);
+}
+
+// The INSERT of the whole-position document's two positions.
+QString PosicionesDelDocumento() {
+  return QStringLiteral(
+             "INSERT INTO MA_POSICIONES (IdDeposito, IdPosicion, Descripcion, ORDENINGRESO, "
+             "IdUnidad, HABILITADO, CAPACIDAD, TITULO) VALUES ('   1', '%1', 'Posicion %1', 4, "
+             "'UN', 1, 10000000, 0), ('   1', '%2', 'Posicion %2', 5, 'UN', 1, 10000000, 0);")
+      .arg(kPosicionLlena, kPosicionVacia);
+}
 
 void ConstruirSaldosArticulo(const QString& base, long saldos) {
   ConstruirHistorial(base, 0);
@@ -633,9 +655,10 @@ void ConstruirSaldosArticulo(const QString& base, long saldos) {
       QStringLiteral("BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                      "WHERE i < %1) INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, "
                      "IdArticulo, NroLote, idunidadposicion, saldoPOSICION, idunidadArticulo, "
-                     "SaldoArticulo) SELECT '   1', 'Z' || (i %% 5000), 'ART' || i, NULL, "
-                     "'UN', 1 + i %% 40, 'UN', 1 + i %% 40 FROM n; COMMIT")
+                     "SaldoArticulo) SELECT '   1', %2, 'ART' || i, NULL, "
+                     "'UN', 1 + i %% 40, 'UN', 1 + i %% 40 FROM n; %3 COMMIT")
           .arg(saldos)
+          .arg(PosicionDelSaldo(), PosicionesDelDocumento())
           .replace(QStringLiteral("%%"), QStringLiteral("%"))));
   Informar(qPrintable(QStringLiteral("%1 (%2 balances)").arg(base).arg(saldos)), desde);
 }
@@ -646,19 +669,59 @@ bench_pg::Database SaldosArticuloPg(long saldos) {
       bench_pg::Server::Get().Create(QStringLiteral("BORRAR%1").arg(saldos), kArticuloPg);
   ComoAdministrador(db, QStringLiteral("INSERT INTO ac_saldoslayout (IdDeposito, IdPosicion, "
                                        "IdArticulo, NroLote, idunidadposicion, saldoPOSICION, "
-                                       "idunidadArticulo, SaldoArticulo) SELECT '   1', 'Z' || (i "
-                                       "%% 5000), 'ART' || i, NULL, 'UN', 1 + i %% 40, 'UN', 1 + "
-                                       "i %% 40 FROM generate_series(1, %1) i")
+                                       "idunidadArticulo, SaldoArticulo) SELECT '   1', %2, "
+                                       "'ART' || i, NULL, 'UN', 1 + i %% 40, 'UN', 1 + "
+                                       "i %% 40 FROM generate_series(1, %1) i; %3")
                             .arg(saldos)
+                            .arg(PosicionDelSaldo(), PosicionesDelDocumento())
                             .replace(QStringLiteral("%%"), QStringLiteral("%")));
   Informar(qPrintable(QStringLiteral("%1 on PostgreSQL").arg(db.name)), desde);
   return db;
 }
 
-// The same document saved and then deleted through the window, each timed, at the demo's
-// balances and at ten times as many, in blocks of one database.
+// Saves a document through the window `v` and deletes it, each timed; false when either
+// failed or was refused.
+using GuardarYBorrar =
+    std::function<bool(frmQUARNEL_TRANSFERENCIAS& v, Caso& guardar, Caso& borrar)>;
+
+// The delete of the document the window `v` just saved, timed; false when it failed.
+bool BorrarGuardado(frmQUARNEL_TRANSFERENCIAS& v, Caso& borrar) {
+  VentanaPrueba::EsBorrado(v) = true;
+  Medir(borrar, [&] { v.BorrarTransferencia(); });
+  VentanaPrueba::EsBorrado(v) = false;
+  return !VentanaPrueba::HayError(v) && Avisos().isEmpty();
+}
+
+bool ArticuloYBorrado(frmQUARNEL_TRANSFERENCIAS& v, Caso& guardar, Caso& borrar) {
+  if (!PrepararArticulo(v) || !Avisos().isEmpty()) return false;
+  Medir(guardar, [&] { v.cmdAceptarART_Click(); });
+  if (VentanaPrueba::HayError(v) || !v.NumeroAsignado() || !Avisos().isEmpty()) return false;
+  return BorrarGuardado(v, borrar);
+}
+
+// The whole position P01 moved into P02 as a new document of 4,000 rows, and deleted, which
+// brings the balances back.
+bool PosicionYBorrado(frmQUARNEL_TRANSFERENCIAS& v, Caso& guardar, Caso& borrar) {
+  v.Barkon1()->OperatorPress(QStringLiteral("NUEVO"));
+  v.Campo(QStringLiteral("IdDeposito")).SetText(kDeposito);
+  v.Campo(QStringLiteral("IdMotivoStock")).SetText(QStringLiteral("1"));
+  v.Campo(QStringLiteral("IdposicionOrigen")).SetText(kPosicionLlena);
+  v.Campo(QStringLiteral("IdposicionDestino")).SetText(kPosicionVacia);
+  if (!Avisos().isEmpty()) return false;
+  Medir(guardar, [&] { v.cmdAceptarTree_Click(); });
+  if (VentanaPrueba::HayError(v) || !v.NumeroAsignado() || !Avisos().isEmpty()) return false;
+  const QString filas = QStringLiteral(
+                            "SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND "
+                            "SUCURSAL = '0001' AND LETRA = 'X' AND NUMERO = '%1'")
+                            .arg(v.Campo(QStringLiteral("NUMERO")).Text());
+  if (Contar(filas) != 2 * kSaldosPosicion) return false;
+  return BorrarGuardado(v, borrar) && Contar(filas) == 0;
+}
+
+// A document saved and then deleted through the window (on the tab `pestana`), each timed, at
+// the demo's balances and at ten times as many, in blocks of `tanda` on one database.
 void BorrarEn(benchmark::State& state, const QString& servidor, const QString bases[2],
-              const std::string& prefijo) {
+              const std::string& prefijo, const GuardarYBorrar& unaVez, int pestana, int tanda) {
   std::string claves[2][2];  // [database][save, delete]
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j) {
@@ -668,25 +731,16 @@ void BorrarEn(benchmark::State& state, const QString& servidor, const QString ba
   InstalarFabricaPropuestaPosiciones([] { return std::make_unique<PropuestaFija>(); });
   std::unique_ptr<frmQUARNEL_TRANSFERENCIAS> v;
   long long hechas = 0;
-  auto unaVez = [&](Caso& guardar, Caso& borrar) {
-    if (!PrepararArticulo(*v) || !Avisos().isEmpty()) return false;
-    const double g = Medir(guardar, [&] { v->cmdAceptarART_Click(); });
-    if (VentanaPrueba::HayError(*v) || !v->NumeroAsignado() || !Avisos().isEmpty()) return false;
-    VentanaPrueba::EsBorrado(*v) = true;
-    const double b = Medir(borrar, [&] { v->BorrarTransferencia(); });
-    VentanaPrueba::EsBorrado(*v) = false;
-    benchmark::DoNotOptimize(g + b);
-    return !VentanaPrueba::HayError(*v) && Avisos().isEmpty();
-  };
   for (auto _ : state) {
-    const int i = Turno(hechas / kTandaArticulo);
-    if (hechas % kTandaArticulo == 0) {
+    const int i = Turno(hechas / tanda);
+    if (hechas % tanda == 0) {
       v.reset();
       v = AbrirVentana(servidor, bases[i], kUsuario);
+      if (pestana != 0) v->SSTab1->OperatorClickTab(pestana);
       Caso c1, c2;
-      if (!unaVez(c1, c2)) Detener(QStringLiteral("the first save and delete failed"));
+      if (!unaVez(*v, c1, c2)) Detener(QStringLiteral("the first save and delete failed"));
     }
-    if (!unaVez(Casos()[claves[i][0]], Casos()[claves[i][1]])) {
+    if (!unaVez(*v, Casos()[claves[i][0]], Casos()[claves[i][1]])) {
       state.SkipWithError("a save or a delete failed");
       break;
     }
@@ -705,7 +759,8 @@ void BorrarEn(benchmark::State& state, const QString& servidor, const QString ba
   state.counters.erase("ratio_cpu");
 }
 
-void BM_BorrarArticulo(benchmark::State& state) {
+// The article databases of the delete, built once per run.
+const QString* BasesBorrado() {
   static const QString bases[2] = {
       [] {
         EnProcesoAparte([] { ConstruirSaldosArticulo(QStringLiteral("BORRAR1"), kSaldosDemo); });
@@ -716,7 +771,18 @@ void BM_BorrarArticulo(benchmark::State& state) {
             [] { ConstruirSaldosArticulo(QStringLiteral("BORRAR10"), 10 * kSaldosDemo); });
         return QStringLiteral("BORRAR10");
       }()};
-  BorrarEn(state, kServidor, bases, "borrado/");
+  return bases;
+}
+
+const QString* BasesBorradoPg() {
+  static const bench_pg::Database dbs[2] = {SaldosArticuloPg(kSaldosDemo),
+                                            SaldosArticuloPg(10 * kSaldosDemo)};
+  static const QString bases[2] = {dbs[0].name, dbs[1].name};
+  return bases;
+}
+
+void BM_BorrarArticulo(benchmark::State& state) {
+  BorrarEn(state, kServidor, BasesBorrado(), "borrado/", ArticuloYBorrado, 0, kTandaArticulo);
 }
 BENCHMARK(BM_BorrarArticulo)
     ->Iterations(2 * 4 * kTandaArticulo)
@@ -724,13 +790,31 @@ BENCHMARK(BM_BorrarArticulo)
     ->Unit(benchmark::kMillisecond);
 
 void BM_BorrarArticuloPg(benchmark::State& state) {
-  static const bench_pg::Database dbs[2] = {SaldosArticuloPg(kSaldosDemo),
-                                            SaldosArticuloPg(10 * kSaldosDemo)};
-  const QString bases[2] = {dbs[0].name, dbs[1].name};
-  BorrarEn(state, bench_pg::Server::Get().Address(), bases, "borrado/pg/");
+  BorrarEn(state, bench_pg::Server::Get().Address(), BasesBorradoPg(), "borrado/pg/",
+           ArticuloYBorrado, 0, kTandaArticulo);
 }
 BENCHMARK(BM_BorrarArticuloPg)
     ->Iterations(2 * 4 * kTandaArticulo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+constexpr int kTandaPosicion = 3;  // whole-position documents per block of one database
+
+void BM_BorrarPosicion(benchmark::State& state) {
+  BorrarEn(state, kServidor, BasesBorrado(), "borrado/posicion/", PosicionYBorrado, 1,
+           kTandaPosicion);
+}
+BENCHMARK(BM_BorrarPosicion)
+    ->Iterations(2 * 2 * kTandaPosicion)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BorrarPosicionPg(benchmark::State& state) {
+  BorrarEn(state, bench_pg::Server::Get().Address(), BasesBorradoPg(), "borrado/posicion/pg/",
+           PosicionYBorrado, 1, kTandaPosicion);
+}
+BENCHMARK(BM_BorrarPosicionPg)
+    ->Iterations(2 * 2 * kTandaPosicion)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -1262,27 +1346,26 @@ void Resumen() {
   caso("article document save, 0 movement rows, PostgreSQL", "articulo/pg/0");
   caso("article document save, 1,000,000 movement rows, PostgreSQL", "articulo/pg/1000000");
   razon("t(1M) / t(0), PostgreSQL", "articulo/pg/1000000", "articulo/pg/0", 1.5);
-  for (const char* motor : {"", "pg/"}) {
-    const std::string p = std::string("borrado/") + motor;
-    const bool pg = *motor != 0;
-    caso(pg ? "save of the document, 200,000 balances, PostgreSQL"
-            : "save of the document, 200,000 balances",
-         p + "guardar/1");
-    caso(pg ? "delete of it, 200,000 balances, PostgreSQL" : "delete of it, 200,000 balances",
-         p + "borrar/1");
-    caso(pg ? "save of the document, 2,000,000 balances, PostgreSQL"
-            : "save of the document, 2,000,000 balances",
-         p + "guardar/10");
-    caso(pg ? "delete of it, 2,000,000 balances, PostgreSQL" : "delete of it, 2,000,000 balances",
-         p + "borrar/10");
-    razon(pg ? "delete / save, 200,000 balances, PostgreSQL" : "delete / save, 200,000 balances",
-          p + "borrar/1", p + "guardar/1", 2);
-    razon(
-        pg ? "delete / save, 2,000,000 balances, PostgreSQL" : "delete / save, 2,000,000 balances",
-        p + "borrar/10", p + "guardar/10", 2);
-    razon(pg ? "delete x10 / delete demo, PostgreSQL" : "delete x10 / delete demo", p + "borrar/10",
-          p + "borrar/1", 1.3);
-  }
+  // The deletes against their saves: an article document, and a whole-position one of 4,000
+  // rows.
+  for (const char* documento : {"", "posicion/"})
+    for (const char* motor : {"", "pg/"}) {
+      const std::string p = std::string("borrado/") + documento + motor;
+      const std::string que =
+          std::string(*documento ? "whole-position document (4,000 rows)" : "article document") +
+          (*motor ? ", PostgreSQL" : "");
+      auto linea = [&](const char* texto, const char* saldos) {
+        return std::string(texto) + ", " + saldos + " balances, " + que;
+      };
+      caso(linea("save", "200,000").c_str(), p + "guardar/1");
+      caso(linea("delete", "200,000").c_str(), p + "borrar/1");
+      caso(linea("save", "2,000,000").c_str(), p + "guardar/10");
+      caso(linea("delete", "2,000,000").c_str(), p + "borrar/10");
+      const double tope = *documento ? 1.5 : 2;
+      razon(linea("delete / save", "200,000").c_str(), p + "borrar/1", p + "guardar/1", tope);
+      razon(linea("delete / save", "2,000,000").c_str(), p + "borrar/10", p + "guardar/10", tope);
+      razon(("delete x10 / delete demo, " + que).c_str(), p + "borrar/10", p + "borrar/1", 1.3);
+    }
   caso("whole position of 2,000 articles, large demo", "posicion/1");
   caso("whole position of 2,000 articles, x10 balances", "posicion/10");
   meta("transfer on the large demo",

@@ -2,12 +2,16 @@
 
 #include "transfer/documento.h"
 
+#include <QHash>
+#include <QSet>
 #include <cmath>
 
 #include "app/shell.h"
 #include "db/ledger_check.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/recordset.h"
 #include "platform/maker/globales.h"
+#include "platform/maker/ventanaespera.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/err.h"
 #include "platform/runtime/format.h"
@@ -42,6 +46,25 @@ constexpr char kMovidoDesde[] =
     "(ISNULL(s.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')) AND s.id >= (SELECT MIN(d.id) FROM "
     "V_MV_STOCK_QUARNEL d WHERE d.TC='TRP' AND d.IDCOMPROBANTE=";
 #undef FACTOR_A_POSICION
+
+// A code as the database tells codes apart: two codes are the same code when their texts are
+// equal but for case and trailing blanks (ado::CompareSqlServerText gives 0 exactly then).
+QString CodigoComparable(const QString& codigo) {
+  qsizetype n = codigo.size();
+  while (n > 0 && codigo[n - 1] == QLatin1Char(' ')) --n;
+  return codigo.left(n).toCaseFolded();
+}
+
+// A balance's key as read (deposit, position, article and lot, a lot of none read as empty), in
+// the form two keys the database takes for one are equal in.
+QString LeerClave(ado::Recordset& rs) {
+  QString clave;
+  for (int i = 0; i < 4; ++i) {
+    clave += CodigoComparable(rs.Fields(i).Value().ToString());
+    clave += QChar(0x1f);
+  }
+  return clave;
+}
 
 // Runs `paso` inside one write transaction of the session; false when it failed or was
 // refused (the operator was told). `sesionPerdida`: it failed with its session, nothing written.
@@ -190,7 +213,17 @@ bool Documento::Borrar(long& borradas) {
   borradas = 0;
   if (!clave_) return true;
   const QString comprobante = Texto(rt::Variant(clave_->Sucursal + clave_->Numero + clave_->Letra));
+  const QString nombre =
+      clave_->Sucursal + QLatin1Char('-') + clave_->Numero + QLatin1Char('-') + clave_->Letra;
   return EnTransaccion([&] {
+    // The status window of a long delete goes on every way out of this step, before the
+    // operator is told of a refusal or a failure.
+    struct Espera {
+      bool abierta = false;
+      ~Espera() {
+        if (abierta) rt::Try([] { maker::gVentanaEspera().Cerrar(); });
+      }
+    } espera;
     ado::Connection& cnn = *gBaseDatos->gCnn;
     // The balances the document raised, as they stand before the delete, and as they stood
     // before the document was written (what stands now less every movement since, the
@@ -198,7 +231,7 @@ bool Documento::Borrar(long& borradas) {
     // leave one below zero when the stock it brought has moved on since; a debt the document
     // moved away (its origin row raised a balance below zero to nothing) may come back.
     struct Saldo {
-      rt::Variant deposito, posicion, articulo, lote;
+      QString clave;
       long long antes = 0, previo = 0;  // ten-thousandths
     };
     std::vector<Saldo> saldos;
@@ -221,27 +254,49 @@ bool Documento::Borrar(long& borradas) {
             " AND m.IDDEPOSITO=b.IdDeposito AND m.IDPOSICION=b.IdPosicion AND "
             "m.IDARTICULO=b.IdArticulo "
             "AND (m.NROLOTE=b.NroLote OR (ISNULL(m.NROLOTE,'')='' AND ISNULL(b.NroLote,'')='')))"));
+    // The deposits, positions and articles of those balances, each once, as literals.
+    QSet<QString> vistos[3];
+    QStringList listas[3];
     for (; !rs->EOF_(); rs->MoveNext()) {
+      for (int i = 0; i < 3; ++i) {
+        const QString codigo = rs->Fields(i).Value().ToString();
+        if (!vistos[i].contains(codigo)) {
+          vistos[i].insert(codigo);
+          listas[i] << Texto(rt::Variant(codigo));
+        }
+      }
       const long long antes = DiezMilesimos(rs->Fields(4).Value());
-      saldos.push_back({rs->Fields(0).Value(), rs->Fields(1).Value(), rs->Fields(2).Value(),
-                        rs->Fields(3).Value(), antes,
-                        antes - DiezMilesimos(rs->Fields(5).Value())});
+      saldos.push_back({LeerClave(*rs), antes, antes - DiezMilesimos(rs->Fields(5).Value())});
+    }
+    if (saldos.size() >= static_cast<size_t>(kSaldosEspera)) {
+      maker::VentanaEspera& v = maker::gVentanaEspera();
+      v.Mostrar(QStringLiteral("Borrando la Transferencia...."), 0);
+      espera.abierta = true;
+      v.Actualizar(0, QStringLiteral("Borrando la Transferencia"), nombre,
+                   QStringLiteral("Este proceso puede tardar"));
     }
     cnn.Execute(QStringLiteral(" delete from V_MV_STOCK_QUARNEL  WHERE TC=") +
                     QStringLiteral("'TRP'") + QStringLiteral(" AND IDCOMPROBANTE=") + comprobante,
                 &borradas);
+    if (saldos.empty()) return QStringList();
+    if (espera.abierta)
+      maker::gVentanaEspera().Actualizar(0, QStringLiteral("Comprobando los saldos"), nombre);
+    // Every one of those balances as the delete left it, in one statement: the balance rows of
+    // their deposits, positions and articles (a few more may come), added up by key and lot,
+    // whatever their unit, the codes compared as the database compares them.
+    auto r = cnn.Execute(
+        QStringLiteral("SELECT IdDeposito, IdPosicion, IdArticulo, ISNULL(NroLote,''), "
+                       "ISNULL(saldoPOSICION,0) FROM ac_saldoslayout WHERE IdDeposito IN (") +
+        listas[0].join(QLatin1Char(',')) + QStringLiteral(") AND IdPosicion IN (") +
+        listas[1].join(QLatin1Char(',')) + QStringLiteral(") AND IdArticulo IN (") +
+        listas[2].join(QLatin1Char(',')) + QStringLiteral(")"));
+    QHash<QString, long long> despues;  // a balance no longer there holds 0
+    for (; !r->EOF_(); r->MoveNext()) despues[LeerClave(*r)] += DiezMilesimos(r->Fields(4).Value());
     for (const Saldo& s : saldos) {
-      auto r = cnn.Execute(
-          QStringLiteral(
-              "SELECT ISNULL(SUM(saldoPOSICION),0) FROM ac_saldoslayout WHERE IdDeposito=") +
-          Texto(s.deposito) + QStringLiteral(" AND IdPosicion=") + Texto(s.posicion) +
-          QStringLiteral(" AND IdArticulo=") + Texto(s.articulo) +
-          CondicionLote(s.lote.ToString()));
-      const long long despues = DiezMilesimos(r->Fields(0).Value());
+      const long long d = despues.value(s.clave, 0);
       // A balance that was already below zero is not this delete's doing, nor is one that
       // comes back to the debt it held before the document.
-      if (despues < 0 && s.antes >= 0 && despues < s.previo)
-        throw RechazoTransaccion{TextoBorradoSinStock()};
+      if (d < 0 && s.antes >= 0 && d < s.previo) throw RechazoTransaccion{TextoBorradoSinStock()};
     }
     return QStringList();
   });

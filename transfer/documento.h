@@ -111,9 +111,13 @@ class Documento {
   // written, and the same proposal may be saved again once the connection is back.
   bool GrabacionPerdida() const { return grabacionPerdida_; }
 
+  // A delete that takes back this many balances or more is long: it shows the status window.
+  static constexpr int kSaldosEspera = 250;
+
   // Deletes every row of the document's key in one transaction; refused, with a message, when
   // taking its stock back would leave a balance below zero. False when it failed or was
-  // refused; `borradas` gets the rows deleted.
+  // refused; `borradas` gets the rows deleted. The balances are read before and checked after
+  // in one statement each, however many they are.
   bool Borrar(long& borradas);
 
  private:

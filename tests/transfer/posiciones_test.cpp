@@ -15,11 +15,14 @@
 #include "app/inicio.h"
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
+#include "platform/ado/provider.h"
 #include "platform/maker/barkon.h"
 #include "platform/maker/ventanaespera.h"
 #include "sesion_ventana.h"
 #include "support/raises.h"
 #include "transfer/arboles.h"
+#include "transfer/documento.h"
+#include "transfer/grabacion.h"
 
 namespace {
 
@@ -236,6 +239,34 @@ class Posiciones : public SesionVentana {
         "SELECT SUCURSAL, NUMERO, LETRA, TRIM(IDARTICULO), IDUNIDADBASE, CANTIDAD, NROLOTE, "
         "IDDEPOSITO, IDPOSICION, USUARIO, IDMOTIVOSTOCK, FECHA FROM V_MV_STOCK_QUARNEL ORDER BY "
         "id");
+  }
+
+  // The operator deletes the stored document 0001 `numero` X from the toolbar; gives the
+  // statements its transaction sent, BEGIN to COMMIT or ROLLBACK. `rechazado`: the delete is
+  // refused with a message.
+  int BorrarDocumento(const QString& numero, bool rechazado = false) {
+    maker::Barkon& barra = *ventana->Barkon1();
+    barra.OperatorPress("NUEVO");
+    ventana->Campo("NUMERO").SetText(numero);
+    ventana->Campo("LETRA").SetText("X");
+    ventana->CampoValida(ventana->Campo("LETRA"), true);
+    EXPECT_FALSE(VentanaPrueba::EsNuevo(*ventana)) << numero.toStdString();
+    espera.clear();
+    host.QueueAnswer(ui::Mb::Yes);
+    if (rechazado) host.QueueAnswer(ui::Mb::OK);
+    int sentencias = 0;
+    bool enTransaccion = false;
+    ado::faults::OnStatement([&](const QString& s) {
+      const QString t = s.trimmed();
+      if (t.startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive)) enTransaccion = true;
+      if (enTransaccion) ++sentencias;
+      if (t.startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive) ||
+          t.startsWith(QLatin1String("ROLLBACK"), Qt::CaseInsensitive))
+        enTransaccion = false;
+    });
+    barra.OperatorPress("BORRAR");
+    ado::faults::OnStatement({});
+    return sentencias;
   }
 
   // The operator on the "Por Posicion" tab types both positions.
@@ -544,6 +575,87 @@ TEST_F(Posiciones, ADocumentThatMovedADebtCanBeDeleted) {
   EXPECT_TRUE(Movimientos().isEmpty());
   EXPECT_EQ(Filas(saldos), (QStringList{"A011|1001|L1|4", "A012|1001|L2|-2.5"}));
   EXPECT_EQ(host.MsgBoxes().size(), 1u);  // the confirmation only
+}
+
+// The delete checks the balances its document raised in the same statements however many
+// they are; a balance among many that the delete would overdraw is still found.
+TEST_F(Posiciones, TheDeleteChecksItsBalancesInAFixedNumberOfStatements) {
+  for (int i = 1; i <= 3; ++i) Saldo("A011", "1001", QStringLiteral("L%1").arg(i), i);
+  for (int i = 1; i <= 40; ++i) Saldo("A021", "1001", QStringLiteral("M%1").arg(i), i);
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();  // document 1: 3 balances
+  v.Barkon1()->OperatorPress("NUEVO");
+  Posicionar("A02", "B01");
+  v.cmdAceptarTree->OperatorClick();  // document 2: 40 balances
+  ASSERT_EQ(Movimientos().size(), 86);
+
+  ado::Connection otra;
+  otra.Open(Cadena());
+  auto mover = [&](const char* desde, const char* hacia) {
+    otra.Execute(QStringLiteral("INSERT INTO V_MV_STOCK_QUARNEL (FECHA, TC, SUCURSAL, NUMERO, "
+                                "LETRA, IDARTICULO, IDUNIDADBASE, CANTIDAD, NROLOTE, IDDEPOSITO, "
+                                "IDPOSICION, USUARIO) VALUES ('2026-03-05', 'TRP', '0002', "
+                                "'00000009', 'X', '%1', 'UN  ', -17, 'M17', '   1', '%2', 'otro'), "
+                                "('2026-03-05', 'TRP', '0002', '00000009', 'X', '%1', 'UN  ', 17, "
+                                "'M17', '   1', '%3', 'otro')")
+                     .arg(Art("1001"), desde, hacia));
+  };
+  mover("B01", "A02");  // the stock lot M17 brought into B01 has moved on
+  host.ClearCalls();
+  BorrarDocumento("2", true);
+  ASSERT_EQ(host.MsgBoxes().size(), 2u);
+  EXPECT_EQ(host.MsgBoxes()[1].prompt, transfer::TextoBorradoSinStock());
+  EXPECT_EQ(Movimientos().size(), 88);
+
+  mover("A02", "B01");  // and is back
+  const int deCuarenta = BorrarDocumento("2");
+  const int deTres = BorrarDocumento("1");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' AND SUCURSAL = "
+                  "'0001'"),
+            QStringList{"0"});
+  EXPECT_EQ(deCuarenta, deTres);
+}
+
+// A long delete shows the status window, and closes it; a short one shows none.
+TEST_F(Posiciones, ALargeDeleteShowsTheStatusWindow) {
+  Saldo("A011", "1001", "L1", 4);
+  ASSERT_TRUE(db->Exec(
+      QStringLiteral(
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) INSERT "
+          "INTO "
+          "ac_saldoslayout (IdDeposito, IdPosicion, IdArticulo, NroLote, idunidadposicion, "
+          "saldoPOSICION, idunidadArticulo, SaldoArticulo) SELECT '   1', 'A021', '%2', 'N' || i, "
+          "'UN  ', i, 'UN  ', i FROM n")
+          .arg(transfer::Documento::kSaldosEspera)
+          .arg(Art("1001"))))
+      << db->error();
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  Posicionar("A01", "B011");
+  v.cmdAceptarTree->OperatorClick();  // document 1: one balance
+  v.Barkon1()->OperatorPress("NUEVO");
+  Posicionar("A02", "B01");
+  v.cmdAceptarTree->OperatorClick();  // document 2: the long one
+  ASSERT_EQ(Movimientos().size(), 2 + 2 * transfer::Documento::kSaldosEspera);
+
+  for (const bool largo : {false, true}) {
+    SCOPED_TRACE(largo ? "long" : "short");
+    espera.clear();
+    BorrarDocumento(largo ? "2" : "1");
+    EXPECT_FALSE(maker::gVentanaEspera().Abierta());
+    if (!largo) {
+      EXPECT_EQ(espera, std::vector<QString>());
+      continue;
+    }
+    EXPECT_EQ(espera, (std::vector<QString>{
+                          "Mostrar|Borrando la Transferencia....",
+                          "Actualizar|Borrando la Transferencia|0001-00000002-X|Este proceso "
+                          "puede tardar",
+                          "Actualizar|Comprobando los saldos|0001-00000002-X|",
+                          "Cerrar",
+                      }));
+  }
+  EXPECT_TRUE(Movimientos().isEmpty());
 }
 
 // ---- Detail view -----------------------------------------------------------------------------
