@@ -1,8 +1,10 @@
-// Removing keys from a Dictionary against std::unordered_map on the same keys.
-// - Both hold the same N text keys (Variant items) and have every key removed one by one, in a
-//   shuffled order and front to back (emptying a dictionary by its first key); each removal
-//   phase is timed on its own, the two sides in turns within one iteration (which goes first
-//   alternates), so that the machine's load weighs on both alike. Building them is not timed.
+// Removing keys from a Dictionary, and from a Collection with a key on every item, against
+// std::unordered_map on the same keys.
+// - Each side holds the same N text keys (Variant items) and has every key removed one by one,
+//   in a shuffled order and front to back (emptying the container by its first key); each
+//   removal phase is timed on its own, the two sides in turns within one iteration (which goes
+//   first alternates), so that the machine's load weighs on both alike. Building them is not
+//   timed.
 // The summary at the end puts the ratio per removal (ours / std::unordered_map) against its goal.
 
 #include "platform/runtime/dictionary.h"
@@ -16,11 +18,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "bench/medidas.h"
+#include "platform/runtime/collection.h"
 
 namespace {
 
@@ -56,28 +60,40 @@ struct Figures {
   std::vector<double> ours, map;
 };
 
-std::map<std::pair<long, int>, Figures>& Measured() {
-  static std::map<std::pair<long, int>, Figures> m;
+// Per container, key count and order.
+using Case = std::tuple<std::string, long, int>;
+
+std::map<Case, Figures>& Measured() {
+  static std::map<Case, Figures> m;
   return m;
 }
 
-void BM_RemoveEveryKey(benchmark::State& state) {
+// How each container is filled.
+void Fill(rt::Dictionary& d, const QString& key, int32_t item) {
+  d.Add(key, item);
+}
+void Fill(rt::Collection& c, const QString& key, int32_t item) {
+  c.Add(item, key);
+}
+
+template <typename Ours>
+void BM_RemoveEveryKey(benchmark::State& state, const char* name) {
   const long n = long(state.range(0));
   const int order = int(state.range(1));
   const Keys& k = KeysOf(n, order);
-  Figures& f = Measured()[{n, order}];
+  Figures& f = Measured()[{name, n, order}];
   bool oursFirst = true;
   for (auto _ : state) {
-    auto dictionary = rt::Dictionary::New();
+    auto container = Ours::New();
     std::unordered_map<QString, rt::Variant> map;
     for (size_t i = 0; i < k.keys.size(); ++i) {
-      dictionary->Add(k.keys[i], int32_t(i));
+      Fill(*container, k.keys[i], int32_t(i));
       map.emplace(k.keys[i], int32_t(i));
     }
     double ours = 0, library = 0;
     const auto removeOurs = [&] {
       const auto start = Clock::now();
-      for (size_t i : k.removal) dictionary->Remove(k.keys[i]);
+      for (size_t i : k.removal) container->Remove(k.keys[i]);
       ours = std::chrono::duration<double>(Clock::now() - start).count();
     };
     const auto removeMap = [&] {
@@ -86,7 +102,7 @@ void BM_RemoveEveryKey(benchmark::State& state) {
       library = std::chrono::duration<double>(Clock::now() - start).count();
     };
     bench::InTurns(oursFirst, removeOurs, removeMap);
-    if (dictionary->Count() != 0 || !map.empty()) {
+    if (container->Count() != 0 || !map.empty()) {
       state.SkipWithError("keys left after removing every key");
       break;
     }
@@ -97,21 +113,31 @@ void BM_RemoveEveryKey(benchmark::State& state) {
   state.counters["unordered_map_ns"] = Median(f.map) * 1e9;
   state.counters["ratio"] = Median(f.ours) / Median(f.map);
 }
-BENCHMARK(BM_RemoveEveryKey)
-    ->ArgNames({"keys", "front_first"})
-    ->Args({100000, kShuffled})
-    ->Args({100000, kFrontFirst})
-    ->Args({1000000, kShuffled})
-    ->Args({1000000, kFrontFirst})
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond);
+void Cases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"keys", "front_first"})
+      ->Args({100000, kShuffled})
+      ->Args({100000, kFrontFirst})
+      ->Args({1000000, kShuffled})
+      ->Args({1000000, kFrontFirst})
+      ->Iterations(7)
+      ->Unit(benchmark::kMillisecond);
+}
+void BM_DictionaryRemoveEveryKey(benchmark::State& state) {
+  BM_RemoveEveryKey<rt::Dictionary>(state, "Dictionary");
+}
+BENCHMARK(BM_DictionaryRemoveEveryKey)->Apply(Cases);
+void BM_CollectionRemoveEveryKey(benchmark::State& state) {
+  BM_RemoveEveryKey<rt::Collection>(state, "Collection");
+}
+BENCHMARK(BM_CollectionRemoveEveryKey)->Apply(Cases);
 
 void Summary() {
   std::printf("\nSummary: Remove against std::unordered_map::erase, per removal (median)\n");
   std::printf("  %-44s %10s %14s %8s\n", "", "ours ns", "unordered ns", "ratio");
   for (const auto& [c, f] : Measured()) {
-    const std::string what = std::to_string(c.first) + " keys, " +
-                             (c.second == kShuffled ? "shuffled order" : "front first");
+    const auto& [name, n, order] = c;
+    const std::string what = name + ", " + std::to_string(n) + " keys, " +
+                             (order == kShuffled ? "shuffled order" : "front first");
     const double ratio = Median(f.ours) / Median(f.map);
     std::printf("  %-44s %10.1f %14.1f %7.2fx  goal <= 2.00x: %s\n", what.c_str(),
                 Median(f.ours) * 1e9, Median(f.map) * 1e9, ratio, ratio <= 2.0 ? "met" : "NOT MET");

@@ -25,12 +25,6 @@ namespace {
 
 using ResultHandle = PgResultHandle;
 
-QString Captured(const QString& msg, const char* pattern) {
-  const QRegularExpression re(QString::fromLatin1(pattern));
-  const auto m = re.match(msg);
-  return m.hasMatch() ? m.captured(1) : QString();
-}
-
 [[noreturn]] void ThrowNative(long native) {
   throw NativeFailure(native);
 }
@@ -231,7 +225,46 @@ std::optional<PgAddress> ParsePgServer(const QString& server) {
   return a;
 }
 
-Error MapPgError(const QString& sqlState, const QString& message) {
+// What a statement as sent holds at a 1-based position in characters (as the server counts
+// them): a name with its qualifiers, each part quoted or not (without its quotes), or else the
+// one character there; empty when the position is not in the statement.
+QString NamedAt(const QByteArray& sent, int position) {
+  const QString text = QString::fromUtf8(sent);
+  const qsizetype size = text.size();
+  auto next = [&](qsizetype i) {
+    return i + (text[i].isHighSurrogate() && i + 1 < size && text[i + 1].isLowSurrogate() ? 2 : 1);
+  };
+  qsizetype at = 0;
+  for (int n = 1; n < position && at < size; ++n) at = next(at);
+  if (position < 1 || at >= size) return QString();
+  auto word = [&](qsizetype i) {
+    return i < size && (text[i].isLetterOrNumber() || text[i] == u'_' || text[i] == u'$' ||
+                        text[i].isSurrogate());
+  };
+  QString name;
+  for (qsizetype i = at;;) {
+    if (text[i] == u'"') {
+      for (++i; i < size; ++i) {
+        if (text[i] == u'"' && !(i + 1 < size && text[i + 1] == u'"')) break;
+        if (text[i] == u'"') ++i;  // a doubled quote stands for one
+        name += text[i];
+      }
+      ++i;
+    } else if (word(i)) {
+      while (word(i)) name += text[i++];
+    } else {
+      break;
+    }
+    if (i + 1 < size && text[i] == u'.' && (text[i + 1] == u'"' || word(i + 1))) {
+      name += text[i++];
+      continue;
+    }
+    return name;
+  }
+  return text.mid(at, next(at) - at);
+}
+
+Error MapPgError(const QString& sqlState, const QString& message, const QString& named) {
   auto withDetail = [&](long native) {
     Error e = MakeProviderError(native);
     e.Description += QStringLiteral(" (") + message + QStringLiteral(")");
@@ -242,21 +275,16 @@ Error MapPgError(const QString& sqlState, const QString& message) {
   if (sqlState == QLatin1String("23503") || sqlState == QLatin1String("23514"))
     return withDetail(kNativeConstraint);
   if (sqlState == QLatin1String("23502")) return withDetail(kNativeNotNull);
-  if (sqlState == QLatin1String("42P01")) {
-    const QString name = Captured(message, "relation \"(.*)\" does not exist");
+  if (sqlState == QLatin1String("42P01"))
     return MakeProviderError(kNativeInvalidObject,
-                             QStringLiteral("Invalid object name '%1'.").arg(name));
-  }
-  if (sqlState == QLatin1String("42703")) {
-    const QString name = Captured(message, "column \"?([^\" ]*)\"? does not exist");
+                             QStringLiteral("Invalid object name '%1'.").arg(named));
+  if (sqlState == QLatin1String("42703"))
     return MakeProviderError(kNativeInvalidColumn,
-                             QStringLiteral("Invalid column name '%1'.").arg(name));
-  }
+                             QStringLiteral("Invalid column name '%1'.").arg(named));
   if (sqlState == QLatin1String("42601")) {
-    const QString near = Captured(message, "at or near \"(.*)\"");
-    if (!near.isEmpty())
+    if (!named.isEmpty())
       return MakeProviderError(kNativeSyntax,
-                               QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+                               QStringLiteral("Incorrect syntax near '%1'.").arg(named));
     return withDetail(kNativeSyntax);
   }
   if (sqlState == QLatin1String("55P03") || sqlState == QLatin1String("57014") ||
@@ -399,11 +427,11 @@ bool PgSession::InTransaction() const {
   return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
 
-void PgSession::Fail(PGresult* result) {
-  throw FailureOf(result);
+void PgSession::Fail(PGresult* result, const QByteArray& sent) {
+  throw FailureOf(result, sent);
 }
 
-ProviderFailure PgSession::FailureOf(PGresult* result) const {
+ProviderFailure PgSession::FailureOf(PGresult* result, const QByteArray& sent) const {
   ProviderFailure f;
   if (PQstatus(conn_) == CONNECTION_BAD) {
     Error e = MakeProviderError(kNativeNetwork);
@@ -414,7 +442,9 @@ ProviderFailure PgSession::FailureOf(PGresult* result) const {
   }
   QString msg = result ? ErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : QString();
   if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
-  f.entries.push_back(MapPgError(result ? ErrorField(result, PG_DIAG_SQLSTATE) : QString(), msg));
+  const int position = result ? ErrorField(result, PG_DIAG_STATEMENT_POSITION).toInt() : 0;
+  f.entries.push_back(MapPgError(result ? ErrorField(result, PG_DIAG_SQLSTATE) : QString(), msg,
+                                 NamedAt(sent, position)));
   if (f.entries.front().NativeError != kNativeNetwork)
     f.entries.push_back(TerminatedNotice(f.entries.front().Number));
   return f;
@@ -439,7 +469,7 @@ PgSession::Result PgSession::Exec(const QString& sql,
     if (results.size() < 2) Fail(nullptr);
     if (failed(results[1].get())) {
       RollBackStatement();
-      Fail(results[1].get());
+      Fail(results[1].get(), all);
     }
     return Result{std::move(results[1])};
   }
@@ -453,7 +483,7 @@ PgSession::Result PgSession::Exec(const QString& sql,
   Result res{all.empty() ? ResultHandle() : std::move(all.back())};
   if (!res.get() || failed(res.get())) {
     if (guarded) RollBackStatement();
-    Fail(res.get());
+    Fail(res.get(), text);
   }
   if (guarded) Call("RELEASE ado_statement");
   return res;
@@ -802,7 +832,7 @@ class PgSession::Pipeline {
         if (c.kind == Command::Prepare) Forget(*c.shape, c.statement);
         return;
       }
-      failure_ = s_.FailureOf(r.get());
+      failure_ = s_.FailureOf(r.get(), c.shape ? c.shape->utf8 : QByteArray());
       failedAt_ = c.statement;
       failedKind_ = c.kind;
       failedGroup_ = readGroup_;

@@ -58,8 +58,10 @@ struct PgAddress {
 };
 std::optional<PgAddress> ParsePgServer(const QString& server);
 
-// The error of a SQLSTATE with the server's message, as MapSqliteError maps SQLite's codes.
-Error MapPgError(const QString& sqlState, const QString& message);
+// The error of a SQLSTATE with the server's message, as MapSqliteError maps SQLite's codes;
+// `named` is what the statement holds where the server's error points (the missing table or
+// column, the word a syntax error is near), so that a server in any language names it alike.
+Error MapPgError(const QString& sqlState, const QString& message, const QString& named = QString());
 
 class PgSession : public Backend {
  public:
@@ -122,8 +124,10 @@ class PgSession : public Backend {
   void RunText(const QString& text, bool keyed, BatchResult& result, int& tranCount);
   // Drops the prepared statements of shapes the cache no longer holds.
   void ReleaseEvictedStatements();
-  [[noreturn]] void Fail(PGresult* result);
-  ProviderFailure FailureOf(PGresult* result) const;
+  // The failure of a result; `sent` is the statement text as sent, which the server's error
+  // position counts in.
+  [[noreturn]] void Fail(PGresult* result, const QByteArray& sent = {});
+  ProviderFailure FailureOf(PGresult* result, const QByteArray& sent = {}) const;
   void Transaction(const QString& kind, int& count);
   Snapshot MakeSnapshot(PGresult* result, const QString& statement, bool keyed);
   // Catalog name and column names of a table by its oid (cached).

@@ -1,20 +1,19 @@
 #include "platform/runtime/collection.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "platform/runtime/err.h"
+#include "platform/runtime/folding.h"
+#include "platform/runtime/position_table.h"
 
 namespace rt {
 
 namespace {
-
-// Keys ignore case, Unicode-aware (Ñ = ñ), and keep accents distinct.
-QString Fold(const QString& key) {
-  return key.toCaseFolded();
-}
 
 // Items are moved from block to block as they are.
 static_assert(std::is_nothrow_move_constructible_v<Variant>);
@@ -104,6 +103,70 @@ class Collection::WithRoom : public Collection {
   alignas(Variant) unsigned char room_[kRoomBytes];
 };
 
+// Keys ignore case, Unicode-aware (Ñ = ñ), and keep accents distinct.
+struct Collection::Keyed {
+  enum State : uint8_t { kPlain, kKeyed, kHole };
+  struct Entry {
+    QString key;  // as given
+    State state = kPlain;
+  };
+  // One per slot, from the first on.
+  std::vector<Entry> entries;
+  // The slots of the items with a key.
+  PositionTable table{8};
+  uint32_t keys = 0;
+  // The items in the slots counted as a Fenwick tree (node j, 1-based, counts the items of the
+  // slots j - lowbit(j) .. j - 1), so that the slot of an index is found while there are holes.
+  // Made when it is first needed and dropped when the holes are closed: empty otherwise.
+  std::vector<uint32_t> order;
+
+  ptrdiff_t Find(const QString& key, uint32_t hash, uint32_t* place = nullptr) const {
+    return table.Find(
+        hash, [&](size_t pos) { return FoldedEqual(entries[pos].key, key); }, place);
+  }
+  // The items in the first n slots, by the tree.
+  uint32_t Before(size_t n) const {
+    uint32_t sum = 0;
+    for (; n > 0; n &= n - 1) sum += order[n - 1];
+    return sum;
+  }
+  // The slot of the item at 0-based index k.
+  size_t SlotOf(uint32_t k) {
+    const size_t n = entries.size();
+    if (order.empty()) {
+      order.resize(n);
+      for (size_t i = 0; i < n; ++i) order[i] = entries[i].state != kHole;
+      for (size_t j = 1; j <= n; ++j) {
+        if (size_t up = j + (j & -j); up <= n) order[up - 1] += order[j - 1];
+      }
+    }
+    size_t pos = 0;  // slots passed
+    for (size_t step = std::bit_floor(n); step > 0; step >>= 1) {
+      if (pos + step <= n && order[pos + step - 1] <= k) {
+        pos += step;
+        k -= order[pos - 1];
+      }
+    }
+    return pos;
+  }
+  // An entry at the end, with the tree (when there is one) in step.
+  void Append(Entry e) {
+    entries.push_back(std::move(e));
+    if (order.empty()) return;
+    const size_t j = entries.size();
+    order.push_back(1 + Before(j - 1) - Before(j - (j & -j)));
+  }
+  void MakeHole(size_t i) {
+    entries[i] = Entry{QString(), kHole};
+    if (order.empty()) return;
+    for (size_t j = i + 1; j <= order.size(); j += j & -j) --order[j - 1];
+  }
+  void DropLast() {
+    entries.pop_back();
+    if (!order.empty()) order.pop_back();  // no other node counts the last slot
+  }
+};
+
 std::shared_ptr<Collection> Collection::New(int count) {
   if (count != 1) {
     auto c = New();
@@ -112,6 +175,9 @@ std::shared_ptr<Collection> Collection::New(int count) {
   }
   return std::make_shared<WithRoom>();
 }
+
+Collection::Collection() = default;
+Collection::Collection(bool roomy) : roomy_(roomy) {}
 
 Collection::~Collection() {
   if (!packed_) std::destroy_n(Variants(), size_);
@@ -162,92 +228,152 @@ void Collection::Widen() {
 }
 
 void Collection::Add(Variant item, const std::optional<QString>& key) {
+  uint32_t hash = 0;
+  if (key) {
+    hash = FoldedHash(*key);
+    if (keyed_ && keyed_->Find(*key, hash) >= 0) Raise(kErrKeyExists);
+  }
   Cell cell;
   const bool fits = packed_ && Cell::Make(item, &cell);
   // Room first, so that a failure changes nothing.
   if (packed_ && !fits) Widen();
   if (size_ == capacity_) Move(std::max({1u, 2 * capacity_, reserved_}));
-  auto place = [&] {
-    if (fits)
-      Cells()[size_++] = cell;
-    else
-      new (Variants() + size_++) Variant(std::move(item));
-  };
-  if (!key) {
-    if (keyed_) keyed_->keys.emplace_back();
-    place();
-    return;
+  if (key || keyed_) {
+    if (!keyed_) {
+      auto k = std::make_unique<Keyed>();
+      k->entries.resize(size_);  // the items before the first key have none
+      keyed_ = std::move(k);
+    }
+    Keyed& k = *keyed_;
+    if (key && (k.keys + 1) * 4 > k.table.Length() * 3)
+      k.table.Resize(k.table.Length() * 2);  // at most three quarters full
+    k.Append(key ? Keyed::Entry{*key, Keyed::kKeyed} : Keyed::Entry{});
+    if (key) {
+      k.table.Enter(hash, size_);
+      ++k.keys;
+    }
   }
-  QString folded = Fold(*key);
-  if (keyed_ && keyed_->byKey.contains(folded)) Raise(kErrKeyExists);
-  if (!keyed_) keyed_ = std::make_unique<Keyed>();
-  keyed_->keys.resize(size_);  // the items before the first key have none
-  keyed_->keys.push_back(folded);
-  keyed_->byKey.insert(folded, item);
-  place();
+  if (fits)
+    Cells()[size_++] = cell;
+  else
+    new (Variants() + size_++) Variant(std::move(item));
 }
 
 Variant Collection::At(size_t i) const {
   return packed_ ? Cells()[i].Value() : Variants()[i];
 }
 
-size_t Collection::Position(const Variant& indexOrKey) const {
-  if (indexOrKey.IsString()) {
-    QString folded = Fold(*indexOrKey.As<QString>());
-    if (keyed_ && keyed_->byKey.contains(folded)) {
-      for (size_t i = 0; i < keyed_->keys.size(); ++i) {
-        if (keyed_->keys[i] == folded) return i;
-      }
-    }
-    Raise(kErrInvalidCall);
+size_t Collection::Slot(const Variant& indexOrKey, uint32_t* place) const {
+  if (const QString* key = indexOrKey.As<QString>()) {
+    const ptrdiff_t pos = keyed_ ? keyed_->Find(*key, FoldedHash(*key), place) : -1;
+    if (pos < 0) Raise(kErrInvalidCall);
+    return size_t(pos);
   }
   if (indexOrKey.IsNull()) Raise(kErrInvalidNull);
   if (indexOrKey.IsEmpty()) Raise(kErrInvalidCall);
   if (indexOrKey.IsObject()) Raise(kErrTypeMismatch);
   int32_t index = indexOrKey.ToLong();
   if (index < 1 || index > Count()) Raise(kErrSubscript);
-  return size_t(index - 1);
+  return holes_ ? keyed_->SlotOf(uint32_t(index - 1)) : size_t(index - 1);
+}
+
+uint32_t Collection::Live(uint32_t i) const {
+  while (i < size_ && keyed_->entries[i].state == Keyed::kHole) ++i;
+  return i;
 }
 
 void Collection::Remove(const Variant& indexOrKey) {
-  size_t i = Position(indexOrKey);
-  if (keyed_) {
-    std::vector<std::optional<QString>>& keys = keyed_->keys;
-    if (keys[i]) keyed_->byKey.remove(*keys[i]);
-    keys.erase(keys.begin() + ptrdiff_t(i));
-  }
-  if (packed_) {
-    std::memmove(Cells() + i, Cells() + i + 1, (size_ - i - 1) * sizeof(Cell));
-    --size_;
+  uint32_t place = 0;
+  const size_t i = Slot(indexOrKey, &place);
+  if (!keyed_) {  // a plain list: the items after it move down
+    if (packed_) {
+      std::memmove(Cells() + i, Cells() + i + 1, (size_ - i - 1) * sizeof(Cell));
+      --size_;
+      return;
+    }
+    std::move(Variants() + i + 1, Variants() + size_, Variants() + i);
+    Variants()[--size_].~Variant();
     return;
   }
-  std::move(Variants() + i + 1, Variants() + size_, Variants() + i);
-  Variants()[--size_].~Variant();
+  Keyed& k = *keyed_;
+  if (k.entries[i].state == Keyed::kKeyed) {
+    if (!indexOrKey.IsString()) k.Find(k.entries[i].key, FoldedHash(k.entries[i].key), &place);
+    k.table.Free(place);
+    --k.keys;
+  }
+  Vacate(i);
+}
+
+void Collection::Vacate(size_t i) {
+  Keyed& k = *keyed_;
+  // The item goes now (an object's other holders see it let go); its slot becomes a hole.
+  if (packed_)
+    Cells()[i].kind = Cell::kEmpty;
+  else
+    Variants()[i] = Variant();
+  k.MakeHole(i);
+  ++holes_;
+  while (size_ > 0 && k.entries.back().state == Keyed::kHole) {  // nothing comes after them
+    if (!packed_) Variants()[size_ - 1].~Variant();
+    --size_;
+    --holes_;
+    k.DropLast();
+  }
+  if (holes_ > size_ - holes_) {
+    try {
+      Compact();
+    } catch (const std::bad_alloc&) {
+      // The item is removed all the same; its hole is closed later.
+    }
+  }
+}
+
+void Collection::Compact() {
+  if (holes_ == 0) return;
+  Keyed& k = *keyed_;
+  // The new 1-based slot of each item, made before anything moves so that a failure to
+  // allocate it leaves the holes where they are.
+  std::vector<uint32_t> moved(size_);
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < size_; ++i) {
+    if (k.entries[i].state == Keyed::kHole) continue;
+    if (n != i) {
+      if (packed_)
+        Cells()[n] = Cells()[i];
+      else
+        Variants()[n] = std::move(Variants()[i]);
+      k.entries[n] = std::move(k.entries[i]);
+    }
+    moved[i] = ++n;
+  }
+  if (!packed_) std::destroy(Variants() + n, Variants() + size_);
+  size_ = n;
+  holes_ = 0;
+  k.entries.resize(n);
+  k.order.clear();
+  k.table.Renumber(moved);
 }
 
 Variant Collection::Item(const Variant& indexOrKey) const {
-  if (indexOrKey.IsString()) {
-    if (!keyed_) Raise(kErrInvalidCall);
-    auto it = keyed_->byKey.constFind(Fold(*indexOrKey.As<QString>()));
-    if (it == keyed_->byKey.constEnd()) Raise(kErrInvalidCall);
-    return *it;
-  }
-  return At(Position(indexOrKey));
+  return At(Slot(indexOrKey));
 }
 
 void Collection::Reserve(int count) {
-  if (count <= 0 || uint32_t(count) <= std::max(capacity_, reserved_)) return;
+  if (count <= 0) return;
+  const uint32_t room = uint32_t(count) + holes_;
+  if (room <= std::max(capacity_, reserved_)) return;
   if (!items_) {
-    reserved_ = uint32_t(count);  // made with the first item, in the form it needs
+    reserved_ = room;  // made with the first item, in the form it needs
     return;
   }
-  Move(uint32_t(count));
+  Move(room);
 }
 
 void Collection::Squeeze() {
+  Compact();
   reserved_ = 0;
   if (capacity_ > size_) Move(size_);
-  if (keyed_) keyed_->keys.shrink_to_fit();
+  if (keyed_) keyed_->entries.shrink_to_fit();
 }
 
 CollectionPtr AsCollection(const Variant& v) {

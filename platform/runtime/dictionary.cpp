@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/runtime/err.h"
+#include "platform/runtime/folding.h"
 
 namespace rt {
 
@@ -23,69 +24,6 @@ QString NonTextIdentity(const Variant& key) {
     default:
       return QLatin1Char('n') + QString::number(key.ToDouble(), 'g', 17);
   }
-}
-
-// Text compare folds each code point as QString::toCaseFolded does (Ñ = ñ, accents stay
-// distinct).
-char32_t Folded(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-  return QChar::toCaseFolded(c);
-}
-
-// The code points of a text folded as QString::toCaseFolded gives them, one by one, with its
-// handling of a surrogate without its pair: such a surrogate is kept before the first code point
-// that folding changes and becomes U+FFFD after it, but the high surrogates that end the text
-// are kept whatever comes before them. Every code point keeps its length in UTF-16, so texts of
-// different lengths never match.
-class FoldedReader {
- public:
-  explicit FoldedReader(QStringView s) : s_(s), end_(s.size()) {
-    while (end_ > 0 && s_[end_ - 1].isHighSurrogate()) --end_;
-  }
-  bool AtEnd() const { return i_ >= s_.size(); }
-  char32_t Next() {
-    const char16_t c = s_[i_++].unicode();
-    if (i_ > end_) return c;
-    if (QChar::isHighSurrogate(c) && i_ < end_ && s_[i_].isLowSurrogate())
-      return Fold(QChar::surrogateToUcs4(c, s_[i_++].unicode()));
-    if (QChar::isSurrogate(c)) return changed_ ? char32_t(0xFFFD) : char32_t(c);
-    return Fold(c);
-  }
-
- private:
-  char32_t Fold(char32_t c) {
-    const char32_t f = Folded(c);
-    changed_ = changed_ || f != c;
-    return f;
-  }
-
-  QStringView s_;
-  qsizetype end_;  // where the high surrogates that end the text begin
-  qsizetype i_ = 0;
-  bool changed_ = false;
-};
-
-bool FoldedEqual(QStringView a, QStringView b) {
-  if (a.size() != b.size()) return false;
-  FoldedReader x(a), y(b);
-  while (!x.AtEnd()) {
-    if (x.Next() != y.Next()) return false;
-  }
-  return true;
-}
-
-uint32_t Spread(uint64_t h) {
-  h ^= h >> 32;
-  h *= 0xd6e8feb86659fd93ULL;
-  h ^= h >> 32;
-  return uint32_t(h);
-}
-
-// Hashes are seeded per process, as QHash's are, so that no text can be made to crowd a table.
-uint32_t FoldedHash(QStringView s) {
-  uint64_t h = 0xcbf29ce484222325ULL ^ size_t(QHashSeed::globalSeed());
-  for (FoldedReader r(s); !r.AtEnd();) h = (h ^ r.Next()) * 0x100000001b3ULL;
-  return Spread(h);
 }
 
 }  // namespace
@@ -127,7 +65,7 @@ bool Dictionary::SameKey(const Variant& stored, const Variant& asked) const {
   return NonTextIdentity(stored) == NonTextIdentity(asked);
 }
 
-ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) const {
+ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* place) const {
   if (key.IsNull()) Raise(kErrInvalidCall);
   if (key.IsObject()) Raise(kErrTypeMismatch);
   if (!table_) {
@@ -146,42 +84,19 @@ ptrdiff_t Dictionary::Find(const Variant& key, uint32_t* hash, uint32_t* slot) c
   }
   const uint32_t h = Hash(key);
   if (hash) *hash = h;
-  const uint32_t mask = table_->mask;
-  for (uint32_t i = h & mask;; i = (i + 1) & mask) {
-    const Slot& s = table_->places[i];
-    if (s.pos == 0) return -1;
-    if (s.hash == h && SameKey(pairs_[s.pos - 1].key, key)) {
-      if (slot) *slot = i;
-      return ptrdiff_t(s.pos - 1);
-    }
-  }
+  return table_->places.Find(
+      h, [&](size_t pos) { return SameKey(pairs_[pos].key, key); }, place);
 }
 
-void Dictionary::Enter(uint32_t hash, size_t pos) {
-  const uint32_t mask = table_->mask;
-  Slot* places = table_->places.get();
-  uint32_t i = hash & mask;
-  while (places[i].pos != 0) i = (i + 1) & mask;
-  places[i] = Slot{hash, uint32_t(pos + 1)};
-}
-
-void Dictionary::Rehash(uint32_t capacity) {
-  std::unique_ptr<Slot[]> old = std::make_unique<Slot[]>(capacity);  // zeroed: every place free
+void Dictionary::Rehash(uint32_t length) {
   if (table_) {
-    std::swap(old, table_->places);
-    const uint32_t oldLength = table_->mask + 1;
-    table_->mask = capacity - 1;
-    for (uint32_t i = 0; i < oldLength; ++i) {
-      if (old[i].pos != 0) Enter(old[i].hash, old[i].pos - 1);
-    }
+    table_->places.Resize(length);
     return;
   }
-  auto table = std::make_unique<Table>();
-  table->mask = capacity - 1;
-  table->places = std::move(old);
-  table_ = std::move(table);
+  table_ = std::make_unique<Table>(length);
   try {
-    for (size_t i = 0; i < pairs_.size(); ++i) Enter(Hash(pairs_[i].key), i);  // no holes yet
+    for (size_t i = 0; i < pairs_.size(); ++i)
+      table_->places.Enter(Hash(pairs_[i].key), i);  // no holes yet
   } catch (...) {
     table_.reset();  // back to finding keys by a scan
     throw;
@@ -196,11 +111,11 @@ void Dictionary::Append(Variant&& key, Variant&& item, uint32_t hash) {
   if (!table_ && n > kScanned) {
     Rehash(32);  // enters the keys so far
     hash = Hash(key);
-  } else if (table_ && n * 4 > (size_t(table_->mask) + 1) * 3) {
-    Rehash((table_->mask + 1) * 2);  // at most three quarters full
+  } else if (table_ && n * 4 > size_t(table_->places.Length()) * 3) {
+    Rehash(table_->places.Length() * 2);  // at most three quarters full
   }
   pairs_.push_back(Pair{std::move(key), std::move(item)});
-  if (table_) Enter(hash, end - 1);
+  if (table_) table_->places.Enter(hash, end - 1);
 }
 
 void Dictionary::Compact() const {
@@ -215,10 +130,7 @@ void Dictionary::Compact() const {
     moved[i] = uint32_t(++n);
   }
   pairs_.resize(n);
-  Slot* places = table_->places.get();
-  for (uint32_t i = 0; i <= table_->mask; ++i) {
-    if (places[i].pos != 0) places[i].pos = moved[places[i].pos - 1];
-  }
+  table_->places.Renumber(moved);
   table_->holes = 0;
 }
 
@@ -263,20 +175,8 @@ void Dictionary::Remove(const Variant& key) {
     pairs_.erase(pairs_.begin() + pos);
     return;
   }
-  // Frees the place, pulling back the keys after it that would no longer be reached from their
-  // home place.
   Table& t = *table_;
-  Slot* places = t.places.get();
-  for (uint32_t j = hole;;) {
-    j = (j + 1) & t.mask;
-    if (places[j].pos == 0) break;
-    const uint32_t home = places[j].hash & t.mask;
-    if (((j - home) & t.mask) >= ((j - hole) & t.mask)) {
-      places[hole] = places[j];
-      hole = j;
-    }
-  }
-  places[hole] = Slot{0, 0};
+  t.places.Free(hole);
   if (size_t(pos) + 1 == pairs_.size()) {  // the last pair: nothing comes after it
     pairs_.pop_back();
   } else {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/runtime/position_table.h"
 #include "platform/runtime/variant.h"
 
 namespace rt {
@@ -142,22 +143,16 @@ class Dictionary : public Object {
   void Squeeze();
 
  private:
-  // A place of the hash table: the key's hash and its 1-based position (0: a free place).
-  struct Slot {
-    uint32_t hash;
-    uint32_t pos;
-  };
   // Up to this many keys are found by comparing them in turn, with no table.
   static constexpr size_t kScanned = 16;
 
   uint32_t Hash(const Variant& key) const;
   bool SameKey(const Variant& stored, const Variant& asked) const;
   // The 0-based position of a key, or -1; raises 5 for Null and 13 for an object. When the
-  // table is in use, `hash` gets the key's hash and `slot` the place that holds the key.
-  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr, uint32_t* slot = nullptr) const;
+  // table is in use, `hash` gets the key's hash and `place` the place that holds the key.
+  ptrdiff_t Find(const Variant& key, uint32_t* hash = nullptr, uint32_t* place = nullptr) const;
   void Append(Variant&& key, Variant&& item, uint32_t hash);
-  void Enter(uint32_t hash, size_t pos);
-  void Rehash(uint32_t capacity);
+  void Rehash(uint32_t length);
   // Closes the holes that removals left, keeping the order of the pairs.
   void Compact() const;
   size_t Holes() const { return table_ ? table_->holes : 0; }
@@ -168,14 +163,13 @@ class Dictionary : public Object {
   // closed when the order is read, or once they outnumber the pairs, so that a removal costs the
   // same whatever the size.
   mutable Pairs pairs_;
-  // The hash table: open addressing with linear probing, a power of two long; none while there
-  // are few keys (then there are no holes either), and kept apart so that the many small
-  // dictionaries of a parsed document stay small. Each place holds the 1-based position of a
-  // pair, never of a hole.
+  // The hash table of the pairs' positions (never of a hole): none while there are few keys
+  // (then there are no holes either), and kept apart so that the many small dictionaries of a
+  // parsed document stay small.
   struct Table {
-    uint32_t mask = 0;   // the table's length - 1
+    explicit Table(uint32_t length) : places(length) {}
+    PositionTable places;
     uint32_t holes = 0;  // in pairs_
-    std::unique_ptr<Slot[]> places;
   };
   mutable std::unique_ptr<Table> table_;
 };

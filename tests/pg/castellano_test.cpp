@@ -24,7 +24,6 @@ const QString kCarpeta = QStringLiteral(TF_PG_DIR "_es");
 // The locale goes where the server's user can read it too, whatever the build folder's parents
 // allow (built once, kept for later runs).
 const QString kLocales = QDir::tempPath() + QStringLiteral("/tf-locales");
-const QString kServidor = kCarpeta + QStringLiteral("/srv");
 
 // Runs a program with LOCPATH at the private locales; its output, or nothing when it failed.
 std::optional<QString> Correr(const QString& programa, const QStringList& argumentos) {
@@ -38,19 +37,22 @@ std::optional<QString> Correr(const QString& programa, const QStringList& argume
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-std::optional<QString> Script(const char* orden) {
+std::optional<QString> Script(const char* orden, const QString& servidor) {
   return Correr(QStringLiteral("bash"), {QStringLiteral(TF_SOURCE_DIR "/scripts/pg-instance.sh"),
-                                         QString::fromLatin1(orden), kServidor});
+                                         QString::fromLatin1(orden), servidor});
 }
 
-// A private server under the build folder with lc_messages es_ES.UTF-8 (the locale built into a
-// folder of its own and found through LOCPATH), a login "clave" that must give its password and
-// a database that takes no connections. Stopped when it goes.
+// A private server under the build folder, in a folder of its own per test (tests may run at
+// once), with lc_messages es_ES.UTF-8 (the locale built into a folder of its own and found
+// through LOCPATH), a login "clave" that must give its password and a database that takes no
+// connections. Stopped when it goes.
 struct ServidorEnCastellano {
   QString conninfo;
   QString omitido;  // why the machine cannot run it
+  const QString carpeta_;
 
-  ServidorEnCastellano() {
+  explicit ServidorEnCastellano(const char* carpeta)
+      : carpeta_(kCarpeta + u'/' + QString::fromLatin1(carpeta)) {
     if (!QDir(kLocales + QStringLiteral("/es_ES.UTF-8")).exists()) {
       QDir().mkpath(kLocales);
       if (!Correr(QStringLiteral("localedef"),
@@ -60,9 +62,9 @@ struct ServidorEnCastellano {
         return;
       }
     }
-    Script("stop");
-    QDir(kServidor).removeRecursively();
-    const std::optional<QString> primero = Script("start");
+    Script("stop", carpeta_);
+    QDir(carpeta_).removeRecursively();
+    const std::optional<QString> primero = Script("start", carpeta_);
     if (!primero) return;
     {
       pgtest::Conexion admin = pgtest::Conectar(*primero);
@@ -72,16 +74,16 @@ struct ServidorEnCastellano {
         if (!pgtest::Ejecutar(admin.get(), QString::fromLatin1(sql)).ok) return;
       }
     }
-    QFile hba(kServidor + QStringLiteral("/data/pg_hba.conf"));
+    QFile hba(carpeta_ + QStringLiteral("/data/pg_hba.conf"));
     if (!hba.open(QIODevice::ReadWrite)) return;
     const QByteArray reglas = "host all clave 127.0.0.1/32 scram-sha-256\n" + hba.readAll();
     hba.seek(0);
     hba.write(reglas);
     hba.close();
-    Script("stop");
-    if (const std::optional<QString> segundo = Script("start")) conninfo = *segundo;
+    Script("stop", carpeta_);
+    if (const std::optional<QString> segundo = Script("start", carpeta_)) conninfo = *segundo;
   }
-  ~ServidorEnCastellano() { Script("stop"); }
+  ~ServidorEnCastellano() { Script("stop", carpeta_); }
 
   // "host,port" as the program's connection strings name it.
   QString Direccion() const {
@@ -105,7 +107,7 @@ struct MensajesEnCastellano {
 };
 
 TEST(Castellano, ConnectionFailuresAreToldByWhatTheServerAnsweredNotByItsWords) {
-  ServidorEnCastellano servidor;
+  ServidorEnCastellano servidor("srv");
   if (!servidor.omitido.isEmpty()) GTEST_SKIP() << servidor.omitido.toStdString();
   ASSERT_FALSE(servidor.conninfo.isEmpty()) << "the private server did not start";
   MensajesEnCastellano mensajes;
@@ -162,3 +164,52 @@ TEST(Castellano, ConnectionFailuresAreToldByWhatTheServerAnsweredNotByItsWords) 
 }
 
 }  // namespace
+
+// The object a failed statement names, on a server whose messages are in Spanish: told by where
+// the server points in the statement as it was sent (after characters of more than one byte,
+// under a savepoint in a transaction, in a prepared statement with its values as parameters),
+// never by its words. The name is as it was sent: a quoted one as the translator gives it.
+TEST(Castellano, TheObjectAStatementNamesIsToldByWhereTheServerPoints) {
+  ServidorEnCastellano servidor("objetos");
+  if (!servidor.omitido.isEmpty()) GTEST_SKIP() << servidor.omitido.toStdString();
+  ASSERT_FALSE(servidor.conninfo.isEmpty()) << "the private server did not start";
+  {
+    pgtest::Conexion admin = pgtest::Conectar(servidor.conninfo);
+    ASSERT_TRUE(pgtest::Ejecutar(admin.get(), QStringLiteral("CREATE TABLE articulos (id int, "
+                                                             "nombre text)"))
+                    .ok);
+  }
+  ado::Connection cnn;
+  cnn.Open("PROVIDER=SQLOLEDB;Server=" + servidor.Direccion() + ";Database=postgres;UId=tf;");
+  const struct {
+    const char* sql;
+    long nativo;
+    const char* descripcion;
+    bool enTransaccion;
+  } casos[] = {
+      {"SELECT * FROM V_MV_NADA", ado::kNativeInvalidObject, "Invalid object name 'V_MV_NADA'.",
+       false},
+      {"SELECT id FROM articulos WHERE nombre = 'ñandú' AND id IN (SELECT id FROM "
+       "\"Más_Artículos\")",
+       ado::kNativeInvalidObject, "Invalid object name 'más_artículos'.", false},
+      {"SELECT Nombre, Precio FROM articulos", ado::kNativeInvalidColumn,
+       "Invalid column name 'Precio'.", false},
+      {"SELECT id FROM articulos WHERE nombre = 'año' AND Falta = 2", ado::kNativeInvalidColumn,
+       "Invalid column name 'Falta'.", false},
+      {"UPDATE articulos SET nombre = 'ñ' WHERE Ausente = 1", ado::kNativeInvalidColumn,
+       "Invalid column name 'Ausente'.", true},
+      {"DELETE FROM Ningúna WHERE id = 1", ado::kNativeInvalidObject,
+       "Invalid object name 'Ningúna'.", true},
+      {"SELECT nombre FROM articulos WHERE nombre = 'ñu' AND id = = 1", ado::kNativeSyntax,
+       "Incorrect syntax near '='.", false},
+  };
+  for (const auto& k : casos) {
+    SCOPED_TRACE(k.sql);
+    if (k.enTransaccion) cnn.BeginTrans();
+    EXPECT_NE(testutil::ErrorOf([&] { cnn.Execute(QString::fromUtf8(k.sql)); }), 0);
+    ASSERT_GE(cnn.Errors().Count(), 1);
+    EXPECT_EQ(cnn.Errors().Item(0).NativeError, k.nativo);
+    EXPECT_EQ(cnn.Errors().Item(0).Description, QString::fromUtf8(k.descripcion));
+    if (k.enTransaccion) cnn.RollbackTrans();
+  }
+}

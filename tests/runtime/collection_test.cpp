@@ -466,7 +466,7 @@ TEST(Collection, ItemsMoveInAndOutOfTheRoomMadeWithIt) {
       c->Remove(2);
       c->Squeeze();  // left in the room, if any, when the collection goes
       EXPECT_EQ(c->Count(), 1);
-      EXPECT_EQ(held.use_count(), 3);  // the item and its key's entry
+      EXPECT_EQ(held.use_count(), 2);  // the item, once: its key names its place
     }
     EXPECT_EQ(held.use_count(), 1);  // released with the collection
   }
@@ -544,6 +544,87 @@ TEST(Collection, EveryItemKeepsItsValueAndTypeWhenTheListChangesForm) {
     }
   }
   EXPECT_EQ(held.use_count(), 2);  // here and in `wide`: every collection let it go
+}
+
+// Random additions (with and without keys, of items kept compactly and of objects), removals by
+// index and by key, and reads by index, by key and in order, checked against a plain list: the
+// items after a removed one come one place down and the order stays that of the additions,
+// whatever removals left behind them and whenever the order is read. Collections grow large and
+// are emptied from the front, the back or at random; every object item is let go exactly when
+// it leaves.
+TEST(Collection, ManyChangesAgreeWithAPlainList) {
+  struct Entry {
+    Variant item;
+    QString key;  // empty: none
+  };
+  const auto keyOf = [](int n) { return QStringLiteral("Clave%1").arg(n); };
+  const auto askedOf = [](int n) { return QStringLiteral("CLAVE%1").arg(n); };
+  auto held = Collection::New();
+  std::mt19937 random(2025);
+  for (int run = 0; run < 6; ++run) {
+    SCOPED_TRACE(run);
+    auto c = Collection::New(run % 3);
+    std::vector<Entry> list;
+    int fresh = 0;
+    const auto check = [&] {
+      ASSERT_EQ(c->Count(), int(list.size()));
+      size_t i = 0;
+      for (const Variant& v : *c) {
+        ASSERT_LT(i, list.size());
+        ASSERT_EQ(v, list[i].item) << i;
+        ++i;
+      }
+      ASSERT_EQ(i, list.size());
+    };
+    const int steps = run < 3 ? 3000 : 20000;
+    for (int step = 0; step < steps; ++step) {
+      const int what = int(random() % 10);
+      if (what < 4 || list.empty()) {  // add: a third of them with a key
+        const int n = fresh++;
+        Variant item = n % 5 == 0 ? Variant(held) : n % 7 == 0 ? Variant(keyOf(n)) : Variant(n);
+        if (run == 1) item = Variant(n);  // kept compactly throughout
+        const bool keyed = random() % 3 == 0;
+        c->Add(item, keyed ? std::optional<QString>(keyOf(n)) : std::nullopt);
+        list.push_back({item, keyed ? keyOf(n) : QString()});
+      } else if (what < 6) {  // remove by index: front, back or anywhere
+        const size_t i = run == 4 ? 0 : run == 5 ? list.size() - 1 : random() % list.size();
+        c->Remove(int32_t(i + 1));
+        list.erase(list.begin() + ptrdiff_t(i));
+      } else if (what < 8) {  // remove by key, in the other case
+        const size_t i = random() % list.size();
+        if (list[i].key.isEmpty()) {
+          ASSERT_EQ(ErrorOf([&] { c->Remove("nada"); }), kErrInvalidCall);
+          continue;
+        }
+        const QString key = list[i].key;
+        c->Remove(askedOf(key.mid(5).toInt()));
+        list.erase(list.begin() + ptrdiff_t(i));
+        ASSERT_EQ(ErrorOf([&] { c->Item(key); }), kErrInvalidCall) << step;
+        ASSERT_EQ(ErrorOf([&] { c->Remove(key); }), kErrInvalidCall) << step;
+      } else if (!list.empty()) {  // read by index and by key
+        const size_t i = random() % list.size();
+        ASSERT_EQ(c->Item(int32_t(i + 1)), list[i].item) << step;
+        if (!list[i].key.isEmpty()) {
+          ASSERT_EQ(c->Item(list[i].key.toLower()), list[i].item) << step;
+          ASSERT_EQ(ErrorOf([&] { c->Add(0, list[i].key); }), kErrKeyExists) << step;
+        }
+      }
+      if (step % 500 == 0) {
+        ASSERT_NO_FATAL_FAILURE(check()) << step;
+      }
+      if (step % 4000 == 1999) c->Squeeze();
+    }
+    ASSERT_NO_FATAL_FAILURE(check());
+    while (!list.empty()) {  // emptied from the front
+      ASSERT_EQ(c->Item(1), list.front().item);
+      c->Remove(1);
+      list.erase(list.begin());
+    }
+    EXPECT_EQ(c->Count(), 0);
+    EXPECT_EQ(held.use_count(), 1);
+    c->Add("again", keyOf(0));  // every key is free
+    EXPECT_EQ(c->Item(1).Text(), "again");
+  }
 }
 
 TEST(Dictionary, PairsMoveInAndOutOfTheRoomMadeWithIt) {
