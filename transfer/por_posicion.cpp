@@ -104,6 +104,7 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
   } alSalir{this};
 
   bool seguir = true;
+  bool perdida = false;  // the save went with its session: nothing was written
   QString origen, destino, deposito, motivo;
   auto aviso = [&](const QString& texto) {
     ui::MsgBox(texto, ui::Mb::OKOnly | ui::Mb::Exclamation, titulo);
@@ -205,10 +206,13 @@ void frmQUARNEL_TRANSFERENCIAS::cmdAceptarTree_Click() {
             const std::optional<transfer::ClaveDocumento> escrita = Documento.Grabar(filas);
             HayError = !escrita;
             if (escrita) MostrarClave(*escrita);
+            perdida = !escrita && Documento.GrabacionPerdida();
             if (sinArticulos) seguir = false;
           },
           [&] {
-            if (seguir) LimpiarPosiciones(false);
+            // A save lost with its session keeps what the operator typed, to be saved again
+            // once the connection is back.
+            if (seguir && !perdida) LimpiarPosiciones(false);
           },
           [&] {
             if (seguir) SSTab1->SetTabEnabled(2, true);

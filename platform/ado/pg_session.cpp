@@ -643,8 +643,10 @@ constexpr size_t kCommandsInFlight = 4000;
 // effects undone, nothing after it run.
 class PgSession::Pipeline {
  public:
-  Pipeline(PgSession& session, const BatchPlan& plan, BatchResult& result)
-      : s_(session), plan_(plan), result_(result) {}
+  Pipeline(PgSession& session, const BatchPlan& plan, BatchResult& result, BatchProgress progress)
+      : s_(session), plan_(plan), result_(result), progress_(std::move(progress)) {
+    if (progress_) waiting_ = [this] { progress_(told_, plan_.statements.size()); };
+  }
   ~Pipeline() { Leave(); }
   Pipeline(const Pipeline&) = delete;
   Pipeline& operator=(const Pipeline&) = delete;
@@ -655,6 +657,17 @@ class PgSession::Pipeline {
   }
   bool HasRowset() const { return rowset_ || result_.rowset; }
   bool Failed() const { return failure_.has_value(); }
+
+  // Tells the batch progress that `done` statements are done (once per count, never backwards).
+  void Tell(size_t done) {
+    if (!progress_ || (toldAny_ && done <= told_)) return;
+    toldAny_ = true;
+    told_ = done;
+    progress_(done, plan_.statements.size());
+  }
+  // Whether statements of a transaction were sent whose answers are still awaited: the progress
+  // is then told as they come.
+  bool Awaiting() const { return active_ && guarded_ && !commands_.empty(); }
 
   // Sends statement `i` as the shape's statement `name`, prepared first when `prepare`.
   void Send(size_t i, const std::shared_ptr<StatementShape>& shape, const QByteArray& types,
@@ -705,6 +718,8 @@ class PgSession::Pipeline {
       commands_.push_back({Command::Prepare, i, shape});
     }
     sent = sent && PQsendQueryPrepared(c, name.constData(), n, values_.data(), nullptr, nullptr, 0);
+    // Watched, the server sends each answer as soon as it has it, not at the group's end.
+    if (guarded_ && progress_) sent = sent && PQsendFlushRequest(c);
     commands_.push_back({Command::Statement, i, prepare ? nullptr : shape});
     if (!sent) return Lost(i);
     if (!guarded_) {
@@ -726,6 +741,8 @@ class PgSession::Pipeline {
     if (groupOpen_ && !lost_) CloseGroup(commands_.empty() ? 0 : commands_.back().statement);
     Read(0);
     Leave();
+    // A session lost midway cannot go on: closed, it is opened again by whoever uses it next.
+    if (lost_) s_.Discard();
     std::optional<ProviderFailure> f = std::move(failure_);
     failure_.reset();
     if (f && guarded_ && failedKind_ != Command::Setup && failedKind_ != Command::Savepoint)
@@ -772,9 +789,15 @@ class PgSession::Pipeline {
     Sync();
   }
 
-  void Lost(size_t i) {
-    if (!failure_) {
-      failure_ = s_.FailureOf(nullptr);
+  // The session is lost at statement `i` (`why`: the server's word on it, if any): a lost
+  // connection, whatever failed before it, since the transaction went with the session.
+  void Lost(size_t i, const PGresult* why = nullptr) {
+    if (!lost_) {
+      Error e = MakeProviderError(kNativeNetwork);
+      QString text = why ? ErrorField(why, PG_DIAG_MESSAGE_PRIMARY) : QString();
+      if (text.isEmpty() && s_.conn_) text = QString::fromUtf8(PQerrorMessage(s_.conn_)).trimmed();
+      if (!text.isEmpty()) e.Description += QStringLiteral(" (") + text + QStringLiteral(")");
+      failure_ = ProviderFailure{{e}};
       failedAt_ = i;
       failedKind_ = Command::Statement;
       retry_ = false;
@@ -792,7 +815,8 @@ class PgSession::Pipeline {
           return Lost(commands_.front().statement);
         if (PQisBusy(s_.conn_)) return;
       }
-      PGresult* r = wait ? s_.NextResult(deadline) : PQgetResult(s_.conn_);
+      PGresult* r =
+          wait ? s_.NextResult(deadline, progress_ ? &waiting_ : nullptr) : PQgetResult(s_.conn_);
       deadline = s_.Deadline();
       Take(r);
     }
@@ -804,7 +828,9 @@ class PgSession::Pipeline {
     Command& c = commands_.front();
     if (c.kind == Command::Sync) {
       if (!r && PQstatus(s_.conn_) == CONNECTION_BAD) return Lost(c.statement);
-      if (!r || PQresultStatus(r.get()) == PGRES_PIPELINE_SYNC) commands_.pop_front();
+      // Anything else in place of the sync's answer is the server ending the session.
+      if (r && PQresultStatus(r.get()) != PGRES_PIPELINE_SYNC) return Lost(c.statement, r.get());
+      commands_.pop_front();
       return;
     }
     if (awaitingEnd_) {  // the null that ends a command's results
@@ -828,15 +854,17 @@ class PgSession::Pipeline {
       return;
     }
     if (!ok) {
+      ProviderFailure f = s_.FailureOf(r.get(), c.shape ? c.shape->utf8 : QByteArray());
+      // The server ended the session (or the link went): whatever failed before, it is lost.
+      if (IsLostSession(f.entries.front())) return Lost(c.statement, r.get());
       if (failure_) {  // after the failure (the transaction is aborted): nothing was made
         if (c.kind == Command::Prepare) Forget(*c.shape, c.statement);
         return;
       }
-      failure_ = s_.FailureOf(r.get(), c.shape ? c.shape->utf8 : QByteArray());
+      failure_ = std::move(f);
       failedAt_ = c.statement;
       failedKind_ = c.kind;
       failedGroup_ = readGroup_;
-      lost_ = PQstatus(s_.conn_) == CONNECTION_BAD;
       if (c.kind == Command::Prepare) {
         Refuse(*c.shape, c.statement);
         retry_ = true;
@@ -864,6 +892,7 @@ class PgSession::Pipeline {
         result_.recordsAffected += affected;
         groupAffected_ += affected;
       }
+      if (guarded_ && c.statement + 1 < plan_.statements.size()) Tell(c.statement + 1);
     }
   }
 
@@ -894,8 +923,14 @@ class PgSession::Pipeline {
 
   void Leave() {
     if (active_ && s_.conn_) {
-      PQexitPipelineMode(s_.conn_);
-      PQsetnonblocking(s_.conn_, 0);
+      if (PQexitPipelineMode(s_.conn_)) {
+        PQsetnonblocking(s_.conn_, 0);
+      } else {
+        // Answers are still owed (the session went midway, or reading stopped early): the
+        // session cannot leave the pipeline, so it cannot go on.
+        Lost(commands_.empty() ? 0 : commands_.front().statement);
+        s_.Discard();
+      }
     }
     active_ = false;
     groupOpen_ = false;
@@ -907,6 +942,10 @@ class PgSession::Pipeline {
   PgSession& s_;
   const BatchPlan& plan_;
   BatchResult& result_;
+  BatchProgress progress_;
+  std::function<void()> waiting_;  // tells the progress again while answers are awaited
+  size_t told_ = 0;
+  bool toldAny_ = false;
   bool active_ = false;
   bool guarded_ = false;
   bool awaitingEnd_ = false;
@@ -940,8 +979,7 @@ BatchResult PgSession::Run(const BatchPlan& plan, bool keyed, int& tranCount) {
   ReleaseEvictedStatements();
   BatchResult result;
   const size_t n = plan.statements.size();
-  const BatchProgress progress = n > 1 ? CurrentBatchProgress() : BatchProgress();
-  Pipeline pipe(*this, plan, result);
+  Pipeline pipe(*this, plan, result, n > 1 ? CurrentBatchProgress() : BatchProgress());
   size_t announced = 0;  // statements told to the progress and the fault hooks
   std::optional<std::pair<size_t, long>> injected;
   size_t i = 0;
@@ -959,7 +997,7 @@ BatchResult PgSession::Run(const BatchPlan& plan, bool keyed, int& tranCount) {
     if (i == announced) {
       ++announced;
       try {
-        if (progress) progress(i, n);
+        if (!pipe.Awaiting()) pipe.Tell(i);
         if (faults::AnyStatementFailure()) {
           if (auto native = faults::TakeStatementFailure(plan.Text(i))) injected = {{i, *native}};
         }
@@ -1096,9 +1134,11 @@ std::chrono::steady_clock::time_point PgSession::Deadline() const {
   return Clock::now() + std::chrono::seconds(std::min(timeout_, 2000000L)) + kClientMargin;
 }
 
-PGresult* PgSession::NextResult(std::chrono::steady_clock::time_point deadline) {
+PGresult* PgSession::NextResult(std::chrono::steady_clock::time_point deadline,
+                                const std::function<void()>* waiting) {
   using Clock = std::chrono::steady_clock;
   const bool limited = deadline != Clock::time_point::max();
+  constexpr int kWaitingTickMs = 100;
   for (;;) {
     const int unsent = PQflush(conn_);  // what a pipeline queued without sending
     if (unsent < 0 || !PQisBusy(conn_)) break;
@@ -1109,20 +1149,31 @@ PGresult* PgSession::NextResult(std::chrono::steady_clock::time_point deadline) 
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       wait = int(std::max<long long>(0, left.count()));
     }
+    const bool tick = waiting && (wait < 0 || wait > kWaitingTickMs);
+    if (tick) wait = kWaitingTickMs;
     const int ready = poll(&fd, 1, wait);
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && tick) {
+      (*waiting)();
+      if (!conn_) return nullptr;
+      continue;
+    }
     if (ready == 0) {
       // The server did not answer in time (stopped, frozen, or the link is dead without a
       // word): the session is given up. Closing it ends whatever it had open on the server
       // once the server reads again.
-      PQfinish(conn_);
-      conn_ = nullptr;
+      Discard();
       throw ProviderFailure{{TimeoutError()}};
     }
     if ((fd.revents & (POLLIN | POLLERR | POLLHUP)) && !PQconsumeInput(conn_))
       break;  // the link is gone: PQgetResult says so
   }
   return PQgetResult(conn_);
+}
+
+void PgSession::Discard() {
+  if (conn_) PQfinish(conn_);
+  conn_ = nullptr;
 }
 
 ResultHandle PgSession::Call(const QByteArray& text) {

@@ -19,9 +19,13 @@
 // statements go out pipelined, each still between its savepoint and its release, and the
 // answers are read as they come: the first failure ends the batch there (the server skips what
 // was sent after it), rolls back to that statement's savepoint and is reported as the failure of
-// that statement, as if the batch had gone one statement at a time. The batch progress and the
-// fault hooks hear of each statement as it is sent, so after a failure they may have heard of a
-// few that were sent behind it, which the server skipped.
+// that statement, as if the batch had gone one statement at a time. The fault hooks hear of each
+// statement as it is sent, so after a failure they may have heard of a few that were sent behind
+// it, which the server skipped. The batch progress counts the statements the server has answered:
+// while it watches, the server is asked to send each answer as soon as it has it, and it is told
+// again every tenth of a second while the answers are awaited, so that whoever shows it keeps
+// painting. A session lost at any point of a pipeline is a lost connection (native 11), and the
+// session is closed.
 //
 // Keyed snapshots carry, per row, the row's physical address (ctid) and the low 16 bits of the
 // transaction that wrote that version (xmin), packed into Snapshot::rowids. An update or delete
@@ -144,8 +148,13 @@ class PgSession : public Backend {
   std::chrono::steady_clock::time_point Deadline() const;
   // The next result of what was sent (null at the end of one query's results, or when the link
   // is gone), waiting until `deadline`; what is still to be sent goes out meanwhile. The session
-  // is given up (TimeoutError) when the server did not answer in time.
-  PGresult* NextResult(std::chrono::steady_clock::time_point deadline);
+  // is given up (TimeoutError) when the server did not answer in time. `waiting`, when given, is
+  // called every tenth of a second while nothing comes.
+  PGresult* NextResult(std::chrono::steady_clock::time_point deadline,
+                       const std::function<void()>* waiting = nullptr);
+  // The session can no longer be used (lost, or its pipeline left in a state it cannot leave):
+  // it is closed, and what it had open on the server ends with it.
+  void Discard();
   // The last result of CallAll (PQexec's answer).
   PgResultHandle Call(const QByteArray& text);
   // COMMIT; false when the server rolled back instead. A lost answer is looked up: true when the

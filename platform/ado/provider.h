@@ -67,7 +67,10 @@ struct BatchResult {
 };
 
 // Told, before each statement of a batch of several, how many are done and how many there are:
-// a long batch can show its progress. Installed by whoever shows it, for the time it does.
+// a long batch can show its progress. Installed by whoever shows it, for the time it does. On a
+// server, statements sent ahead inside a transaction count as done when the server answers them,
+// and the count is told again every tenth of a second while an answer is awaited, so that whoever
+// shows it keeps painting.
 using BatchProgress = std::function<void(size_t done, size_t total)>;
 void SetBatchProgress(BatchProgress progress);
 // The one installed now (empty when none); the PostgreSQL session tells it too.

@@ -134,6 +134,42 @@ TEST_F(PgTest, ABatchReportsItsProgress) {
   EXPECT_EQ(seen, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {1, 3}, {2, 3}}));
 }
 
+// Inside a transaction the statements go out pipelined: the progress tells what the server has
+// answered, as it answers, not what was sent; and while an answer is awaited it is told again, so
+// that whoever shows it keeps painting. Each statement here takes the next value of a sequence,
+// which another session sees at once, and waits a little.
+TEST_F(PgTest, ABatchInATransactionTellsWhatTheServerHasDoneAsItGoes) {
+  ASSERT_EQ(Admin("CREATE SEQUENCE tf_avance; GRANT ALL ON SEQUENCE tf_avance TO PUBLIC"),
+            QString());
+  auto hechas = [&] {  // the statements the server has run, as another session sees them
+    const QString v =
+        Scalar("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM tf_avance");
+    EXPECT_FALSE(v.startsWith("error")) << v.toStdString();
+    return v.toLong();
+  };
+  constexpr size_t kTotal = 250;
+  QString batch;
+  for (size_t i = 0; i < kTotal; ++i)
+    batch += QStringLiteral("SELECT nextval('tf_avance'), pg_sleep(0.001)\r");
+  std::vector<size_t> told;
+  ado::SetBatchProgress([&](size_t done, size_t) {
+    EXPECT_GE(hechas(), long(done)) << "told " << done << " done before the server did them";
+    told.push_back(done);
+  });
+  cnn_->Execute("BEGIN TRANSACTION");
+  cnn_->Execute(batch);
+  ASSERT_FALSE(told.empty());
+  EXPECT_GE(*std::max_element(told.begin(), told.end()), kTotal - 50);  // heard before the end
+  // One statement that keeps the server busy: the progress is told again meanwhile.
+  told.clear();
+  cnn_->Execute("SELECT pg_sleep(0.8)\rSELECT 1");
+  const std::vector<size_t> mientrasEspera = told;
+  ado::SetBatchProgress({});
+  cnn_->Execute("COMMIT TRANSACTION");
+  EXPECT_EQ(hechas(), long(kTotal));
+  EXPECT_GE(std::count(mientrasEspera.begin(), mientrasEspera.end(), 0u), 4);
+}
+
 // The statements a session keeps prepared for its shapes go with the shapes: a session that
 // sends many shapes holds no more of them than its cache does.
 TEST_F(PgTest, ASessionKeepsNoMorePreparedStatementsThanShapes) {
@@ -226,6 +262,47 @@ TEST_F(PgTest, AServerThatStopsAnsweringIsGivenUpAtTheCommandTimeout) {
   cnn_->Close();
   cnn_->Open(ConnectionText(database_));
   EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU WHERE Clave IN ('T8', 'T9')"), "0");
+}
+
+// The session ended by the server at any point of a pipelined batch (the termination sent while
+// answers are awaited, statements, releases and syncs still in flight): always a lost
+// connection, and a session opened again runs the batch whole.
+TEST_F(PgTest, ASessionEndedInsideAPipelineIsALostConnection) {
+  QString batch;
+  for (int i = 0; i < 6; ++i)
+    batch += QStringLiteral("INSERT INTO TA_MENU VALUES ('Q%1', 'x.exe', 'q')\r").arg(i);
+  batch += "SELECT pg_sleep(0.3)";
+  for (size_t punto = 1; punto <= 7; ++punto) {
+    SCOPED_TRACE(punto);
+    cnn_->Execute("BEGIN TRANSACTION");
+    const QString pid = Rows("SELECT pg_backend_pid()");
+    // Ended when the progress is told `punto` - 1 statements done (the last point: told again
+    // while the last statement runs, ended in the middle of it).
+    bool terminada = false;
+    int veces = 0;
+    ado::SetBatchProgress([&](size_t done, size_t) {
+      if (terminada || done + 1 < std::min<size_t>(punto, 7)) return;
+      if (punto == 7 && ++veces < 2) return;
+      terminada = true;
+      ASSERT_EQ(Admin("SELECT pg_terminate_backend(" + pid + ")"), QString());
+    });
+    const long number = testutil::ErrorOf([&] { cnn_->Execute(batch); });
+    ado::SetBatchProgress({});
+    EXPECT_TRUE(terminada);
+    EXPECT_EQ(number, ado::kErrUnspecified);
+    ASSERT_GE(cnn_->Errors().Count(), 1);
+    EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeNetwork)
+        << cnn_->Errors().Item(0).Description.toStdString();
+    EXPECT_TRUE(cnn_->TransactionLost());
+    cnn_->Execute("ROLLBACK TRANSACTION");
+    cnn_->Close();
+    cnn_->Open(ConnectionText(database_));
+    EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU WHERE Clave LIKE 'Q%'"), "0");
+  }
+  cnn_->Execute("BEGIN TRANSACTION");
+  cnn_->Execute(batch);
+  cnn_->Execute("COMMIT TRANSACTION");
+  EXPECT_EQ(Rows("SELECT COUNT(*) FROM TA_MENU WHERE Clave LIKE 'Q%'"), "6");
 }
 
 // A session left idle inside its transaction (a workstation stuck or gone in the middle of a

@@ -68,25 +68,6 @@ class PorArticulo : public SesionVentana {
 
   frmQUARNEL_TRANSFERENCIAS& Cargar() { return Mostrar(AbrirSesion); }
 
-  // The server process of the session's connection (on the server only).
-  static QString ProcesoDeLaSesion() {
-    return gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
-        ->Fields(0)
-        .Value()
-        .ToString();
-  }
-  // Waits (up to five seconds) until the server process `pid` is gone.
-  void EsperarQueTermine(const QString& pid) {
-    ado::Connection otra;
-    otra.Open(Cadena());
-    for (int i = 0; i < 250; ++i) {
-      auto rs =
-          otra.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
-      if (rs->Fields(0).Value().ToLong() == 0) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-
   // Enter in a box, as the operator presses it.
   void Enter(const char* dataField, const QString& texto) {
     ui::TextBox& t = ventana->Campo(QString::fromLatin1(dataField));
@@ -615,11 +596,7 @@ TEST_F(PorArticulo, ASessionLostAnywhereInASaveWritesNothingAndTheNextSaveIsWhol
         ado::faults::FailStatement(QStringLiteral("."), ado::kNativeNetwork, 1);
         return;
       }
-      // The server ends the session, and it is gone before the statement goes out.
-      ado::Connection admin;
-      admin.Open(Cadena());
-      admin.Execute(QStringLiteral("SELECT pg_terminate_backend(") + pid + QStringLiteral(")"));
-      EsperarQueTermine(pid);
+      TerminarSesion(pid);
     });
     host.QueueAnswer(ui::Mb::OK);
     v.cmdAceptarART_Click();

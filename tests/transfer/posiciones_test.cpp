@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/inicio.h"
+#include "app/transacciones.h"
 #include "db/ledger.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
@@ -549,6 +550,61 @@ TEST_F(Posiciones, AFailedTransactionWritesNothingAndGivesTheNumberBack) {
   EXPECT_TRUE(Movimientos().isEmpty());
   ASSERT_EQ(host.MsgBoxes().size(), 1u);
   EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+}
+
+// The session lost while the rows go out (on a server: ended by the server with the row
+// statements in flight; on a file: the row statement failing as a lost connection): nothing is
+// written, the operator is told so, and the window keeps both positions, so that "Aceptar" saves
+// the same transfer again, on a session opened again.
+TEST_F(Posiciones, ASaveLostWithItsSessionKeepsThePositionsForTheNextSave) {
+  const struct {
+    const char* nombre;
+    int saldos;     // balances under the origin: two rows each, 500 rows to a statement
+    int sentencia;  // the row statement before which the session is lost (1 the first)
+  } puntos[] = {{"before the only row statement", 1, 1}, {"between row statements", 300, 2}};
+  for (const auto& punto : puntos) {
+    SCOPED_TRACE(punto.nombre);
+    SetUp();
+    for (int i = 0; i < punto.saldos; ++i)
+      Saldo("A011", i % 2 ? "1001" : "1002", QStringLiteral("L%1").arg(i), 1 + i);
+    frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+    Posicionar("A01", "B011");
+    const QString pid = db->onServer() ? ProcesoDeLaSesion() : QString();
+    int inserts = 0;
+    bool perdida = false;
+    ado::faults::OnStatement([&](const QString& sql) {
+      if (perdida || !sql.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) ||
+          ++inserts < punto.sentencia)
+        return;
+      perdida = true;
+      if (pid.isEmpty())
+        ado::faults::FailStatement(QStringLiteral("."), ado::kNativeNetwork, 1);
+      else
+        TerminarSesion(pid);
+    });
+    host.QueueAnswer(ui::Mb::OK);
+    v.cmdAceptarTree->OperatorClick();
+    ado::faults::OnStatement({});
+    EXPECT_TRUE(perdida);
+    EXPECT_TRUE(VentanaPrueba::HayError(v));
+    EXPECT_FALSE(VentanaPrueba::EnProceso(v));
+    EXPECT_FALSE(v.NumeroAsignado());
+    EXPECT_TRUE(Movimientos().isEmpty());
+    ASSERT_EQ(host.MsgBoxes().size(), 1u);
+    EXPECT_EQ(host.MsgBoxes()[0].title, "Aviso al Operador!");
+    EXPECT_TRUE(host.MsgBoxes()[0].prompt.contains(TextoGrabacionPerdida()))
+        << host.MsgBoxes()[0].prompt.toStdString();
+    EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "A01");
+    EXPECT_EQ(v.Campo("IdposicionDestino").Text(), "B011");
+
+    host.ClearCalls();
+    v.cmdAceptarTree->OperatorClick();
+    EXPECT_FALSE(VentanaPrueba::HayError(v));
+    EXPECT_TRUE(host.MsgBoxes().empty()) << host.MsgBoxes()[0].prompt.toStdString();
+    EXPECT_EQ(Movimientos().size(), 2 * punto.saldos);
+    EXPECT_EQ(v.Campo("IdposicionOrigen").Text(), "");
+    TearDown();
+  }
 }
 
 // A document that moved a debt can be taken back: the debt returns where it was, and the stock

@@ -9,13 +9,16 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "app/shell.h"
 #include "layout/ssl_rtquarnel.h"
 #include "lookup/consulta.h"
+#include "platform/ado/connection.h"
 #include "platform/maker/globales.h"
 #include "platform/runtime/err.h"
 #include "support/sesion_base.h"
@@ -57,6 +60,33 @@ class SesionVentana : public SesionBase {
     ventana->Arranque = std::move(arranque);
     ventana->Show();
     return *ventana;
+  }
+
+  // The server process of the session's connection (on the server only).
+  static QString ProcesoDeLaSesion() {
+    return gBaseDatos->gCnn->Execute(QStringLiteral("SELECT pg_backend_pid()"))
+        ->Fields(0)
+        .Value()
+        .ToString();
+  }
+  // Waits (up to five seconds) until the server process `pid` is gone.
+  void EsperarQueTermine(const QString& pid) {
+    ado::Connection otra;
+    otra.Open(Cadena());
+    for (int i = 0; i < 250; ++i) {
+      auto rs =
+          otra.Execute(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") + pid);
+      if (rs->Fields(0).Value().ToLong() == 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // The server ends the session of process `pid`, which is gone when this returns.
+  void TerminarSesion(const QString& pid) {
+    ado::Connection admin;
+    admin.Open(Cadena());
+    admin.Execute(QStringLiteral("SELECT pg_terminate_backend(") + pid + QStringLiteral(")"));
+    EsperarQueTermine(pid);
   }
 
   // Adds a row to a table of the test database.
