@@ -9,7 +9,8 @@
 //   that SELECT (inside its parentheses for a subquery; a member of a UNION is wrapped).
 //   100 PERCENT means no limit; a smaller percentage becomes a LIMIT computed from the count;
 // - ISNULL( -> IFNULL(, SUBSTRING( -> substr(, LEN(x) -> length(rtrim(x));
-// - CONVERT(int types, x) -> CAST(x AS INTEGER); CONVERT(float/real, x) -> CAST(x AS REAL);
+// - CONVERT(int types, x) -> ss_toint(x) (a number truncated, integer text read, any other text
+//   a conversion error, 245); CONVERT(float/real, x) -> CAST(x AS REAL);
 //   CONVERT(DECIMAL(p,s)/NUMERIC/MONEY, x) rounds to the scale; CONVERT(N?VARCHAR|N?CHAR[(n)],
 //   x[, style]) -> text (cut to n when n is given), a date formatted by the style (103
 //   dd/mm/yyyy, 101, 104, 105, 108, 112, 120, 121, 23, ...) through ss_datetext;
@@ -20,11 +21,17 @@
 //   ROLLBACK;
 // - runs of OR terms comparing one column with literals (a='x' OR a='y' ...) -> a IN ('x','y'),
 //   which keeps long lists under SQLite's expression depth limit;
-// - `+` and binary `-` (outside CREATE/ALTER/DROP): when either side of a `+` is a string
-//   literal it becomes `||`; between two numeric literals it stays; otherwise it becomes
+// - `+` and binary `-` (outside CREATE/ALTER/DROP): when both sides of a `+` are string
+//   literals it becomes `||`; between two numeric literals it stays; otherwise it becomes
 //   ss_add(a, b) (ss_sub for `-`), which decide at run time as SQL Server does from the values'
 //   types: text + text concatenates, a date text plus or minus a number moves it by days, numbers
-//   add (text that reads as a number is converted; other text raises a conversion error);
+//   add (text that reads as a number is converted; other text raises a conversion error); on
+//   the server the operator stays and the server's operators decide the same way;
+// - LEFT(, RIGHT( -> ss_left(, ss_right(; SUBSTRING with a start or length that is not a plain
+//   literal -> ss_substring (a start below 1 counts the characters before the first, a negative
+//   length is an error); UPPER and LOWER change every letter, not only ASCII;
+// - a CREATE statement that declares an IDENTITY column is refused (102, naming IDENTITY) on both
+//   engines;
 // - a string literal compared with =, <>, <, >, <=, >= gets COLLATE SQLSERVER, so comparisons
 //   against computed values (LTRIM(RTRIM(col)) = 'x') ignore case and trailing blanks as on the
 //   server. Columns of the schema carry the collation themselves.
