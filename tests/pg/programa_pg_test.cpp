@@ -182,6 +182,9 @@ TEST_F(ProgramaPg, TheDialectsOperatorsLeaveTheServersOwnFormsAsTheyWere) {
   }
   EXPECT_EQ(Scalar("SELECT CAST('1.5' AS TEXT) + 1").left(7), "error: ");
   EXPECT_EQ(ultimo.estado, "22P02");
+  // A date + text: SQL Server reads the text as a date, which no form here does; an error, not
+  // the interval the text might spell.
+  EXPECT_EQ(Scalar("SELECT " + t + " + '1 day'").left(7), "error: ");
 }
 
 // A database whose balance triggers derived the article's column from the position's: opened by
