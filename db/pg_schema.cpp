@@ -266,6 +266,15 @@ QByteArray LedgerTriggersSql() {
   return at < 0 ? QByteArray() : ledger.mid(at + 1);
 }
 
+// The operators of the dialect's arithmetic in schema.sql, from their marker line to the next
+// rule line.
+QByteArray ArithmeticSql() {
+  const QByteArray schema(kPgSchemaSql);
+  const qsizetype at = schema.indexOf("\n-- Arithmetic of the dialect");
+  const qsizetype end = at < 0 ? -1 : schema.indexOf("\n-- ----", at);
+  return end < 0 ? QByteArray() : schema.mid(at + 1, end - at);
+}
+
 }  // namespace
 
 bool UpgradeDatabase(PGconn* cnn, QString* error) {
@@ -274,7 +283,8 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   // guard run once per statement (it ran once per row) reading its index of workstations,
   // balances that may be below zero (a check refused them), the indexes of the next number
   // as the program reads it and of the movements of a balance, and a schema version below this
-  // build's (its balance triggers derived the article's column from the position's). A database
+  // build's (its balance triggers derived the article's column from the position's), and the
+  // operators of text and number and of date and days. A database
   // without VERSION_ESQUEMA holds no schema of ours.
   const QByteArray version = QByteArray::number(kSchemaVersion);
   const char* const parametros[] = {version.constData()};
@@ -290,7 +300,8 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
           "('tr_v_mv_stock_quarnel_alta', 'tr_v_mv_stock_quarnel_baja') AND (tgtype & 1) = 1), "
           "to_regclass('ix_v_mv_stock_quarnel_numero_convert') IS NULL OR "
           "to_regclass('ix_v_mv_stock_quarnel_saldo') IS NULL, COALESCE(MAX(version), 0) < "
-          "$1::INTEGER FROM version_esquema",
+          "$1::INTEGER, NOT EXISTS (SELECT 1 FROM pg_operator WHERE oprname = '+' AND oprleft = "
+          "'text'::regtype AND oprright = 'integer'::regtype) FROM version_esquema",
           1, nullptr, parametros, nullptr, nullptr, 0),
       &PQclear);
   if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
@@ -305,10 +316,16 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
   const bool saldosPorFila = *PQgetvalue(r.get(), 0, 3) == 't';
   const bool sinIndices = *PQgetvalue(r.get(), 0, 4) == 't';
   const bool versionVieja = *PQgetvalue(r.get(), 0, 5) == 't';
+  const bool sinAritmetica = *PQgetvalue(r.get(), 0, 6) == 't';
   if (!sinOperador && !guardaVieja && !sinNegativos && !saldosPorFila && !sinIndices &&
-      !versionVieja)
+      !versionVieja && !sinAritmetica)
     return true;
   const QByteArray triggers = LedgerTriggersSql();
+  const QByteArray arithmetic = ArithmeticSql();
+  if (sinAritmetica && arithmetic.isEmpty()) {
+    SetError(error, QStringLiteral("The dialect's operators are missing from the schema."));
+    return false;
+  }
   const bool triggersNuevos = saldosPorFila || versionVieja;
   if (triggersNuevos && triggers.isEmpty()) {
     SetError(error, QStringLiteral("The balance triggers are missing from the ledger schema."));
@@ -321,6 +338,7 @@ bool UpgradeDatabase(PGconn* cnn, QString* error) {
       (!sinOperador ||
        Exec(cnn, "CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat)",
             error)) &&
+      (!sinAritmetica || Exec(cnn, arithmetic, error)) &&
       (!triggersNuevos || Exec(cnn, triggers, error)) &&
       (!guardaVieja || Exec(cnn, kPgNumeroSql, error)) &&
       (!sinNegativos ||

@@ -32,6 +32,35 @@ CREATE TABLE VERSION_ESQUEMA (
 -- cast to TEXT) come here.
 CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = TEXT, FUNCTION = textcat);
 
+-- Arithmetic of the dialect (dbschema::pg's upgrade applies this block as it stands, up to the
+-- next rule line). Text + or - a whole number converts the text to a number first, blank text
+-- to 0, anything else that is no number an error, as SQL Server converts VARCHAR to INT. A date
+-- + or - a number moves it by that many days, fractions as hours and minutes. A literal on the
+-- other side still takes the other operand's type (timestamp - '2026-01-01' subtracts a date).
+CREATE OR REPLACE FUNCTION ss_int_of_text(TEXT) RETURNS INTEGER
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT CAST(COALESCE(NULLIF(btrim($1), ''), '0') AS INTEGER) $$;
+CREATE OR REPLACE FUNCTION ss_text_plus_int(TEXT, INTEGER) RETURNS INTEGER
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT ss_int_of_text($1) + $2 $$;
+CREATE OR REPLACE FUNCTION ss_int_plus_text(INTEGER, TEXT) RETURNS INTEGER
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 + ss_int_of_text($2) $$;
+CREATE OR REPLACE FUNCTION ss_text_minus_int(TEXT, INTEGER) RETURNS INTEGER
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT ss_int_of_text($1) - $2 $$;
+CREATE OR REPLACE FUNCTION ss_int_minus_text(INTEGER, TEXT) RETURNS INTEGER
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 - ss_int_of_text($2) $$;
+CREATE OR REPLACE FUNCTION ss_date_plus_days(TIMESTAMP, NUMERIC) RETURNS TIMESTAMP
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 + CAST($2 AS DOUBLE PRECISION) * INTERVAL '1 day' $$;
+CREATE OR REPLACE FUNCTION ss_days_plus_date(NUMERIC, TIMESTAMP) RETURNS TIMESTAMP
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $2 + CAST($1 AS DOUBLE PRECISION) * INTERVAL '1 day' $$;
+CREATE OR REPLACE FUNCTION ss_date_minus_days(TIMESTAMP, NUMERIC) RETURNS TIMESTAMP
+  LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT $1 - CAST($2 AS DOUBLE PRECISION) * INTERVAL '1 day' $$;
+CREATE OPERATOR + (LEFTARG = TEXT, RIGHTARG = INTEGER, FUNCTION = ss_text_plus_int);
+CREATE OPERATOR + (LEFTARG = INTEGER, RIGHTARG = TEXT, FUNCTION = ss_int_plus_text);
+CREATE OPERATOR - (LEFTARG = TEXT, RIGHTARG = INTEGER, FUNCTION = ss_text_minus_int);
+CREATE OPERATOR - (LEFTARG = INTEGER, RIGHTARG = TEXT, FUNCTION = ss_int_minus_text);
+CREATE OPERATOR + (LEFTARG = TIMESTAMP, RIGHTARG = NUMERIC, FUNCTION = ss_date_plus_days);
+CREATE OPERATOR + (LEFTARG = NUMERIC, RIGHTARG = TIMESTAMP, FUNCTION = ss_days_plus_date);
+CREATE OPERATOR - (LEFTARG = TIMESTAMP, RIGHTARG = NUMERIC, FUNCTION = ss_date_minus_days);
+
 -- ---------------------------------------------------------------------------------------------
 -- Settings and users
 -- ---------------------------------------------------------------------------------------------

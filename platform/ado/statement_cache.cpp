@@ -165,6 +165,7 @@ int Shape(QStringView src, qsizetype offset, const SqlSpan* b, const SqlSpan* e,
   int depth = 0;
   bool resultColumns = false;  // the result columns of the SELECT, at its top level
   bool afterTop = false, afterAs = false, call = false;
+  bool like = false;  // after a LIKE: a literal ending in a blank keeps its text for the translator
   QStringView prevWord;
   std::vector<int> kept;  // depths from which literals keep their text (CONVERT, ORDER BY...)
   bool clash = false;     // a kept literal looks like a placeholder
@@ -175,7 +176,8 @@ int Shape(QStringView src, qsizetype offset, const SqlSpan* b, const SqlSpan* e,
       Literal lit;
       bool keep = !values || resultColumns || afterTop || !kept.empty();
       if (p->kind == K::String) {
-        keep = keep || afterAs || !p->closed || text.contains(QChar(0));
+        keep = keep || afterAs || !p->closed || text.contains(QChar(0)) ||
+               (like && text.chopped(1).endsWith(u' '));
         if (!keep) {
           lit.kind = Literal::Text;
           StringValue(text, lit.text);
@@ -223,6 +225,7 @@ int Shape(QStringView src, qsizetype offset, const SqlSpan* b, const SqlSpan* e,
         }
         top = WordIs(text, "TOP");
         as = WordIs(text, "AS");
+        like = like || WordIs(text, "LIKE");
         opensCall = WordIs(text, "CONVERT") || WordIs(text, "CAST");
         if (WordIs(text, "BY") && (WordIs(prevWord, "ORDER") || WordIs(prevWord, "GROUP")))
           kept.push_back(depth);

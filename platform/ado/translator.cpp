@@ -1036,6 +1036,32 @@ void CheckNesting(const SqlSpan* b, const SqlSpan* e) {
   }
 }
 
+// SQL Server keeps the trailing blanks of a LIKE pattern and ignores those of the value; the
+// server's text columns keep no trailing blanks to compare, so neither engine could answer as it
+// does. A pattern of string literals (joined with + or not) ending in a blank is refused.
+void CheckLikePatterns(QStringView src, const SqlSpan* b, const SqlSpan* e) {
+  const auto next = [&](const SqlSpan* p) {
+    do ++p;
+    while (p != e && (p->kind == K::Space || p->kind == K::Comment));
+    return p;
+  };
+  for (const SqlSpan* p = b; p != e; ++p) {
+    if (p->kind != K::Word || src.mid(p->pos, p->len).compare(u"LIKE", Qt::CaseInsensitive) != 0)
+      continue;
+    const SqlSpan* lit = next(p);
+    bool blank = false;
+    while (lit != e && lit->kind == K::String && lit->closed) {
+      const QStringView body = src.mid(lit->pos, lit->len).chopped(1);
+      if (body.size() > (lit->national ? 2 : 1)) blank = body.endsWith(u' ');
+      const SqlSpan* op = next(lit);
+      if (op == e || op->kind != K::Operator || src.mid(op->pos, op->len) != u"+") break;
+      lit = next(op);
+    }
+    if (blank)
+      rt::Raise(rt::kErrInvalidCall, QStringLiteral("A LIKE pattern may not end in a blank."));
+  }
+}
+
 // SQLite reads statement text only up to a NUL character. A string literal holding NUL is
 // written as its pieces joined with char(0), so the NUL stays a character of the value:
 // 'a<NUL>b' becomes ('a' || char(0) || 'b'). A NUL anywhere else would end the statement early
@@ -1089,6 +1115,7 @@ void RefuseIdentity(const QString& src, const SqlSpan* b, const SqlSpan* e) {
 QString TranslateSpans(const QString& src, const SqlSpan* b, const SqlSpan* e, SqlTarget target) {
   CheckNesting(b, e);
   RefuseIdentity(src, b, e);
+  CheckLikePatterns(src, b, e);
   if (target == SqlTarget::Sqlite) return WithoutNul(RewriteSpans(src, b, e, target));
   // PostgreSQL text holds no NUL character at all, so no stored value holds one. In a query a
   // NUL of a string literal becomes U+FFFF, a character no value holds either: the literal

@@ -1,6 +1,7 @@
 // The PostgreSQL rewrites of SQL Server text: the passes where PostgreSQL's dialect differs from
 // SQLite's. translator.cpp runs them in place of its SQLite ones for SqlTarget::Postgres.
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "platform/ado/date_styles.h"
@@ -309,6 +310,225 @@ void FoldLiteralConcatenation(Nodes& v, int at) {
   if (last != at) Replace(v, at, last + 1, {Str(value)});
 }
 
+// ---- NULLs in ORDER BY ----------------------------------------------------------------------
+
+// The tables of the reference schema (db/pg/schema.sql and ledger.sql) and their columns, in
+// lower case; '!' marks a column that holds no NULL (NOT NULL, or part of the primary key).
+// tests/pg/translator_pg_test.cpp checks this against the schema itself.
+constexpr const char* kSchemaColumns[] = {
+    "version_esquema:unica!,version!",
+    "ta_configuracion:clave!,grupo,valor,valoraux,politicanegocio",
+    "ta_usuarios:nombre!,password,sistema,administrador,unegocio,verproforma,clasepusa",
+    "ta_tareas:usuario!,tarea!",
+    "ta_menu:clave!,proceso,nombre",
+    "v_ta_unidadnegocio:codigo!,razon_social,cuit,pdv",
+    "control_acceso:id!,maquina,usuario,formulario,tarea,ingreso,nombreusuario,egreso",
+    "v_mv_cpteacciones:tc,idcomprobante,idcomplemento,tipo_accion,fechahora,usuario,pc,"
+    "systemuser,proceso,procesolote,cuenta",
+    "aux_err:proceso,fecha,error,descripcion,sql,pc,usuario",
+    "v_ta_deposito:iddeposito!,descripcion,unidadnegocio",
+    "v_ta_motivostock:idmotivostock!,descripcion",
+    "v_ta_familias:idfamilia!,descripcion",
+    "v_ta_tipoarticulo:idtipo!,descripcion",
+    "v_ma_articulos:idarticulo!,descripcion,presentacion,idunidad,idfamilia,idtipo,idrubro,"
+    "usalote,usatalle,perecedero,suspendido!",
+    "s_ta_equiv:idarticulo!,idunidad!,idunidad_equiv!,coeficiente",
+    "ma_posiciones:iddeposito!,idposicion!,descripcion,ordeningreso,idunidad,habilitado,"
+    "capacidad,titulo,idarticulo,idfamilia,idtipo,idrubro",
+    "ac_saldoslayout:iddeposito!,idposicion!,idarticulo!,nrolote,idunidadposicion,saldoposicion,"
+    "idunidadarticulo,saldoarticulo",
+    "v_mv_stock_quarnel:id!,fecha!,tc!,sucursal!,numero!,letra!,idarticulo!,idunidadbase,"
+    "cantidad!,nrolote,iddeposito!,idposicion,usuario,anulado!,idmotivostock,idcomprobante",
+    "stk_quarnel_sin_asignar:iddeposito,idmotivostock,fecha",
+    "v_mv_faltantes:fechahora,idarticulo,descripcion,usuario",
+    "ta_ccosto:codigo!,descripcion",
+    "ma_cuentas:codigo!,descripcion",
+};
+
+// Table -> column -> whether it holds no NULL.
+using SchemaColumns = QHash<QString, QHash<QString, bool>>;
+
+const SchemaColumns& ReferenceColumns() {
+  static const SchemaColumns columns = [] {
+    SchemaColumns out;
+    for (const char* entry : kSchemaColumns) {
+      const QString text = QString::fromLatin1(entry);
+      const qsizetype colon = text.indexOf(u':');
+      QHash<QString, bool>& table = out[text.left(colon)];
+      for (const QString& c : text.mid(colon + 1).split(u',')) {
+        const bool notNull = c.endsWith(u'!');
+        table.insert(notNull ? c.chopped(1) : c, notNull);
+      }
+    }
+    return out;
+  }();
+  return columns;
+}
+
+// A name as the server stores it: without its quotes, in lower case.
+QString NameKey(const Node& n) {
+  const QString& t = n.tok.text;
+  return (IsKind(n, K::QuotedName) ? t.mid(1, t.size() - 2) : t).toLower();
+}
+
+bool IsName(const Node& n) {
+  return IsKind(n, K::QuotedName) || (IsKind(n, K::Word) && !n.keyword);
+}
+
+// One table of a FROM clause: its columns, or null for a subquery or an unknown table.
+struct Source {
+  QString name, alias;
+  const QHash<QString, bool>* columns = nullptr;
+};
+
+// The tables the FROM clause before `end` reads, or nothing when a column's NULLs cannot be
+// told from them (an outer join, a compound SELECT).
+std::optional<std::vector<Source>> FromSources(const Nodes& v, int end) {
+  int from = -1;
+  for (int k = FirstSig(v); k < end; k = NextSig(v, k)) {
+    if (IsWord(v[k], u"UNION") || IsWord(v[k], u"EXCEPT") || IsWord(v[k], u"INTERSECT")) return {};
+    if (IsWord(v[k], u"FROM")) from = k;
+  }
+  if (from < 0) return {};
+  std::vector<Source> out;
+  bool entry = true;  // a table starts here
+  for (int k = NextSig(v, from); k < end; k = NextSig(v, k)) {
+    const Node& n = v[k];
+    if (In(Upper(n), {u"WHERE", u"GROUP", u"HAVING", u"ORDER", u"WINDOW"})) break;
+    if (In(Upper(n), {u"LEFT", u"RIGHT", u"FULL", u"OUTER", u"APPLY"})) return {};
+    if (IsKind(n, K::Comma) || IsWord(n, u"JOIN")) {
+      entry = true;
+      continue;
+    }
+    if (!entry) continue;
+    entry = false;
+    Source s;
+    if (IsName(n)) {
+      int last = k;
+      while (NextSig(v, last) < end && IsKind(v[NextSig(v, last)], K::Dot))
+        last = NextSig(v, NextSig(v, last));
+      if (last >= end) return {};
+      s.name = NameKey(v[last]);
+      const auto it = ReferenceColumns().constFind(s.name);
+      if (it != ReferenceColumns().constEnd()) s.columns = &it.value();
+      k = last;
+    }
+    int a = NextSig(v, k);
+    if (a < end && IsWord(v[a], u"AS")) a = NextSig(v, a);
+    if (a < end && IsName(v[a])) {
+      s.alias = NameKey(v[a]);
+      k = a;
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+// Whether the column `qualifier.column` (qualifier empty when unwritten) holds no NULL.
+bool ColumnNotNull(const std::vector<Source>& sources, const QString& qualifier,
+                   const QString& column) {
+  const Source* holder = nullptr;
+  for (const Source& s : sources) {
+    if (!qualifier.isEmpty() && qualifier != (s.alias.isEmpty() ? s.name : s.alias)) continue;
+    if (!s.columns) return false;  // it may be this one's
+    if (!s.columns->contains(column)) continue;
+    if (holder) return false;  // ambiguous
+    holder = &s;
+  }
+  return holder && holder->columns->value(column);
+}
+
+// Whether the expression can give no NULL: columns that hold none, literals, and casts, trunc,
+// case and trimming functions and arithmetic over them.
+bool NotNull(const Nodes& e, const std::vector<Source>& sources) {
+  for (int k = FirstSig(e); k < Size(e); k = NextSig(e, k)) {
+    const Node& n = e[k];
+    if (n.group) {
+      if (!NotNull(n.kids, sources)) return false;
+      continue;
+    }
+    const int next = NextSig(e, k);
+    if (IsWord(n, u"AS")) {
+      k = next;  // the type of a CAST
+      continue;
+    }
+    if (IsKind(n, K::Word) && next < Size(e) && e[next].group) {
+      if (!In(Upper(n), {u"CAST", u"TRUNC", u"UPPER", u"LOWER", u"LTRIM", u"RTRIM"})) return false;
+      continue;
+    }
+    if (IsName(n)) {
+      QString qualifier;
+      int last = k;
+      if (next < Size(e) && IsKind(e[next], K::Dot)) {
+        qualifier = NameKey(n);
+        last = NextSig(e, next);
+        if (last >= Size(e) || !IsName(e[last])) return false;
+      }
+      if (!ColumnNotNull(sources, qualifier, NameKey(e[last]))) return false;
+      k = last;
+      continue;
+    }
+    if (IsKind(n, K::Number) || (IsKind(n, K::String) && n.tok.closed) || IsKind(n, K::Comma) ||
+        IsOp(n, u"+") || IsOp(n, u"-") || IsOp(n, u"*") || IsOp(n, u"/"))
+      continue;
+    return false;
+  }
+  return true;
+}
+
+// An alias the select list before `end` gives a result column (SELECT ... AS name).
+bool IsResultAlias(const Nodes& v, int end, const QString& name) {
+  for (int k = FirstSig(v); k < end; k = NextSig(v, k)) {
+    if (IsWord(v[k], u"FROM")) return false;
+    const int a = NextSig(v, k);
+    if (IsWord(v[k], u"AS") && a < end && IsName(v[a]) && NameKey(v[a]) == name) return true;
+  }
+  return false;
+}
+
+// SQL Server orders NULLs first ascending and last descending, PostgreSQL the other way round:
+// each ORDER BY item that may be NULL says so. One that cannot be keeps the plain form, which
+// an index serves as it is.
+void PgOrderNulls(Nodes& v) {
+  for (int i = FirstSig(v); i < Size(v); i = NextSig(v, i)) {
+    const int by = NextSig(v, i);
+    if (!IsWord(v[i], u"ORDER") || by >= Size(v) || !IsWord(v[by], u"BY")) continue;
+    const std::optional<std::vector<Source>> sources = FromSources(v, i);
+    int start = NextSig(v, by);
+    while (start < Size(v)) {
+      // The item runs to a comma or to the clause after ORDER BY.
+      int last = -1, k = start;
+      for (; k < Size(v); k = NextSig(v, k)) {
+        if (IsKind(v[k], K::Comma) || IsKind(v[k], K::Semicolon) ||
+            In(Upper(v[k]), {u"LIMIT", u"OFFSET", u"FOR", u"OPTION", u"UNION", u"EXCEPT",
+                             u"INTERSECT", u"NULLS"}))
+          break;
+        last = k;
+      }
+      const bool written = k < Size(v) && IsWord(v[k], u"NULLS");
+      if (last >= 0 && !written) {
+        const bool desc = IsWord(v[last], u"DESC");
+        const int exprEnd = desc || IsWord(v[last], u"ASC") ? PrevSig(v, last) : last;
+        const Nodes expr = Slice(v, start, exprEnd + 1);
+        const bool alias = SigCount(expr) == 1 && IsName(expr[FirstSig(expr)]) &&
+                           IsResultAlias(v, i, NameKey(expr[FirstSig(expr)]));
+        if (!sources || alias || !NotNull(expr, *sources)) {
+          Replace(v, last + 1, last + 1,
+                  {Sp(), W(QStringLiteral("NULLS")), Sp(),
+                   W(desc ? QStringLiteral("LAST") : QStringLiteral("FIRST"))});
+          k += 4;
+        }
+      }
+      while (k < Size(v) && !IsKind(v[k], K::Comma) && !IsKind(v[k], K::Semicolon) &&
+             !In(Upper(v[k]),
+                 {u"LIMIT", u"OFFSET", u"FOR", u"OPTION", u"UNION", u"EXCEPT", u"INTERSECT"}))
+        k = NextSig(v, k);
+      if (k >= Size(v) || !IsKind(v[k], K::Comma)) break;
+      start = NextSig(v, k);
+    }
+  }
+}
+
 }  // namespace
 
 void PgRewriteFunctions(Nodes& v) {
@@ -382,6 +602,9 @@ void PgAddCollation(Nodes& v) {
 }
 
 void PgRewriteLike(Nodes& v) {
+  // The last of the server's passes over a level's expressions: ORDER BY's NULLs too, once the
+  // items' calls are the server's.
+  PgOrderNulls(v);
   for (int i = 0; i < Size(v); ++i) {
     if (!IsWord(v[i], u"LIKE")) continue;
     const int pat = NextSig(v, i);

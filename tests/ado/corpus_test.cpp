@@ -524,6 +524,32 @@ const DialectCase kDialect[] = {
      "42|-7|12"},
     {"an IDENTITY column", "CREATE TABLE T_IDENTIDAD (Id INT IDENTITY(1,1), N VARCHAR(5))",
      "SELECT COUNT(*) AS n FROM T_IDENTIDAD", "", ado::kNativeSyntax, "IDENTITY"},
+    {"NULLs first ascending, last descending", "",
+     "SELECT a FROM (SELECT 1 AS a, NULL AS b UNION ALL SELECT 2, 'x' UNION ALL SELECT 3, NULL) "
+     "AS t ORDER BY b, a DESC",
+     "3\n1\n2"},
+    {"NULLs last descending, ASC written", "",
+     "SELECT a FROM (SELECT 1 AS a, NULL AS b UNION ALL SELECT 2, 'x' UNION ALL SELECT 3, NULL) "
+     "AS t ORDER BY b DESC, a ASC",
+     "2\n1\n3"},
+    {"NULLs first: a text column of a table",
+     "INSERT INTO V_TA_MotivoStock (IdMotivoStock, Descripcion) VALUES ('ZZ', NULL)",
+     "SELECT TOP 1 IdMotivoStock FROM V_TA_MotivoStock ORDER BY Descripcion", "ZZ"},
+    {"a text column + and - a number: the text converts to int",
+     "INSERT INTO V_TA_MotivoStock (IdMotivoStock, Descripcion) VALUES ('12', 'x')",
+     "SELECT IdMotivoStock + 1 AS a, 1 + IdMotivoStock AS b, IdMotivoStock - 2 AS c, "
+     "CAST('7' AS VARCHAR(5)) + 1 AS d FROM V_TA_MotivoStock WHERE IdMotivoStock = '12'",
+     "13|13|10|8"},
+    {"a text column that is no number + a number",
+     "INSERT INTO V_TA_MotivoStock (IdMotivoStock, Descripcion) VALUES ('12', 'x')",
+     "SELECT Descripcion + 1 AS a FROM V_TA_MotivoStock WHERE IdMotivoStock = '12'", "",
+     ado::kNativeValueConversion},
+    {"a date + and - a number of days", "",
+     "SELECT CONVERT(DATETIME, '2026-01-31', 120) + 1 AS a, "
+     "CONVERT(DATETIME, '2026-03-01', 120) - 1 AS b, "
+     "CONVERT(DATETIME, '2026-03-01', 120) - 0.5 AS c, 2 + CONVERT(DATETIME, '2026-03-01', 120) AS "
+     "d",
+     "#2026-02-01#|#2026-02-28#|#2026-02-28 12:00:00#|#2026-03-03#"},
 };
 
 TEST_F(Corpus, DialectFormsGiveTheServersAnswerOrItsError) {
@@ -550,6 +576,31 @@ TEST_F(Corpus, DialectFormsGiveTheServersAnswerOrItsError) {
       EXPECT_EQ(got, QStringLiteral("error %1").arg(c.native));
     }
   }
+}
+
+// A LIKE pattern ending in a blank: SQL Server keeps the pattern's trailing blanks and ignores
+// the value's, which the server's stored text cannot tell apart; both engines refuse it alike.
+TEST_F(Corpus, ALikePatternEndingInABlankIsRefused) {
+  Fresh(QStringLiteral("LikeBlanco"));
+  for (const char* sql : {"SELECT IdPosicion FROM MA_POSICIONES WHERE IdPosicion LIKE 'A01 '",
+                          "SELECT IdPosicion FROM MA_POSICIONES WHERE IdPosicion NOT LIKE 'A%  '",
+                          "SELECT IdPosicion FROM MA_POSICIONES WHERE IdPosicion LIKE 'A0' + '1 '",
+                          "SELECT 1 AS a WHERE 'x' LIKE N'x '"}) {
+    SCOPED_TRACE(sql);
+    try {
+      Query(QString::fromUtf8(sql));
+      ADD_FAILURE() << "no error";
+    } catch (const rt::Error& e) {
+      EXPECT_TRUE(e.Description().contains(u"A LIKE pattern may not end in a blank."))
+          << e.Description().toStdString();
+      ASSERT_EQ(cnn_->Errors().Count(), 1);
+      EXPECT_EQ(cnn_->Errors().Item(0).NativeError, ado::kNativeSyntax);
+    }
+  }
+  // Blanks inside the pattern, or a blank a wildcard follows, are no trailing blanks.
+  EXPECT_EQ(Query("SELECT IdPosicion FROM MA_POSICIONES WHERE IdDeposito='0001' AND (IdPosicion "
+                  "LIKE 'A0 %' OR IdPosicion LIKE 'A01')"),
+            "A01");
 }
 
 TEST_F(Corpus, ServerDateIsADate) {

@@ -112,6 +112,9 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
   ASSERT_EQ(
       pgtest::Ejecutar(pgtest::Conectar(dbschema::pg::Conninfo(admin, nombre.toLower())).get(),
                        "DROP OPERATOR + (text, text); "
+                       "DROP FUNCTION ss_int_of_text, ss_text_plus_int, ss_int_plus_text, "
+                       "ss_text_minus_int, ss_int_minus_text, ss_date_plus_days, "
+                       "ss_days_plus_date, ss_date_minus_days CASCADE; "
                        "ALTER TABLE ac_saldoslayout ADD CONSTRAINT CK_ac_saldoslayout_no_negativo "
                        "CHECK (saldoPOSICION >= 0 AND SaldoArticulo >= 0); "
                        "DROP TRIGGER TR_V_MV_STOCK_QUARNEL_numero ON V_MV_STOCK_QUARNEL; "
@@ -129,6 +132,9 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM pg_operator WHERE oprname = '+' AND oprleft = "
                    "'text'::regtype AND oprright = 'text'::regtype"),
             "1");
+  EXPECT_EQ(Scalar("SELECT CAST(' 12' AS TEXT) + 1 - CAST('2' AS TEXT) || ' ' || "
+                   "(CAST('2026-03-01' AS TIMESTAMP) - 1)"),
+            "11 2026-02-28 00:00:00");
   EXPECT_EQ(Scalar("SELECT tgtype & 1 FROM pg_trigger WHERE tgname = "
                    "'tr_v_mv_stock_quarnel_numero'"),
             "0");  // once per statement
@@ -155,6 +161,30 @@ TEST_F(ProgramaPg, OpeningADatabaseOfAnEarlierBuildAddsWhatItLacks) {
                              "'text'::regtype")
                 .valor,
             "0");
+}
+
+// The operators of text and number and of date and days leave the forms the server already
+// had as they were: a literal takes the other operand's type, two dates give an interval.
+TEST_F(ProgramaPg, TheDialectsOperatorsLeaveTheServersOwnFormsAsTheyWere) {
+  const QString t = QStringLiteral("CAST('2026-03-01 06:00' AS TIMESTAMP)");
+  for (const auto& [sql, want] : std::vector<std::pair<QString, QString>>{
+           {"SELECT " + t + " - '2026-02-28'", "1 day 06:00:00"},
+           {"SELECT " + t + " - " + t, "00:00:00"},
+           {"SELECT " + t + " - INTERVAL '6 hours'", "2026-03-01 00:00:00"},
+           {"SELECT " + t + " + 0.75", "2026-03-02 00:00:00"},
+           {"SELECT CAST(" + t + " + CAST(1 AS SMALLINT) AS TEXT)", "2026-03-02 06:00:00"},
+           {"SELECT '1' + 1", "2"},
+           {"SELECT CAST('a' AS TEXT) + 'b'", "ab"},
+           {"SELECT CAST('' AS TEXT) + 3", "3"},
+           {"SELECT CAST(NULL AS TEXT) + 3", "none"},
+       }) {
+    EXPECT_EQ(Scalar(sql), want) << sql.toStdString();
+  }
+  EXPECT_EQ(Scalar("SELECT CAST('1.5' AS TEXT) + 1").left(7), "error: ");
+  EXPECT_EQ(ultimo.estado, "22P02");
+  // A date + text: SQL Server reads the text as a date, which no form here does; an error, not
+  // the interval the text might spell.
+  EXPECT_EQ(Scalar("SELECT " + t + " + '1 day'").left(7), "error: ");
 }
 
 // A database whose balance triggers derived the article's column from the position's: opened by

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include "db/schema_sql.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
 #include "support/raises.h"
@@ -28,7 +31,7 @@ const Case kCases[] = {
      "SELECT  * FROM \"v_ta_deposito\"   WHERE \"iddeposito\" = '0001' LIMIT 1"},
     {"quoted name", "SELECT \"Total\" FROM T", "SELECT \"total\" FROM T"},
     {"ISNULL and + of text", "SELECT isnull(a,'') + '-' + b AS x FROM T",
-     "SELECT COALESCE(a,'') || '-' || b AS x FROM T"},
+     "SELECT COALESCE(a,'') + '-' + b AS x FROM T"},
     {"+ of unknown types stays", "SELECT a + b FROM T", "SELECT a + b FROM T"},
     {"LEN", "SELECT LEN(LTRIM(a)) FROM T", "SELECT length(rtrim(CAST(LTRIM(a) AS text))) FROM T"},
     {"CONVERT to int truncates", "SELECT CONVERT(INT,NUMERO) AS N FROM T",
@@ -43,14 +46,14 @@ const Case kCases[] = {
     {"CHARINDEX", "SELECT CHARINDEX('b', a) FROM T",
      "SELECT strpos(lower(a) COLLATE \"default\", lower('b')) FROM T"},
     {"CHARINDEX from a position", "SELECT CHARINDEX('b', a, 3) FROM T",
-     "SELECT COALESCE(NULLIF(strpos(substr(lower(a), (3)) COLLATE \"default\", lower('b')), 0) + "
-     "(3) - 1, 0) FROM T"},
+     "SELECT COALESCE(NULLIF(strpos(substr(lower(a), GREATEST(3, 1)) COLLATE \"default\", "
+     "lower('b')), 0) + GREATEST(3, 1) - 1, 0) FROM T"},
     {"literal compared with a computed value",
      "SELECT * FROM T WHERE LTRIM(RTRIM(a)) ='x' AND b = 'y' AND t.c = 'z'",
      "SELECT * FROM T WHERE LTRIM(RTRIM(a)) ='x' COLLATE sqlserver AND b = 'y' AND t.c = 'z'"},
     {"LIKE: the value matched as text", "SELECT * FROM T WHERE a LIKE 'A0%' AND b NOT LIKE c + '%'",
      "SELECT * FROM T WHERE CAST(a AS text) ~* '^A0' COLLATE \"default\" AND CAST(b AS text) NOT "
-     "ILIKE c COLLATE \"default\" || '%'"},
+     "ILIKE c COLLATE \"default\" + '%'"},
     {"LIKE after a qualified name, a call and an expression",
      "SELECT * FROM T WHERE t.a LIKE 'x' OR LTRIM(b) LIKE 'y' OR (c) LIKE 'z' OR d + e LIKE 'w'",
      "SELECT * FROM T WHERE CAST(t.a AS text) ~* '^x *$' COLLATE \"default\" OR CAST(LTRIM(b) AS "
@@ -71,7 +74,8 @@ const Case kCases[] = {
     {"OR chain", "SELECT * FROM T WHERE (a ='1' OR a ='2' OR a = '3')",
      "SELECT * FROM T WHERE (a IN ('1','2','3'))"},
     {"TOP n PERCENT", "SELECT TOP 50 PERCENT a FROM T ORDER BY a",
-     "SELECT  a FROM T ORDER BY a LIMIT (SELECT CAST(ceil(COUNT(*) * 50 / 100.0) AS bigint) FROM "
+     "SELECT  a FROM T ORDER BY a NULLS FIRST LIMIT (SELECT CAST(ceil(COUNT(*) * 50 / 100.0) AS "
+     "bigint) FROM "
      "(SELECT  a FROM T) AS top_percent)"},
     {"TOP in a UNION member", "SELECT TOP 1 a FROM T UNION SELECT b FROM U",
      "SELECT * FROM (SELECT  a FROM T LIMIT 1) top_rows UNION SELECT b FROM U"},
@@ -85,6 +89,27 @@ const Case kCases[] = {
      "DEFAULT ('Rojo')"},
     {"new date and bit columns", "ALTER TABLE T ADD F DATETIME NULL, B BIT NOT NULL DEFAULT 0",
      "ALTER TABLE T ADD F TIMESTAMP(3) NULL, B SMALLINT NOT NULL DEFAULT 0"},
+    {"ORDER BY: NULLs first ascending and last descending",
+     "SELECT a FROM T ORDER BY a, LTRIM(b) DESC, c ASC, 2 NULLS LAST",
+     "SELECT a FROM T ORDER BY a NULLS FIRST, LTRIM(b) DESC NULLS LAST, c ASC NULLS FIRST, 2 "
+     "NULLS LAST"},
+    {"ORDER BY over columns that hold no NULL, as an index serves it",
+     "SELECT TOP 1 NUMERO FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' ORDER BY CONVERT(INT,NUMERO) "
+     "DESC, id",
+     "SELECT  NUMERO FROM V_MV_STOCK_QUARNEL WHERE TC = 'TRP' ORDER BY "
+     "CAST(trunc(CAST(NUMERO AS numeric)) AS integer) DESC, id LIMIT 1"},
+    {"ORDER BY: columns of a join by their tables",
+     "SELECT p.IdPosicion FROM MA_POSICIONES AS p INNER JOIN ac_saldoslayout s ON s.IdPosicion = "
+     "p.IdPosicion ORDER BY p.IdPosicion, s.NroLote DESC, IdArticulo",
+     "SELECT p.IdPosicion FROM MA_POSICIONES AS p INNER JOIN ac_saldoslayout s ON s.IdPosicion = "
+     "p.IdPosicion ORDER BY p.IdPosicion, s.NroLote DESC NULLS LAST, IdArticulo NULLS FIRST"},
+    {"ORDER BY after an outer join, a result alias, a subquery",
+     "SELECT x.Descripcion AS IdDeposito FROM V_TA_DEPOSITO d LEFT JOIN MA_POSICIONES x ON "
+     "x.IdDeposito = d.IdDeposito WHERE d.IdDeposito IN (SELECT IdDeposito FROM V_TA_DEPOSITO "
+     "ORDER BY IdDeposito) ORDER BY d.IdDeposito",
+     "SELECT x.Descripcion AS IdDeposito FROM V_TA_DEPOSITO d LEFT JOIN MA_POSICIONES x ON "
+     "x.IdDeposito = d.IdDeposito WHERE d.IdDeposito IN (SELECT IdDeposito FROM V_TA_DEPOSITO "
+     "ORDER BY IdDeposito) ORDER BY d.IdDeposito NULLS FIRST"},
 };
 
 TEST(TranslatorPg, RewritesTheShapesTheSystemSends) {
@@ -92,6 +117,37 @@ TEST(TranslatorPg, RewritesTheShapesTheSystemSends) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Pg(QString::fromUtf8(c.sqlServer)), QString::fromUtf8(c.postgres));
   }
+}
+
+// The translator's list of the columns that hold no NULL is the reference schema's: ordering by
+// a column keeps the plain form exactly when the column is NOT NULL or of the primary key.
+TEST(TranslatorPg, OrderByKnowsTheColumnsOfTheReferenceSchema) {
+  QString schema = QString::fromUtf8(kPgSchemaSql) + QString::fromUtf8(kPgLedgerSql);
+  schema.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+  const QRegularExpression table(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\n\\);"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+  const QRegularExpression key(QStringLiteral("PRIMARY KEY \\(([^)]*)\\)"));
+  int columns = 0;
+  for (auto t = table.globalMatch(schema); t.hasNext();) {
+    const QRegularExpressionMatch m = t.next();
+    QStringList keyed;
+    for (auto k = key.globalMatch(m.captured(2)); k.hasNext();)
+      for (const QString& c : k.next().captured(1).split(u',')) keyed << c.trimmed().toUpper();
+    for (QString line : m.captured(2).split(u'\n')) {
+      line = line.trimmed();
+      const QString name = line.section(u' ', 0, 0).remove(u',');
+      if (name.isEmpty() || !QRegularExpression(QStringLiteral("^\\w+$")).match(name).hasMatch() ||
+          QStringList{"PRIMARY", "UNIQUE", "CHECK", "CONSTRAINT", "GENERATED"}.contains(
+              name.toUpper()))
+        continue;
+      const bool notNull = line.contains(u"NOT NULL") || line.contains(u"PRIMARY KEY") ||
+                           keyed.contains(name.toUpper());
+      const QString sql = QStringLiteral("SELECT 1 FROM %1 ORDER BY %2").arg(m.captured(1), name);
+      EXPECT_EQ(!Pg(sql).contains(u"NULLS"), notNull) << sql.toStdString();
+      ++columns;
+    }
+  }
+  EXPECT_GT(columns, 100);  // the schema was read
 }
 
 TEST(TranslatorPg, BatchesSplitAsForSqlite) {
