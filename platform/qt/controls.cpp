@@ -288,8 +288,8 @@ class TextBoxBinding : public LineEditBinding<ui::TextBox> {
           break;
         case QEvent::MouseButtonRelease:
           if (kept_ && kept_->second > 0 && b_->control_ && !b_->edit_->hasSelectedText()) {
-            const auto [start, len] = *kept_;
-            Guarded([&] { b_->ctl_.OperatorSelect(start, len); });
+            const std::pair<int, int> sel = *kept_;
+            Guarded([&] { b_->ctl_.OperatorSelect(sel.first, sel.second); });
             if (b_->control_) b_->Syncing([&] { b_->SyncText(); });
           }
           kept_.reset();
