@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config clang-format-14
+  g++ clang cmake ninja-build pkg-config clang-format-14
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev postgresql libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev

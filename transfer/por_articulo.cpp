@@ -2,6 +2,7 @@
 // the destinations proposed for a quantity and the "Aceptar >>" that saves them; also the
 // articles grid of the "Por Posicion" tab.
 
+#include <algorithm>
 #include <memory>
 
 #include "app/shell.h"
@@ -117,6 +118,16 @@ void Llenar(ui::FlexGrid& g, ado::Recordset& rs, Escribir escribir) {
     }
   }
   if (g.Rows() > 2) g.SetRows(g.Rows() - 1);
+  // A column is never narrower than its widest value with a blank either side: no number is cut
+  // at the grid's edge; a grid wider than its frame scrolls sideways to it.
+  const ui::Host& host = ui::CurrentHost();
+  for (int c = 0; c < g.Cols(); ++c) {
+    if (g.ColWidth(c) == 0) continue;  // hidden by design
+    int ancho = g.ColWidth(c);
+    for (int r = 1; r < g.Rows(); ++r)
+      ancho = std::max(ancho, host.TextWidth(QStringLiteral("  ") + g.TextMatrix(r, c), g.Font()));
+    if (ancho != g.ColWidth(c)) g.SetColWidth(c, ancho);
+  }
 }
 
 }  // namespace

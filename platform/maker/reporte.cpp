@@ -199,11 +199,12 @@ void Reporte::AbrirEnVisor(const QString& path) const {
     AvisarVisorNoDisponible(path);
     return;
   }
-  // The desktop's opener ends with 1 to 3 when it started no viewer (bad call, no such file,
-  // no viewer for PDF). A viewer it did start may end later in any way (4 when it failed, a
-  // signal when it was closed with the session or killed): the report was shown.
+  // The desktop's opener ends with 0 when the viewer showed the file; any other status (1 to 3
+  // a bad call, no such file, no viewer for PDF; 4 no application could open it) means the
+  // operator saw nothing. A signal ends an opener that stayed while the viewer it started was
+  // open, closed with the session or killed: the report was shown.
   auto fallo = [](const QProcess& p) {
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() >= 1 && p.exitCode() <= 3;
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() != 0;
   };
   if (!QCoreApplication::instance()) {
     // No event loop to hear from it later: wait for the viewer here.

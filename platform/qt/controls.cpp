@@ -183,9 +183,12 @@ class LineEditBinding : public Binding {
       le->setCursorPosition(start);
     }
   }
+  // Only the operator's moves, made in the box that has the focus: the deselection Qt makes
+  // when the focus leaves is no choice of the operator's, and the control keeps its selection,
+  // as a hint selected to be typed over.
   void ReportCaret() {
     QLineEdit* le = LineEdit();
-    if (IsSyncing() || !control_ || !le) return;
+    if (IsSyncing() || !control_ || !le || !le->hasFocus()) return;
     int start = le->cursorPosition(), len = 0;
     if (le->hasSelectedText()) {
       start = le->selectionStart();
@@ -264,9 +267,10 @@ class TextBoxBinding : public LineEditBinding<ui::TextBox> {
     edit_->setAlignment(TextAlignment(ctl_.Alignment()));
   }
 
-  // A click that brings the focus into the box keeps the selection its GotFocus made (a hint or
-  // a text selected whole), as the Tab key does: typing then replaces it. Qt would put the caret
-  // under the mouse. A drag that selects text keeps what it selected.
+  // Whatever brings the focus into the box (Enter moving it, the program, Tab, a click), the box
+  // shows the selection the control holds (a hint or a text selected whole, kept while the focus
+  // was away): typing then replaces it. A click keeps it too, where Qt would put the caret under
+  // the mouse; a drag that selects text keeps what it selected.
   class ClickEntry : public QObject {
    public:
     ClickEntry(QObject* parent, TextBoxBinding* b) : QObject(parent), b_(b) {}
@@ -274,6 +278,7 @@ class TextBoxBinding : public LineEditBinding<ui::TextBox> {
       switch (e->type()) {
         case QEvent::FocusIn:
           entering_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+          if (b_->control_) b_->Syncing([&] { b_->SyncText(); });
           break;
         case QEvent::MouseButtonPress:
           kept_ = entering_ && b_->control_
@@ -283,8 +288,8 @@ class TextBoxBinding : public LineEditBinding<ui::TextBox> {
           break;
         case QEvent::MouseButtonRelease:
           if (kept_ && kept_->second > 0 && b_->control_ && !b_->edit_->hasSelectedText()) {
-            const auto [start, len] = *kept_;
-            Guarded([&] { b_->ctl_.OperatorSelect(start, len); });
+            const std::pair<int, int> sel = *kept_;
+            Guarded([&] { b_->ctl_.OperatorSelect(sel.first, sel.second); });
             if (b_->control_) b_->Syncing([&] { b_->SyncText(); });
           }
           kept_.reset();

@@ -48,6 +48,9 @@ class RunSh : public testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PATH", Ruta("bin") + ":" + env.value("PATH"));
     env.insert("QUARNEL_HOME", Ruta("home"));
+    // The copy builds in its own build/, whatever folder the test run was given
+    // (BUILD_DIR=build-asan ./test.sh).
+    env.remove("BUILD_DIR");
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
     p.start("bash", QStringList{Ruta("run.sh")} + argumentos);

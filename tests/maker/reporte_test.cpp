@@ -240,9 +240,10 @@ TEST(Reporte, FailuresAreClearErrorsAndDrawNothing) {
   EXPECT_EQ(ErrorOf([&] { m.Imprimir("RP_Prueba"); }), maker::kErrReporte);
 }
 
-TEST(Reporte, OnlyAViewerThatCouldNotBeStartedTellsWhereTheReportWasWritten) {
-  // Openers that end as the desktop's does: 3 when it finds no viewer, 4 when the viewer it
-  // started failed, a signal when the viewer shown was ended later.
+TEST(Reporte, AViewerThatDidNotStartTellsWhereTheReportWasWritten) {
+  // Openers that end as the desktop's does: 3 when it finds no viewer, 4 when no application
+  // could open the file, 0 when the viewer showed it; a signal when the viewer shown was ended
+  // later with the session.
   testutil::TempHome scripts;
   auto script = [&](const char* nombre, const QByteArray& cuerpo) {
     const QString ruta = scripts.file(QString::fromLatin1(nombre));
@@ -258,7 +259,7 @@ TEST(Reporte, OnlyAViewerThatCouldNotBeStartedTellsWhereTheReportWasWritten) {
       {"false", true},                      // starts and fails, as a bad call of the opener
       {script("sin-visor", "exit 3"), true},
       {"true", false},
-      {script("visor-fallido", "exit 4"), false},
+      {script("visor-fallido", "exit 4"), true},
       {script("visor-terminado", "kill -TERM $$"), false},
   };
   for (const auto& c : cases) {

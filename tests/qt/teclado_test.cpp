@@ -179,13 +179,22 @@ TEST(Teclado, NumbersOfTheWorkstationAlignAsNumbers) {
   EXPECT_EQ(alin(1, 0), Qt::AlignLeft);
 }
 
-// A click into "Usuario" keeps its hint selected, so that typing replaces it.
-TEST(Teclado, AClickIntoTheUserBoxKeepsTheHintSelected) {
+// The login dialog shown, loaded with no registered entry: every box shows its hint.
+class Acceso : public testing::Test {
+ protected:
+  void SetUp() override {
+    f.Load();
+    w = hs.ShowActive(f);
+    ASSERT_TRUE(w);
+  }
+  void TearDown() override { f.Hide(); }
   qttest::HostScope hs;
   FrmAcceso f;
-  f.Load();
-  qtb::FormWindow* w = hs.ShowActive(f);
-  ASSERT_TRUE(w);
+  qtb::FormWindow* w = nullptr;
+};
+
+// A click into "Usuario" keeps its hint selected, so that typing replaces it.
+TEST_F(Acceso, AClickIntoTheUserBoxKeepsTheHintSelected) {
   f.txtDbName.SetFocus();
   auto* edit = qobject_cast<QLineEdit*>(w->WidgetOf(&f.txtUserId));
   ASSERT_TRUE(edit);
@@ -194,7 +203,30 @@ TEST(Teclado, AClickIntoTheUserBoxKeepsTheHintSelected) {
   EXPECT_EQ(edit->selectedText(), "Ingrese el usuario");
   QTest::keyClicks(edit, "ana");
   EXPECT_EQ(f.txtUserId.Text(), "ana");
-  f.Hide();
+}
+
+// Typed by keyboard alone, Enter from box to box: each box's hint is replaced by what is typed,
+// also in a box the focus enters a second time.
+TEST_F(Acceso, TypedWithEnterEveryHintIsReplaced) {
+  f.txtUserId.SetFocus();
+  Escribir("operador");
+  Tecla(Qt::Key_Return);
+  Escribir("demo");
+  Tecla(Qt::Key_Return);
+  ASSERT_EQ(Foco(), w->WidgetOf(&f.txtDbName));
+  QTest::mouseClick(w->WidgetOf(&f.txtUserPassword), Qt::LeftButton);
+  ASSERT_EQ(Foco(), w->WidgetOf(&f.txtUserPassword));
+  Tecla(Qt::Key_Return);
+  ASSERT_EQ(Foco(), w->WidgetOf(&f.txtDbName));
+  Escribir("QUARNEL_DEMO");
+  Tecla(Qt::Key_Return);
+  Escribir("local");
+  Tecla(Qt::Key_Return);
+  EXPECT_EQ(f.txtUserId.Text(), "operador");
+  EXPECT_EQ(f.txtUserPassword.Text(), "demo");
+  EXPECT_EQ(f.txtDbName.Text(), "QUARNEL_DEMO");
+  EXPECT_EQ(f.txtServidor.Text(), "local");
+  EXPECT_EQ(Foco(), w->WidgetOf(&f.bcAceptar));
 }
 
 // The status window opens centred over the window it belongs to.

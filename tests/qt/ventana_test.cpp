@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 
 #include "qt_support.h"
@@ -97,6 +98,61 @@ TEST_F(VentanaDibujada, CaptionsAndGridColumnsFitAtTheDesignSize) {
   }
   auto* origen = qobject_cast<QTableView*>(w->WidgetOf(v.GridPosicionOrigen));
   EXPECT_TRUE(origen->verticalScrollBar()->isVisible());
+}
+
+// Every column of the window's grids is at least as wide as its widest value (the grid may
+// scroll sideways to it): no number is cut at the grid's edge.
+TEST_F(VentanaDibujada, NoGridValueIsCutAtTheDesignSize) {
+  const QString otro = QString("20020").rightJustified(25);
+  Insertar("V_MA_ARTICULOS", {{"IdArticulo", otro},
+                              {"Descripcion", "Aceite de girasol 1,5 l"},
+                              {"IdUnidad", "KG"},
+                              {"UsaLote", false}});
+  Insertar("ac_saldoslayout", {{"IdDeposito", "   1"},
+                               {"IdPosicion", "AA00101"},
+                               {"IdArticulo", otro},
+                               {"NroLote", ""},
+                               {"idunidadposicion", "KG"},
+                               {"saldoPOSICION", 98765.4321},
+                               {"idunidadArticulo", "KG"},
+                               {"SaldoArticulo", 98765.4321}});
+  qttest::HostScope hs;
+  frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
+  qtb::FormWindow* w = hs.host().FindWindow(v);
+  ASSERT_TRUE(w);
+  auto columnasEnteras = [&](ui::FlexGrid* g) {
+    QCoreApplication::processEvents();
+    auto* view = qobject_cast<QTableView*>(w->WidgetOf(g));
+    ASSERT_TRUE(view && view->isVisible()) << g->Name().toStdString();
+    ASSERT_GT(view->model()->rowCount(), 0) << g->Name().toStdString();
+    // The room a cell's text has: the column less the style's margin on each side.
+    const int margen =
+        2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+      if (view->isColumnHidden(c)) continue;
+      for (int r = 0; r < view->model()->rowCount(); ++r) {
+        const QModelIndex i = view->model()->index(r, c);
+        const QVariant letra = i.data(Qt::FontRole);
+        const QFontMetrics fm(letra.isValid() ? letra.value<QFont>() : view->font());
+        const QString texto = i.data().toString();
+        EXPECT_LE(fm.horizontalAdvance(texto) + margen, view->columnWidth(c))
+            << g->Name().toStdString() << " column " << c << ": " << texto.toStdString();
+      }
+    }
+  };
+  ui::TextBox& articulo = v.Campo("IdArticulo");
+  articulo.SetText("1001");
+  int enter = 13;
+  v.TxtFields_KeyDown(articulo.Index(), enter, 0);
+  v.GridPosicionOrigen->SetRow(1);
+  v.CargarLotesOrigen();
+  for (ui::FlexGrid* g : {v.GridPosicionOrigen, v.GridLoteOrigen}) columnasEnteras(g);
+
+  v.SSTab1->SetCurrentTab(1);
+  v.Campo("IdposicionOrigen").SetText("AA0010");
+  v.CargarArticulosPosicion();
+  ASSERT_EQ(v.GridArticulos->Rows(), 3);
+  columnasEnteras(v.GridArticulos);
 }
 
 }  // namespace
