@@ -102,6 +102,8 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
                          bool* sesionPerdida) {
   fallo = false;
   if (sesionPerdida) *sesionPerdida = false;
+  // The save is one operation: a re-open after its session was lost waits only what is left.
+  const DB_Dll::PlazoOperacion plazo(*gBaseDatos);
   QString lote_;
   long n = 0;
   QString e;
@@ -197,8 +199,8 @@ void EjecutarTransaccion(const QStringList& sentencias, bool& fallo, long& nroEr
             }
             Ejecutar(QStringLiteral("ROLLBACK TRANSACTION"));
             // The session went with the transaction: a new one is opened now, quietly, so that
-            // saving again finds a live session (while the server is still away, the next
-            // operation's own lost-connection protocol tries again).
+            // saving again finds a live session (while the server is still away, the connection
+            // is left closed and the next operation of the data layer re-opens it first).
             if (r.perdida) gBaseDatos->ReintentaConectar();
           },
           [&] {

@@ -1,6 +1,8 @@
 // Building the connection string, opening and re-opening the connection, the connection
 // dialog and the Access path.
 
+#include <algorithm>
+
 #include "data/db_dll.h"
 #include "data/pasos.h"
 #include "data/sesion.h"
@@ -203,7 +205,18 @@ void DB_Dll::ReintentaConectar() {
         Enlace().CommandTimeout(90);
       },
       [&] { Enlace().Close(); },
-      [&] { Enlace().Open(Enlace().ConnectionString(), gUsuario, gUserPassWord); },
+      [&] {
+        // Within the time left to the operation; the connection's own time-out afterwards.
+        const long propio = Enlace().ConnectionTimeoutMs();
+        Enlace().ConnectionTimeoutMs(std::min(propio, TiempoParaAbrir()));
+        try {
+          Enlace().Open(Enlace().ConnectionString(), gUsuario, gUserPassWord);
+        } catch (...) {
+          Enlace().ConnectionTimeoutMs(propio);
+          throw;
+        }
+        Enlace().ConnectionTimeoutMs(propio);
+      },
       [&] { gOpenFlag = Enlace().State() == ado::adStateOpen; },
   };
   auto alFallar = [&](const rt::Error& e, int failing) -> int {
@@ -215,6 +228,34 @@ void DB_Dll::ReintentaConectar() {
   };
   datos::CorrerPasos(pasos, alFallar, salir);
   if (tiempoAnterior >= 0) rt::Try([&] { Enlace().CommandTimeout(tiempoAnterior); });
+}
+
+DB_Dll::PlazoOperacion::PlazoOperacion(DB_Dll& db) : db_(db), propio_(!db.conPlazo_) {
+  if (!propio_) return;
+  db_.conPlazo_ = true;
+  db_.IniciarPlazo();
+}
+
+DB_Dll::PlazoOperacion::~PlazoOperacion() {
+  if (!propio_) return;
+  db_.conPlazo_ = false;
+  db_.plazo_.reset();
+}
+
+void DB_Dll::IniciarPlazo() {
+  const long segundos = Enlace().CommandTimeout();
+  plazo_.reset();
+  if (segundos > 0)
+    plazo_ = std::chrono::steady_clock::now() +
+             std::chrono::milliseconds(std::min(segundos, 2000000L) * 1750);
+}
+
+long DB_Dll::TiempoParaAbrir() {
+  const long propio = Enlace().ConnectionTimeoutMs();
+  if (!plazo_) return propio;
+  const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(
+      *plazo_ - std::chrono::steady_clock::now());
+  return long(std::clamp<long long>(resto.count(), 1, propio));
 }
 
 // The file picker of the Access path. False when the operator cancelled.

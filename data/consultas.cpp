@@ -29,6 +29,15 @@ QString PrefijoYSinonimos(const DB_Dll& db, const QString& s) {
 
 }  // namespace
 
+// A statement that ends a transaction it did not begin: on a closed connection there is none.
+static bool TerminaTransaccionAjena(const QString& sql) {
+  static const QRegularExpression fin(QStringLiteral("\\b(COMMIT|ROLLBACK)\\s+TRAN"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression inicio(QStringLiteral("\\bBEGIN\\s+TRAN"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  return fin.match(sql).hasMatch() && !inicio.match(sql).hasMatch();
+}
+
 bool MencionaTransaccion(const QString& sql) {
   static const QRegularExpression re(QStringLiteral("\\b(BEGIN|COMMIT|ROLLBACK)\\s+TRAN"),
                                      QRegularExpression::CaseInsensitiveOption);
@@ -62,11 +71,13 @@ bool DB_Dll::TransaccionAbierta() {
 }
 
 bool DB_Dll::ReconectarTrasPerdida(Forma forma, int16_t& contador) {
-  auto preguntar = [] {
+  auto preguntar = [this] {
     const int answer =
         ui::MsgBox(TextoConexionPerdida(), 4 + 16, QStringLiteral("AVISO AL OPERADOR"));
     // No: the program ends here; nothing of the operation runs after it.
     if (answer != 6) rt::End(1);
+    // Yes: the operator chose to wait; the re-opens get their time again.
+    if (conPlazo_) IniciarPlazo();
   };
 
   ReintentaConectar();
@@ -85,6 +96,11 @@ bool DB_Dll::ReconectarTrasPerdida(Forma forma, int16_t& contador) {
   }
 }
 
+void DB_Dll::AbrirSiCerrada(Forma forma, int16_t contador) {
+  if (Enlace().State() != ado::adStateClosed || Enlace().ConnectionString().isEmpty()) return;
+  ReconectarTrasPerdida(forma, contador);
+}
+
 void DB_Dll::AbrirSinManejo(QString& SentenciaSQL, ado::Recordset& LRCS,
                             const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,
                             int LockType, long Options, bool ConvOracle) {
@@ -100,6 +116,8 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
                             const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,
                             int LockType, long Options, bool ConvOracle) {
   int16_t contador = 2;
+  const PlazoOperacion plazo(*this);
+  if (!Conexionactiva || Conexionactiva == gCnn.Get()) AbrirSiCerrada(Forma::B, contador);
   const std::shared_ptr<ado::Connection> cnn = Conexionactiva ? Conexionactiva : gCnn.Get();
   const bool salir = false;
   const std::vector<std::function<void()>> pasos = {
@@ -168,10 +186,12 @@ bool DB_Dll::EjecutaConsultaSQL(QString& SentenciaSQL, long* RecordsAffected,
                                 std::shared_ptr<ado::Recordset>* LRCS) {
   SentenciaSQL = PrefijoYSinonimos(*this, SentenciaSQL);
   const bool transaccion = MencionaTransaccion(SentenciaSQL);
+  int16_t contador = 0;
+  const PlazoOperacion plazo(*this);
+  if (!TerminaTransaccionAjena(SentenciaSQL)) AbrirSiCerrada(Forma::B, contador);
   // A transaction open before the call (or opened by it) is lost with the session: nothing is
   // re-opened or run again, whatever the statement says.
   const bool abierta = TransaccionAbierta();
-  int16_t contador = 0;
   std::optional<rt::Error> falla;
   for (;;) {
     try {

@@ -35,6 +35,8 @@ class DB_Dll::EnlaceAdo : public EnlaceConexion {
   void CommitTrans() override { owner_.gCnn->CommitTrans(); }
   void RollbackTrans() override { owner_.gCnn->RollbackTrans(); }
   ado::Errors& Errors() override { return owner_.gCnn->Errors(); }
+  long ConnectionTimeoutMs() const override { return owner_.gCnn->ConnectionTimeoutMs(); }
+  void ConnectionTimeoutMs(long ms) override { owner_.gCnn->ConnectionTimeoutMs(ms); }
 
  private:
   DB_Dll& owner_;

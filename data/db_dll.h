@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -38,6 +39,9 @@ class EnlaceConexion {
   virtual void CommitTrans() = 0;
   virtual void RollbackTrans() = 0;
   virtual ado::Errors& Errors() = 0;
+  // Milliseconds an open waits for the server to answer.
+  virtual long ConnectionTimeoutMs() const { return 15000; }
+  virtual void ConnectionTimeoutMs(long ms) {}
 };
 
 class DB_Dll {
@@ -96,6 +100,22 @@ class DB_Dll {
   EnlaceConexion& Enlace();
   // Puts a stand-in in place of the ADO connection (nullptr goes back to it).
   void UsarEnlace(std::unique_ptr<EnlaceConexion> link);
+
+  // Bounds the waits of one operation on this instance's connection: while the outermost of them
+  // lives, a re-open of a lost connection waits no longer than the time left until twice the
+  // command time-out from its start (less a quarter of it, kept for telling the operator). The
+  // operator's Yes to the lost-connection question starts that time again.
+  class PlazoOperacion {
+   public:
+    explicit PlazoOperacion(DB_Dll& db);
+    ~PlazoOperacion();
+    PlazoOperacion(const PlazoOperacion&) = delete;
+    PlazoOperacion& operator=(const PlazoOperacion&) = delete;
+
+   private:
+    DB_Dll& db_;
+    bool propio_;
+  };
 
   // ---- Queries, recordsets and execution ----
   // Opens LRCS on the statement over Conexionactiva (gCnn when null). The caller's SentenciaSQL
@@ -248,6 +268,13 @@ class DB_Dll {
   // Re-opens the connection after a lost one. True: run the failed step again; false: go on
   // to the operation's ordinary error handling. Ends the program when the operator says No.
   bool ReconectarTrasPerdida(Forma forma, int16_t& contador);
+  // The connection was opened and is closed now (a re-open failed): it is re-opened first, with
+  // the lost-connection protocol of `forma`, so that no operation fails on it for that alone.
+  void AbrirSiCerrada(Forma forma, int16_t contador);
+  // Starts the time of PlazoOperacion from now (none without a command time-out).
+  void IniciarPlazo();
+  // Milliseconds a re-open may wait now.
+  long TiempoParaAbrir();
   // The session connection's first error is a lost connection (native 11) or the command
   // time-out the client gave up at.
   static bool SesionPerdida();
@@ -271,6 +298,8 @@ class DB_Dll {
   rt::Variant ValorSQL(const rt::Variant& Valor, const QString& Tipo);
 
   maker::Funciones funciones_;
+  std::optional<std::chrono::steady_clock::time_point> plazo_;
+  bool conPlazo_ = false;  // a PlazoOperacion lives
   std::unique_ptr<EnlaceConexion> enlace_;
   std::unique_ptr<EnlaceConexion> enlaceAdo_;
 };

@@ -95,6 +95,8 @@ bool DB_Dll::Existe(bool todas, const std::shared_ptr<ado::Connection>& sesion,
   QString sql;
   bool resultado = false;
   int16_t contador = 0;
+  const PlazoOperacion plazo(*this);
+  AbrirSiCerrada(Forma::A, contador);
   std::shared_ptr<ado::Recordset> temporal;
   const bool salir = false;
   // The instance's own connection is read at the open, so a re-opened one is used on a retry.
@@ -166,6 +168,8 @@ QString DB_Dll::DatosTabla(const QString& Tabla, const QString& ValorBuscado,
   QString sql;
   QString valor;
   int16_t contador = 0;
+  const PlazoOperacion plazo(*this);
+  AbrirSiCerrada(Forma::B, contador);
   bool salir = false;
   auto rs = std::make_shared<ado::Recordset>();
   const std::vector<std::function<void()>> pasos = {

@@ -64,7 +64,8 @@ std::unique_ptr<Backend> Connection::OpenBackend(const QString& server, const QS
                                                  const QString& user, const QString& password) {
   try {
     if (const std::optional<PgAddress> address = PgServerOf(server))
-      return std::make_unique<PgSession>(*address, database, user, password, commandTimeout_);
+      return std::make_unique<PgSession>(*address, database, user, password, commandTimeout_,
+                                         std::chrono::milliseconds(connectionTimeoutMs_));
     return std::make_unique<SqliteSession>(server, database, commandTimeout_);
   } catch (const ProviderFailure& f) {
     Fail(f);

@@ -90,6 +90,10 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   // 0 waits without limit; negative raises 3001.
   long CommandTimeout() const { return commandTimeout_; }
   void CommandTimeout(long seconds);
+  // Milliseconds an open waits for a server to answer (15 seconds unless set); one that has not
+  // answered by then fails as an unreachable server. Below 1, 1. A file database opens at once.
+  long ConnectionTimeoutMs() const { return connectionTimeoutMs_; }
+  void ConnectionTimeoutMs(long ms) { connectionTimeoutMs_ = ms < 1 ? 1 : ms; }
   // Accepted and kept; readers never block on writers' uncommitted rows anyway (SQLite's and
   // PostgreSQL's alike).
   long IsolationLevel() const { return isolationLevel_; }
@@ -158,6 +162,7 @@ class Connection : public rt::Object, public std::enable_shared_from_this<Connec
   bool transactionLost_ = false;
   int cursorLocation_ = adUseServer;
   long commandTimeout_ = 30;
+  long connectionTimeoutMs_ = 15000;
   long isolationLevel_ = adXactCursorStability;
   ado::Errors errors_;
 };

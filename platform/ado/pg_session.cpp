@@ -144,19 +144,17 @@ QByteArray TimeoutSettings(long ms, const char* prefix, const char* assign, cons
 // statement the server ends at the time-out still answers as such (1222).
 constexpr std::chrono::milliseconds kClientMargin(500);
 
-// How long a connection waits for the server to answer (libpq's connect_timeout).
-constexpr std::chrono::seconds kConnectTimeout(15);
-
 // Connects as PQconnectdbParams does, with libpq's messages at the verbose level: each error the
 // server sent reads "<severity>:  <SQLSTATE>: <text>" in PQerrorMessage, whatever the language
 // of its words. `timedOut` tells a server that did not answer in time.
-PGconn* Connect(const char* const* keys, const char* const* values, bool* timedOut) {
+PGconn* Connect(const char* const* keys, const char* const* values,
+                std::chrono::milliseconds timeout, bool* timedOut) {
   *timedOut = false;
   PGconn* conn = PQconnectStartParams(keys, values, 0);
   if (!conn) return nullptr;
   PQsetErrorVerbosity(conn, PQERRORS_VERBOSE);
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + kConnectTimeout;
+  const Clock::time_point deadline = Clock::now() + timeout;
   PostgresPollingStatusType st = PGRES_POLLING_WRITING;
   while (PQstatus(conn) != CONNECTION_BAD && st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
     pollfd fd{PQsocket(conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
@@ -314,12 +312,14 @@ struct PgSession::Result {
 };
 
 PgSession::PgSession(const PgAddress& address, const QString& database, const QString& user,
-                     const QString& password, long commandTimeout)
+                     const QString& password, long commandTimeout,
+                     std::chrono::milliseconds connectTimeout)
     : address_(address),
       database_(database),
       user_(user),
       password_(password),
       timeout_(commandTimeout),
+      connectTimeout_(connectTimeout),
       shapes_(std::make_unique<StatementCache>(256, SqlTarget::Postgres)) {
   const long ms = std::min(commandTimeout, 2000000L) * 1000;
   const QByteArray host = address.host.toUtf8();
@@ -358,7 +358,7 @@ PgSession::PgSession(const PgAddress& address, const QString& database, const QS
   keys.push_back(nullptr);
   values.push_back(nullptr);
   bool timedOut = false;
-  conn_ = Connect(keys.data(), values.data(), &timedOut);
+  conn_ = Connect(keys.data(), values.data(), connectTimeout, &timedOut);
   if (conn_ && !timedOut && PQstatus(conn_) == CONNECTION_OK) {
     PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     PQsetNoticeProcessor(conn_, IgnoreNotice, nullptr);
@@ -405,7 +405,8 @@ PgSession::~PgSession() {
 }
 
 std::unique_ptr<Backend> PgSession::Reopen(const QString& database) const {
-  return std::make_unique<PgSession>(address_, database, user_, password_, timeout_);
+  return std::make_unique<PgSession>(address_, database, user_, password_, timeout_,
+                                     connectTimeout_);
 }
 
 BatchResult PgSession::Run(const QString& sqlServerText, bool keyed, int& tranCount) {
@@ -1182,6 +1183,13 @@ ResultHandle PgSession::Call(const QByteArray& text) {
 }
 
 bool PgSession::Commit() {
+  using Clock = std::chrono::steady_clock;
+  // The outcome of a COMMIT whose answer was lost is asked for until one and a half command
+  // time-outs after it went out (a few seconds at most after the call ended), so that the
+  // operator hears within twice the time-out, a re-open included.
+  const Clock::time_point lookUpUntil =
+      timeout_ > 0 ? Clock::now() + std::chrono::milliseconds(std::min(timeout_, 2000000L) * 1500)
+                   : Clock::time_point::max();
   ResultHandle r;
   std::optional<ProviderFailure> lost;
   try {
@@ -1193,7 +1201,8 @@ bool PgSession::Commit() {
   if (lost) {
     // The COMMIT went out but its answer did not come back: the server may have committed.
     // Never reported as failed when it did, nor as done when it did not.
-    const std::optional<bool> committed = OutcomeOf(transactionId_);
+    const std::optional<bool> committed =
+        OutcomeOf(transactionId_, std::min(lookUpUntil, Clock::now() + std::chrono::seconds(5)));
     if (committed && *committed) return true;
     Error& e = lost->entries.front();
     if (!committed) {
@@ -1207,16 +1216,21 @@ bool PgSession::Commit() {
   return QByteArray(PQcmdStatus(r.get())) == "COMMIT";
 }
 
-std::optional<bool> PgSession::OutcomeOf(const QByteArray& transaction) const {
+std::optional<bool> PgSession::OutcomeOf(const QByteArray& transaction,
+                                         std::chrono::steady_clock::time_point deadline) const {
   if (transaction.isEmpty()) return std::nullopt;
   using Clock = std::chrono::steady_clock;
-  // Asked on new sessions until the command time-out (at least a few seconds): a server that
-  // was restarted answers once it is back.
-  const Clock::time_point deadline =
-      Clock::now() + std::chrono::seconds(std::max(5L, std::min(timeout_, 2000000L)));
+  using std::chrono::milliseconds;
+  auto left = [&] {
+    return std::max(milliseconds(1),
+                    std::chrono::duration_cast<milliseconds>(deadline - Clock::now()));
+  };
+  // Asked on new sessions, each given no more than the time left: a server that was restarted
+  // answers once it is back, one that stopped answering is not waited for beyond it.
   for (;;) {
     try {
-      PgSession probe(address_, database_, user_, password_, timeout_);
+      PgSession probe(address_, database_, user_, password_, timeout_,
+                      std::min(connectTimeout_, left()));
       Result r = probe.Exec(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {transaction});
       if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, 0)) {
         const QByteArray status(PQgetvalue(r.get(), 0, 0));
@@ -1229,7 +1243,7 @@ std::optional<bool> PgSession::OutcomeOf(const QByteArray& transaction) const {
       // Not back yet.
     }
     if (Clock::now() >= deadline) return std::nullopt;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(std::min(milliseconds(200), left()));
   }
 }
 

@@ -74,8 +74,10 @@ class PgSession : public Backend {
   // exist, the login is refused, the host name leads nowhere or the open hook fails; told by the
   // server's SQLSTATE and the connection's state, so a server or a workstation that speaks
   // another language fails alike.
+  // `connectTimeout` is how long the connection waits for the server to answer.
   PgSession(const PgAddress& address, const QString& database, const QString& user,
-            const QString& password, long commandTimeout);
+            const QString& password, long commandTimeout,
+            std::chrono::milliseconds connectTimeout = std::chrono::seconds(15));
   ~PgSession() override;  // an open transaction is rolled back with the session
 
   // A session on another database of the same server, with the same login and time-out.
@@ -162,7 +164,9 @@ class PgSession : public Backend {
   // kCommitInDoubtState when the outcome could not be learnt).
   bool Commit();
   // Whether a transaction of this database was committed (nothing: not known in time).
-  std::optional<bool> OutcomeOf(const QByteArray& transaction) const;
+  // Asked until `deadline`.
+  std::optional<bool> OutcomeOf(const QByteArray& transaction,
+                                std::chrono::steady_clock::time_point deadline) const;
 
   PGconn* conn_ = nullptr;
   PgAddress address_;
@@ -170,6 +174,7 @@ class PgSession : public Backend {
   QByteArray transactionId_;  // of the transaction open now (or the last one)
   QString user_, password_;
   long timeout_ = 30;
+  std::chrono::milliseconds connectTimeout_;
   QByteArray timeoutMs_;
   bool timeoutChangedInTransaction_ = false;
   std::map<unsigned, std::pair<QString, std::map<int, QString>>> tables_;
