@@ -32,6 +32,7 @@ fi
 
 bash scripts/deps.sh
 BUILD_TARGETS="transferencias transferencias-demo" bash scripts/build.sh
+BUILD=${BUILD_DIR:-build}  # where scripts/build.sh built them
 
 # The demo operator's session parameter string (db/README.md).
 DEMO='@Server=local; @DbName=QUARNEL_DEMO; @Usuario=operador; @UsuarioLogeado=operador; @Password=demo;'
@@ -40,12 +41,12 @@ if [ -z "$SERVER" ]; then
   HOME_DIR=${QUARNEL_HOME:-${XDG_DATA_HOME:-$HOME/.local/share}/quarnel}
   mkdir -p "$HOME_DIR"
   if ! find "$HOME_DIR/datos" -maxdepth 2 -iname 'QUARNEL_DEMO.db' 2>/dev/null | grep -q .; then
-    build/transferencias-demo --home "$HOME_DIR"
+    "$BUILD/transferencias-demo" --home "$HOME_DIR"
   fi
   if [ $# -eq 0 ]; then
-    exec build/transferencias "$DEMO"
+    exec "$BUILD/transferencias" "$DEMO"
   fi
-  exec build/transferencias "$@"
+  exec "$BUILD/transferencias" "$@"
 fi
 
 as_root() {
@@ -74,13 +75,13 @@ if [ -n "${VERSION:-}" ]; then
   EXISTS=$(as_postgres psql -h "$SOCKET" -p "$PORT" -XAtc \
     "SELECT COUNT(*) FROM pg_database WHERE datname IN ('quarnel_demo', 've_zizodirizuzo')")
   if [ "$EXISTS" = 0 ]; then
-    as_postgres build/transferencias-demo --server "$SOCKET:$PORT"
+    as_postgres "$BUILD/transferencias-demo" --server "$SOCKET:$PORT"
   elif [ "$EXISTS" = 1 ]; then
-    as_postgres build/transferencias-demo --server "$SOCKET:$PORT" --force
+    as_postgres "$BUILD/transferencias-demo" --server "$SOCKET:$PORT" --force
   fi
 fi
 
 # The program reads the port after a comma, as SQL Server writes it ("host,port"): its session
 # parameters keep only what comes before a colon.
 PARAMETERS="@Server=$HOST,$PORT; @DbName=QUARNEL_DEMO; @Usuario=operador; @UsuarioLogeado=operador; @Password=demo;"
-exec build/transferencias "$PARAMETERS"
+exec "$BUILD/transferencias" "$PARAMETERS"

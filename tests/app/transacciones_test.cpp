@@ -119,7 +119,10 @@ TEST_F(Transaccion, AFailedCommitIsAFailure) {
 }
 
 TEST_F(Transaccion, ABatchCallThatRaisesWithoutProviderErrorsIsAFailure) {
+  // A connection that names no database: the data layer has nothing to re-open, and the batch
+  // call raises 3709 with no provider error.
   gBaseDatos->gCnn->Close();
+  gBaseDatos->gCnn->ConnectionString(QString());
   host.QueueAnswer(1);
   const Salida s = Correr({Menu("A")});
   EXPECT_TRUE(s.fallo);

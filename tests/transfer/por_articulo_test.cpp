@@ -698,7 +698,9 @@ TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
     int reanudarMs;  // the stopped process goes on after this long (it then commits)
     bool grabado;    // the save is reported done
   };
-  const Caso casos[] = {{"committed while asked", 2000, true},
+  // With a command time-out of 2 s the call is given up at 2.5 s and the outcome is asked for
+  // until 3 s after the COMMIT went out (the operator is answered within twice the time-out).
+  const Caso casos[] = {{"committed while asked", 2700, true},
                         {"still stopped when the asking ends", 8000, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -708,7 +710,7 @@ TEST_F(PorArticulo, ACommitWhoseAnswerIsLostIsLookedUp) {
     AceptarPropuesta();
     Enter("Cantidad", "7.5");
     const QString pid = ProcesoDeLaSesion();
-    gBaseDatos->gCnn->CommandTimeout(1);
+    gBaseDatos->gCnn->CommandTimeout(2);
     std::atomic<bool> detenido{false}, listo{false};
     ado::faults::OnStatement([&](const QString& s) {
       if (detenido || !s.trimmed().startsWith(QLatin1String("COMMIT"), Qt::CaseInsensitive)) return;
