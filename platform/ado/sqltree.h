@@ -74,6 +74,16 @@ struct ConvertArgs {
 };
 std::optional<ConvertArgs> ParseConvert(const Nodes& kids);
 
+// CAST(expr AS an integer type) read apart: the expression and the type, upper case; nothing for
+// any other type.
+struct CastToInteger {
+  Nodes expr;
+  QString type;
+};
+std::optional<CastToInteger> ParseCastToInteger(const Nodes& kids);
+// Whether the expression is one string literal.
+bool IsStringLiteral(const Nodes& expr);
+
 // The PostgreSQL rewrites (translator_pg.cpp), run by the shared passes for that target.
 void PgRewriteFunctions(Nodes& v);
 void PgRewriteLike(Nodes& v);

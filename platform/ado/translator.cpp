@@ -385,6 +385,21 @@ std::optional<ConvertArgs> ParseConvert(const Nodes& kids) {
   return c;
 }
 
+std::optional<CastToInteger> ParseCastToInteger(const Nodes& all) {
+  const Nodes kids = Trimmed(all);
+  const int type = Size(kids) - 1;
+  const int as = type > 0 ? PrevSig(kids, type) : -1;
+  if (as <= 0 || !IsWord(kids[as], u"AS") ||
+      !In(Upper(kids[type]), {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
+    return {};
+  return CastToInteger{Trimmed(Slice(kids, 0, as)), Upper(kids[type])};
+}
+
+bool IsStringLiteral(const Nodes& expr) {
+  const Nodes e = Trimmed(expr);
+  return e.size() == 1 && IsKind(e[0], K::String) && e[0].tok.closed;
+}
+
 }  // namespace sqltree
 
 namespace {
@@ -451,8 +466,15 @@ void RewriteFunctions(Nodes& v) {
       inner.closed = v[g].closed;
       v[g].kids = {W(QStringLiteral("rtrim")), std::move(inner)};
       v[g].closed = true;
-    } else if (up == u"CONVERT") {
-      if (std::optional<Nodes> with = ConvertCall(v[g].kids)) {
+    } else if (up == u"CONVERT" || up == u"CAST") {
+      // CAST to an integer as CONVERT to one: text that is no integer is refused, not read as 0.
+      std::optional<Nodes> with;
+      if (up == u"CONVERT") {
+        with = ConvertCall(v[g].kids);
+      } else if (const std::optional<CastToInteger> c = ParseCastToInteger(v[g].kids)) {
+        with = Call("ss_toint", {c->expr});
+      }
+      if (with) {
         const int n = Size(*with);
         Replace(v, i, g + 1, std::move(*with));
         i += n - 1;
@@ -948,7 +970,7 @@ bool MayNeedRewrite(QStringView src, const SqlSpan* b, const SqlSpan* e) {
         break;
       case K::Word: {
         const QStringView w = text(t);
-        if (IsOneOf(w, {u"TOP", u"ISNULL", u"SUBSTRING", u"LEN", u"CONVERT", u"DBO", u"OR",
+        if (IsOneOf(w, {u"TOP", u"ISNULL", u"SUBSTRING", u"LEN", u"CONVERT", u"CAST", u"DBO", u"OR",
                         u"BEGIN", u"COMMIT", u"ROLLBACK", u"INDEX", u"LEFT", u"RIGHT"}) ||
             IsHintWord(w)) {
           return true;

@@ -9,8 +9,8 @@
 //   that SELECT (inside its parentheses for a subquery; a member of a UNION is wrapped).
 //   100 PERCENT means no limit; a smaller percentage becomes a LIMIT computed from the count;
 // - ISNULL( -> IFNULL(, SUBSTRING( -> substr(, LEN(x) -> length(rtrim(x));
-// - CONVERT(int types, x) -> ss_toint(x) (a number truncated, integer text read, any other text
-//   a conversion error, 245); CONVERT(float/real, x) -> CAST(x AS REAL);
+// - CONVERT(int types, x) and CAST(x AS int type) -> ss_toint(x) (a number truncated, integer
+//   text read, any other text a conversion error, 245); CONVERT(float/real, x) -> CAST(x AS REAL);
 //   CONVERT(DECIMAL(p,s)/NUMERIC/MONEY, x) rounds to the scale; CONVERT(N?VARCHAR|N?CHAR[(n)],
 //   x[, style]) -> text (cut to n when n is given), a date formatted by the style (103
 //   dd/mm/yyyy, 101, 104, 105, 108, 112, 120, 121, 23, ...) through ss_datetext;

@@ -74,18 +74,23 @@ Nodes DateText(const Nodes& expr, const DateStyle& style) {
   return {Group(std::move(when))};
 }
 
+// An expression converted to an integer type as SQL Server converts it. A number's fraction is
+// cut (PostgreSQL's cast rounds it; numeric reads numbers and numeric text alike); a text
+// literal must read as an integer, so it is cast directly ('4.5' and 'abc' are errors).
+Nodes PgToInteger(const Nodes& expr, const QString& type) {
+  const QString to = type == u"BIGINT" ? QStringLiteral("bigint") : QStringLiteral("integer");
+  if (IsStringLiteral(expr)) return Cast(Trimmed(expr), to);
+  return Cast(Call(QStringLiteral("trunc"), {Cast(expr, QStringLiteral("numeric"))}), to);
+}
+
 // CONVERT(type, expr[, style]) for PostgreSQL, or nothing for a type left to the server.
 std::optional<Nodes> PgConvert(const Nodes& kids) {
   const std::optional<ConvertArgs> c = ParseConvert(kids);
   if (!c) return {};
   const QString& type = c->type;
   const std::vector<QString>& params = c->params;
-  if (In(type, {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"})) {
-    // SQL Server truncates a fraction where PostgreSQL's cast rounds it; numeric reads both
-    // numbers and numeric text.
-    const QString to = type == u"BIGINT" ? QStringLiteral("bigint") : QStringLiteral("integer");
-    return Cast(Call(QStringLiteral("trunc"), {Cast(c->expr, QStringLiteral("numeric"))}), to);
-  }
+  if (In(type, {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
+    return PgToInteger(c->expr, type);
   if (In(type, {u"FLOAT", u"REAL"})) return Cast(c->expr, QStringLiteral("double precision"));
   if (In(type, {u"DECIMAL", u"NUMERIC", u"MONEY", u"SMALLMONEY"})) {
     QString to = QStringLiteral("numeric(19,4)");
@@ -126,16 +131,9 @@ std::optional<Nodes> PgConvert(const Nodes& kids) {
 // CAST(x AS an integer type) truncating a fraction as SQL Server does (PostgreSQL's cast rounds
 // it), as CONVERT does; nothing for any other type.
 std::optional<Nodes> PgCastToInteger(const Nodes& all) {
-  const Nodes kids = Trimmed(all);
-  const int type = Size(kids) - 1;
-  const int as = type > 0 ? PrevSig(kids, type) : -1;
-  if (as <= 0 || !IsWord(kids[as], u"AS") ||
-      !In(Upper(kids[type]), {u"INT", u"INTEGER", u"BIGINT", u"SMALLINT", u"TINYINT"}))
-    return {};
-  const QString to =
-      Upper(kids[type]) == u"BIGINT" ? QStringLiteral("bigint") : QStringLiteral("integer");
-  const Nodes expr = Trimmed(Slice(kids, 0, as));
-  return Cast(Call(QStringLiteral("trunc"), {Cast(expr, QStringLiteral("numeric"))}), to);
+  const std::optional<CastToInteger> c = ParseCastToInteger(all);
+  if (!c) return {};
+  return PgToInteger(c->expr, c->type);
 }
 
 // A plain column reference (name, or qualified a.b[.c]) ends at `last`, read backwards.
