@@ -3,11 +3,13 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QSet>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/ado/connection.h"
@@ -29,7 +31,14 @@ struct ReferenceSchema {
   QHash<QString, QHash<QString, SchemaColumn>> tables;
   // any lower-case column name -> its first spelling
   QHash<QString, QString> names;
+  // lower-case names of the columns declared DATETIME, DATE, SMALLDATETIME or DATETIME2
+  QSet<QString> dateColumns;
 };
+
+bool IsDateType(const QString& declType) {
+  const QString type = declType.section(u' ', 0, 0).section(u'(', 0, 0).toUpper();
+  return type == u"DATETIME" || type == u"DATE" || type == u"SMALLDATETIME" || type == u"DATETIME2";
+}
 
 bool Significant(const SqlToken& t) {
   return t.kind != SqlTokenKind::Space && t.kind != SqlTokenKind::Comment;
@@ -232,9 +241,18 @@ void SetReferenceSchema(const std::vector<QString>& ddl) {
   }
   auto schema = std::make_shared<ReferenceSchema>();
   for (const QString& text : ddl) ReadSchema(text, *schema);
+  for (const auto& columns : std::as_const(schema->tables)) {
+    for (auto c = columns.constBegin(); c != columns.constEnd(); ++c)
+      if (IsDateType(c->declType)) schema->dateColumns.insert(c.key());
+  }
   std::lock_guard lock(i.mutex);
   i.ddl = ddl;
   i.schema = std::move(schema);
+}
+
+bool IsReferenceDateColumn(const QString& name) {
+  const std::shared_ptr<const ReferenceSchema> schema = Schema();
+  return !schema->dateColumns.isEmpty() && schema->dateColumns.contains(name.toLower());
 }
 
 // ---- Columns --------------------------------------------------------------------------------

@@ -34,6 +34,11 @@ ColumnInfo PgColumnInfo(const QString& name, unsigned oid, int typmod, const PgO
 // A table or column name (lower case) as the reference schema spells it; itself when unknown.
 QString PgSpelling(const QString& name);
 
+// Whether a column of that name (any case) is declared DATETIME, DATE, SMALLDATETIME or
+// DATETIME2 in a table of the reference schema; false while none is installed. By name alone:
+// the schema gives no name a date type in one table and another type in another.
+bool IsReferenceDateColumn(const QString& name);
+
 // The aliases and names a SELECT's outermost select list writes, by lower-case name.
 std::map<QString, QString> SelectListSpelling(const QString& statement);
 

@@ -1,6 +1,6 @@
 // The SQLite side of the SQL Server dialect: the SQLSERVER collation, LIKE, and the helper
-// functions the translator emits (ss_add, ss_sub, ss_datetext, ss_todate) or leaves by name
-// (getdate, charindex).
+// functions the translator emits (ss_add, ss_sub, ss_datetext, ss_todate, ss_asdate) or leaves by
+// name (getdate, charindex).
 
 #include "platform/ado/sqlfunctions.h"
 
@@ -762,6 +762,34 @@ std::optional<QDateTime> Combine(int y, int mo, int d, const std::optional<QTime
   return QDateTime(date, *t, Qt::UTC);
 }
 
+// 'yyyymmdd' and 'yyyymmdd hh:mm[:ss[.fff]]', which SQL Server reads alike in every style and
+// language.
+std::optional<QDateTime> ParseCompactDateTime(QStringView text) {
+  static const QRegularExpression compact(QStringLiteral(
+      R"(^\s*(\d{4})(\d{2})(\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
+  const QRegularExpressionMatch m = compact.match(text.toString());
+  if (!m.hasMatch()) return {};
+  return Combine(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                 TimeOf(m.captured(4), m.captured(5), m.captured(6), m.captured(7)));
+}
+
+// A value compared with a date column: text SQL Server reads as a date whatever the language
+// (the ISO forms and yyyymmdd[ time]) becomes the text the program stores for that date (date
+// only at midnight, as IsoText writes it), so it compares as the date it stands for. Numbers,
+// NULL and any other text come back unchanged.
+void AsDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const QString text = Text(argv[0]);
+    std::optional<QDateTime> d = ParseIsoDateTime(text);
+    if (!d) d = ParseCompactDateTime(text);
+    if (d) {
+      ResultText(ctx, FormatDateTime(*d, d->time() != QTime(0, 0)));
+      return;
+    }
+  }
+  sqlite3_result_value(ctx, argv[0]);
+}
+
 }  // namespace
 
 // ---- Public ---------------------------------------------------------------------------------
@@ -794,16 +822,10 @@ std::optional<QDateTime> ParseIsoDateTime(QStringView text, bool* hasTime) {
 
 std::optional<QDateTime> ParseDateForStyle(QStringView text, int style) {
   if (std::optional<QDateTime> iso = ParseIsoDateTime(text)) return iso;
-  static const QRegularExpression compact(QStringLiteral(
-      R"(^\s*(\d{4})(\d{2})(\d{2})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
-  QRegularExpressionMatch m = compact.match(text.toString());
-  if (m.hasMatch()) {
-    return Combine(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                   TimeOf(m.captured(4), m.captured(5), m.captured(6), m.captured(7)));
-  }
+  if (std::optional<QDateTime> compact = ParseCompactDateTime(text)) return compact;
   static const QRegularExpression parts(QStringLiteral(
       R"(^\s*(\d{1,4})[/.\-](\d{1,2})[/.\-](\d{1,4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3})\d*)?)?)?\s*$)"));
-  m = parts.match(text.toString());
+  const QRegularExpressionMatch m = parts.match(text.toString());
   if (!m.hasMatch()) return {};
   const QString p1 = m.captured(1), p3 = m.captured(3);
   int y = 0, mo = 0, d = 0;
@@ -861,6 +883,7 @@ void RegisterSqlServerFunctions(sqlite3* db) {
   Define(db, "ss_sub", 2, true, SubFn);
   Define(db, "ss_datetext", 2, true, DateTextFn);
   Define(db, "ss_todate", 3, true, ToDateFn);
+  Define(db, "ss_asdate", 1, true, AsDateFn);
   Define(db, "upper", 1, true, UpperFn);
   Define(db, "lower", 1, true, LowerFn);
   Define(db, "ss_substring", 3, true, SubstringFn);

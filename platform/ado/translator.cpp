@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ado/pg_rows.h"
 #include "platform/ado/sqltokenizer.h"
 #include "platform/ado/sqltree.h"
 #include "platform/runtime/err.h"
@@ -893,6 +894,103 @@ void AddCollation(Nodes& v) {
   }
 }
 
+// ---- Values compared with date columns ------------------------------------------------------
+
+// A literal or a parameter: what a date column's comparison converts as SQL Server does.
+bool IsValueSlot(const Node& n) {
+  return (IsKind(n, K::String) && n.tok.closed) || (IsKind(n, K::Other) && n.tok.text == u"?");
+}
+
+// Nothing binds an operand more tightly than a comparison on the side of node k: the level's
+// edge, a comma, or a keyword that ends or separates expressions.
+bool OperandEdge(const Nodes& v, int k) {
+  if (k < 0 || k >= Size(v)) return true;
+  if (IsKind(v[k], K::Comma)) return true;
+  return v[k].keyword && !In(v[k].up, {u"COLLATE", u"ESCAPE", u"IS", u"LIKE", u"IN", u"BETWEEN"});
+}
+
+bool IsNamePart(const Node& n) {
+  return IsKind(n, K::QuotedName) || (IsKind(n, K::Word) && !n.keyword && !IsWord(n, u"NULL"));
+}
+
+// Whether the column reference name[.name...] ending at `last` is a whole operand (nothing before
+// it binds more tightly) and names a date column of the reference schema.
+bool DateColumnEndsAt(const Nodes& v, int last) {
+  if (last < 0 || !IsNamePart(v[last])) return false;
+  int first = last;
+  for (int d = PrevSig(v, first); d >= 0 && IsKind(v[d], K::Dot); d = PrevSig(v, first)) {
+    const int n = PrevSig(v, d);
+    if (n < 0 || !IsNamePart(v[n])) return false;
+    first = n;
+  }
+  if (!OperandEdge(v, PrevSig(v, first))) return false;
+  const QString& t = v[last].tok.text;
+  return IsReferenceDateColumn(IsKind(v[last], K::QuotedName) ? t.mid(1, t.size() - 2) : t);
+}
+
+// ... starting at `first` and a whole operand on its right.
+bool DateColumnStartsAt(const Nodes& v, int first) {
+  QString key;
+  const int last = first < Size(v) ? MatchColumn(v, first, key) : -1;
+  return last >= 0 && OperandEdge(v, NextSig(v, last)) &&
+         IsReferenceDateColumn(key.section(u'.', -1));
+}
+
+// SQL Server converts a text compared with a DATETIME column to a date, so '20261211' finds the
+// rows of that day; SQLite would compare it as a number or a text. The literal or parameter
+// side of a comparison (=, <>, <, >, <=, >=, [NOT] BETWEEN, [NOT] IN) with a plain date column
+// goes through ss_asdate, which writes such text as the column stores it; the column stays bare,
+// so its indexes still serve. Decided by the statement's shape only: a placeholder of the
+// statement cache is a string literal here, as the literal it stands for.
+void WrapDateOperands(Nodes& v) {
+  std::vector<int> wrap;
+  const auto columnBefore = [&](int k) {  // col [NOT] BETWEEN / IN
+    int c = PrevSig(v, k);
+    if (c >= 0 && IsWord(v[c], u"NOT")) c = PrevSig(v, c);
+    return DateColumnEndsAt(v, c);
+  };
+  for (int i = 0; i < Size(v); ++i) {  // the indices of v stay: wraps wait until the end
+    const Node& n = v[i];
+    if (n.group || (n.tok.kind != K::Operator && !n.keyword)) continue;
+    if (IsComparison(n)) {
+      const int l = PrevSig(v, i), r = NextSig(v, i);
+      if (r < Size(v) && IsValueSlot(v[r]) && OperandEdge(v, NextSig(v, r)) &&
+          DateColumnEndsAt(v, l)) {
+        wrap.push_back(r);
+      } else if (l >= 0 && IsValueSlot(v[l]) && OperandEdge(v, PrevSig(v, l)) &&
+                 DateColumnStartsAt(v, r)) {
+        wrap.push_back(l);
+      }
+    } else if (n.up == u"BETWEEN") {
+      const int low = NextSig(v, i);
+      const int andAt = NextSig(v, low);
+      if (andAt >= Size(v) || !IsWord(v[andAt], u"AND")) continue;
+      const int high = NextSig(v, andAt);
+      const bool lowSlot = IsValueSlot(v[low]);
+      const bool highSlot =
+          high < Size(v) && IsValueSlot(v[high]) && OperandEdge(v, NextSig(v, high));
+      if ((lowSlot || highSlot) && columnBefore(i)) {
+        if (lowSlot) wrap.push_back(low);
+        if (highSlot) wrap.push_back(high);
+      }
+    } else if (n.up == u"IN") {
+      const int g = NextSig(v, i);
+      if (g >= Size(v) || !v[g].group || !columnBefore(i)) continue;
+      Nodes& kids = v[g].kids;
+      for (int k = Size(kids) - 1; k >= 0; --k) {
+        if (!IsValueSlot(kids[k])) continue;
+        const int p = PrevSig(kids, k), q = NextSig(kids, k);
+        if ((p < 0 || IsKind(kids[p], K::Comma)) && (q >= Size(kids) || IsKind(kids[q], K::Comma)))
+          Replace(kids, k, k + 1, Call(QStringLiteral("ss_asdate"), {{kids[k]}}));
+      }
+    }
+  }
+  std::sort(wrap.begin(), wrap.end());
+  wrap.erase(std::unique(wrap.begin(), wrap.end()), wrap.end());
+  for (auto k = wrap.rbegin(); k != wrap.rend(); ++k)
+    Replace(v, *k, *k + 1, Call(QStringLiteral("ss_asdate"), {{v[*k]}}));
+}
+
 // ---- A statement ----------------------------------------------------------------------------
 
 void TransformLevel(Nodes& v, bool expressions, SqlTarget target) {
@@ -914,6 +1012,7 @@ void TransformLevel(Nodes& v, bool expressions, SqlTarget target) {
       PgAddCollation(v);
       PgRewriteLike(v);
     } else {
+      WrapDateOperands(v);
       AddCollation(v);
     }
   }
@@ -950,7 +1049,15 @@ std::optional<QString> TransactionStatement(const Nodes& v, SqlTarget target) {
 // save); a cheap scan that errs on the side of the full rewrite.
 bool MayNeedRewrite(QStringView src, const SqlSpan* b, const SqlSpan* e) {
   const SqlSpan* prev = nullptr;
+  const SqlSpan* prev2 = nullptr;  // the one before prev
   auto text = [&](const SqlSpan& t) { return src.mid(t.pos, t.len); };
+  // A value that may be compared with a date column: after BETWEEN or AND, or first in IN (..).
+  auto dateOperand = [&] {
+    if (!prev) return false;
+    if (prev->kind == K::Word) return IsOneOf(text(*prev), {u"BETWEEN", u"AND"});
+    return prev->kind == K::Open && prev2 && prev2->kind == K::Word &&
+           IsOneOf(text(*prev2), {u"IN"});
+  };
   for (const SqlSpan* p = b; p != e; ++p) {
     const SqlSpan& t = *p;
     switch (t.kind) {
@@ -958,8 +1065,11 @@ bool MayNeedRewrite(QStringView src, const SqlSpan* b, const SqlSpan* e) {
         continue;
       case K::Comment:
         return true;
+      case K::Other:
+        if (text(t) == u"?" && (dateOperand() || (prev && prev->kind == K::Operator))) return true;
+        break;
       case K::String:
-        if (t.national) return true;
+        if (t.national || dateOperand()) return true;
         if (prev && prev->kind == K::Operator) {
           const QStringView op = text(*prev);
           if (op != u"||" && op != u"*" && op != u"/") return true;
@@ -985,14 +1095,16 @@ bool MayNeedRewrite(QStringView src, const SqlSpan* b, const SqlSpan* e) {
                prev->kind == K::String || prev->kind == K::Close)) {
             return true;
           }
-        } else if (prev && prev->kind == K::String) {
-          return true;  // 'x' = ...
+        } else if (prev &&
+                   (prev->kind == K::String || (prev->kind == K::Other && text(*prev) == u"?"))) {
+          return true;  // 'x' = ..., ? = ...
         }
         break;
       }
       default:
         break;
     }
+    prev2 = prev;
     prev = &t;
   }
   return false;

@@ -35,6 +35,11 @@
 // - a string literal compared with =, <>, <, >, <=, >= gets COLLATE SQLSERVER, so comparisons
 //   against computed values (LTRIM(RTRIM(col)) = 'x') ignore case and trailing blanks as on the
 //   server. Columns of the schema carry the collation themselves.
+// - a string literal or a ? parameter compared (=, <>, <, >, <=, >=, [NOT] BETWEEN, [NOT] IN)
+//   with a plain column that the reference schema declares a date (by its name,
+//   IsReferenceDateColumn) -> ss_asdate(x), which reads the text SQL Server reads as a date in any
+//   language ('yyyymmdd[ hh:mm[:ss[.fff]]]', 'yyyy-mm-dd[ hh:mm...]', 'yyyy-mm-ddThh:mm:ss') as
+//   the stored ISO text, and returns any other value unchanged; the column stays bare;
 // - a string literal holding NUL characters -> its pieces joined with char(0), since SQLite reads
 //   statement text only up to a NUL; a NUL outside a string literal is refused.
 // GETDATE() and CHARINDEX() keep their names: RegisterSqlServerFunctions defines them.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "db/fixture.h"
+#include "db/schema.h"
 #include "platform/ado/connection.h"
 #include "platform/ado/provider.h"
 #include "platform/runtime/clock.h"
@@ -124,6 +125,7 @@ class Corpus : public ::testing::Test {
   void SetUp() override {
     ado::SetDataRoot(home_.path());
     ado::faults::Reset();
+    dbschema::DeclareReferenceSchema();  // as the program does when it starts
     Fresh("Quarnel");
   }
 
@@ -557,6 +559,15 @@ const DialectCase kDialect[] = {
      "CONVERT(DATETIME, '2026-03-01', 120) - 0.5 AS c, 2 + CONVERT(DATETIME, '2026-03-01', 120) AS "
      "d",
      "#2026-02-01#|#2026-02-28#|#2026-02-28 12:00:00#|#2026-03-03#"},
+    {"a date column compared with an unseparated date text", "",
+     "SELECT COUNT(*) AS n FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20261211'", "4"},
+    {"a date column and unseparated date texts: BETWEEN, >=, IN, with a time, on the left", "",
+     "SELECT (SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE FECHA BETWEEN '20261210' AND "
+     "'20261210 23:59') AS a, (SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL m WHERE m.FECHA >= "
+     "'20261211') AS b, (SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE FECHA IN ('20261210', "
+     "'20261212')) AS c, (SELECT COUNT(*) FROM Control_Acceso WHERE Ingreso >= '20261212 08:00') "
+     "AS d, (SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE '20261211' <> FECHA) AS e",
+     "2|4|2|1|2"},
 };
 
 TEST_F(Corpus, DialectFormsGiveTheServersAnswerOrItsError) {

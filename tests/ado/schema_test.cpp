@@ -13,10 +13,12 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 
 #include "db/fixture.h"
+#include "platform/ado/pg_rows.h"
 #include "platform/ado/provider.h"
 #include "platform/ado/translator.h"
 #include "support/sqlite_prueba.h"
@@ -155,18 +157,22 @@ TEST(SchemaTest, EveryObjectExistsWithTheColumnsTheProgramUses) {
   }
 }
 
+// The names of the schema's objects of the listed types ('table', 'view').
+QStringList ObjectNames(sqlite3* db, const char* types) {
+  QStringList names;
+  sqlite3_stmt* stmt = nullptr;
+  const QByteArray sql = QByteArray("SELECT name FROM sqlite_master WHERE type IN (") + types +
+                         ") AND name NOT LIKE 'sqlite%'";
+  sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  sqlite3_finalize(stmt);
+  return names;
+}
+
 TEST(SchemaTest, EveryTextColumnUsesTheSqlServerCollation) {
   DbPtr db = OpenWithSchema();
-  QStringList tables;
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3_prepare_v2(db.get(),
-                     "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                     "'sqlite%'",
-                     -1, &stmt, nullptr);
-  while (sqlite3_step(stmt) == SQLITE_ROW) {
-    tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-  }
-  sqlite3_finalize(stmt);
+  const QStringList tables = ObjectNames(db.get(), "'table'");
   ASSERT_FALSE(tables.isEmpty());
 
   int textColumns = 0;
@@ -219,6 +225,35 @@ TEST(SchemaTest, DeclaredTypesCarryTheSqlServerMeaning) {
     const Column* column = FindColumn(columns, c.column);
     ASSERT_NE(column, nullptr) << c.object << "." << c.column;
     EXPECT_EQ(column->type.toUpper(), QString::fromLatin1(c.type)) << c.object << "." << c.column;
+  }
+}
+
+// The file engine tells a date column by its name alone (ado::IsReferenceDateColumn): no name
+// may be a date in one table or view and of another type in another, and the lookup names every
+// date column and no other.
+TEST(SchemaTest, AColumnNameIsADateEverywhereOrNowhere) {
+  DbPtr db = OpenWithSchema();
+  const QStringList objects = ObjectNames(db.get(), "'table', 'view'");
+  ASSERT_FALSE(objects.isEmpty());
+
+  dbschema::DeclareReferenceSchema();
+  std::map<QString, QString> dateIn, otherIn;  // lower-case name -> an object declaring it so
+  for (const QString& object : objects) {
+    for (const Column& column : Columns(db.get(), object)) {
+      const QString type = column.type.section(u'(', 0, 0).trimmed().toUpper();
+      if (type.isEmpty()) continue;  // a computed column of a view: no declared type
+      const bool date = type == u"DATETIME" || type == u"DATE" || type == u"SMALLDATETIME" ||
+                        type == u"DATETIME2";
+      (date ? dateIn : otherIn)[column.name.toLower()] = object + u'.' + column.name;
+      EXPECT_EQ(ado::IsReferenceDateColumn(column.name), date)
+          << object.toStdString() << "." << column.name.toStdString();
+    }
+  }
+  EXPECT_FALSE(dateIn.empty());
+  for (const auto& [name, where] : dateIn) {
+    const auto other = otherIn.find(name);
+    EXPECT_TRUE(other == otherIn.end())
+        << where.toStdString() << " is a date, " << other->second.toStdString() << " is not";
   }
 }
 

@@ -431,6 +431,34 @@ TEST(SqlServerDates, StylesReadAndWritten) {
   }
 }
 
+// What the translator wraps a value compared with a date column in: text SQL Server reads as a
+// date in any language becomes the stored form (date only at midnight); nothing else changes,
+// its type included.
+TEST(SqlServerDates, AsDateWritesDateTextAsStored) {
+  const DbPtr db = OpenRegistered();
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"'20261211'", "'2026-12-11'"},
+      {"' 20261211 '", "'2026-12-11'"},
+      {"'20261211 08:30'", "'2026-12-11 08:30:00'"},
+      {"'20261211 8:30:05.5'", "'2026-12-11 08:30:05.500'"},
+      {"'20261211 00:00:00'", "'2026-12-11'"},
+      {"'2026-12-11'", "'2026-12-11'"},
+      {"'2026-12-11T08:30:05'", "'2026-12-11 08:30:05'"},
+      {"'2026-12-11 00:00:00.000'", "'2026-12-11'"},
+      {"'20260230'", "'20260230'"},      // no such day
+      {"'11/12/2026'", "'11/12/2026'"},  // read by the language's order: not converted
+      {"'L20240131'", "'L20240131'"},
+      {"''", "''"},
+      {"20261211", "20261211"},
+      {"12.5", "12.5"},
+      {"NULL", "NULL"},
+  };
+  for (const auto& [in, out] : cases) {
+    const QByteArray sql = QStringLiteral("SELECT quote(ss_asdate(%1))").arg(in).toUtf8();
+    EXPECT_EQ(Value(db.get(), sql.constData()), QString::fromUtf8(out)) << in;
+  }
+}
+
 TEST(SqlServerFunctions, CharIndexAndNulls) {
   const DbPtr db = OpenRegistered();
   EXPECT_EQ(Value(db.get(), "SELECT charindex('B', 'abcb')"), "2");

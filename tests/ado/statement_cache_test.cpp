@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "ado_support.h"
+#include "db/schema.h"
 #include "platform/ado/translator.h"
 
 namespace {
@@ -108,6 +109,23 @@ TEST(StatementCache, ARunOfOneShapeIsTranslatedOnceWithParameters) {
   const ado::StatementShape& select = *plan.statements[2].shape;
   EXPECT_EQ(select.parameters, 1);
   EXPECT_TRUE(select.sql.contains("? COLLATE SQLSERVER")) << select.sql.toStdString();
+}
+
+// A literal compared with a date column becomes a parameter inside its conversion to a date, as
+// the translator converts the literal itself.
+TEST(StatementCache, AValueComparedWithADateColumnIsBoundInsideItsConversion) {
+  dbschema::DeclareReferenceSchema();
+  const QString sql = QStringLiteral(
+      "SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20261211' AND NROLOTE = '20240131'");
+  ado::StatementCache cache;
+  const ado::BatchPlan plan = cache.Plan(sql);
+  ASSERT_EQ(plan.statements.size(), 1u);
+  const ado::StatementShape& shape = *plan.statements[0].shape;
+  EXPECT_EQ(shape.parameters, 2);
+  EXPECT_EQ(shape.sql,
+            "SELECT COUNT(*) FROM V_MV_STOCK_QUARNEL WHERE FECHA = ss_asdate(?) AND NROLOTE = ? "
+            "COLLATE SQLSERVER");
+  EXPECT_EQ(Planned(cache, sql), Translated(sql));
 }
 
 // A batch cycling through more shapes than a save usually holds keeps every shape: the second

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "db/schema.h"
 #include "platform/runtime/clock.h"
 
 namespace {
@@ -104,6 +105,7 @@ CREATE TABLE Control_Acceso (Id INTEGER PRIMARY KEY AUTOINCREMENT, Maquina TEXT 
 class TranslatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    dbschema::DeclareReferenceSchema();  // as the program does: it tells the date columns
     sqlite3* raw = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &raw), SQLITE_OK);
     db_.reset(raw);
@@ -390,6 +392,54 @@ TEST(TranslateBatch, OrChainsBecomeInOnlyWhereTheMeaningStays) {
   for (const auto& [in, out] : cases) {
     EXPECT_EQ(ado::TranslateStatement(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
   }
+}
+
+// A literal or parameter compared with a plain column that the reference schema declares a date
+// is read as a date; the column stays bare. Other columns, and computed sides, keep their text.
+TEST(TranslateBatch, ValuesComparedWithDateColumnsReadAsDates) {
+  dbschema::DeclareReferenceSchema();
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"SELECT COUNT(*) AS n FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20261211'",
+       "SELECT COUNT(*) AS n FROM V_MV_STOCK_QUARNEL WHERE FECHA = ss_asdate('20261211')"},
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL m WHERE m.FECHA >= '20261211' AND m.NROLOTE = '20240131'",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL m WHERE m.FECHA >= ss_asdate('20261211') AND m.NROLOTE = "
+       "'20240131' COLLATE SQLSERVER"},
+      {"SELECT 1 FROM AUX_ERR WHERE [Fecha] NOT BETWEEN '20261201' AND N'20261231' ORDER BY 1",
+       "SELECT 1 FROM AUX_ERR WHERE \"Fecha\" NOT BETWEEN ss_asdate('20261201') AND "
+       "ss_asdate('20261231') ORDER BY 1"},
+      {"SELECT 1 FROM Control_Acceso WHERE Ingreso IN ('20261211', ?) AND '20261212' <> EGRESO",
+       "SELECT 1 FROM Control_Acceso WHERE Ingreso IN (ss_asdate('20261211'), ss_asdate(?)) AND "
+       "ss_asdate('20261212') <> EGRESO"},
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20261210' OR FECHA = '20261211'",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA IN (ss_asdate('20261210'),"
+       "ss_asdate('20261211'))"},
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA < ?",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA < ss_asdate(?)"},
+      // Not a plain date column on one side and a lone value on the other: as before.
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE NROLOTE = '20240131'",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE NROLOTE = '20240131' COLLATE SQLSERVER"},
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA + 1 = '20261212'",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE ss_add(FECHA, 1) = '20261212' COLLATE SQLSERVER"},
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA = '2026' || '1211'",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA = '2026' COLLATE SQLSERVER || '1211'"},
+      {"SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA = 20261211",
+       "SELECT 1 FROM V_MV_STOCK_QUARNEL WHERE FECHA = 20261211"},
+  };
+  for (const auto& [in, out] : cases) {
+    EXPECT_EQ(ado::TranslateStatement(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+  }
+}
+
+// The rows of a day found by its unseparated text, with or without a time.
+TEST_F(TranslatorTest, UnseparatedDateTextFindsTheDaysRows) {
+  ExpectRows(db(),
+             {
+                 {"SELECT NUMERO FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20240305'", {"9"}},
+                 {"SELECT NUMERO FROM V_MV_STOCK_QUARNEL WHERE FECHA >= '20241231 08:30'", {"10"}},
+                 {"SELECT NUMERO FROM V_MV_STOCK_QUARNEL WHERE FECHA BETWEEN '20240101' AND "
+                  "'20240305 00:00:00' ORDER BY 1",
+                  {"9"}},
+             });
 }
 
 // Bad text reaches SQLite as bad text, so the failure is reported; nothing is guessed.
