@@ -775,8 +775,9 @@ std::optional<QDateTime> ParseCompactDateTime(QStringView text) {
 
 // A value compared with a date column: text SQL Server reads as a date whatever the language
 // (the ISO forms and yyyymmdd[ time]) becomes the text the program stores for that date (date
-// only at midnight, as IsoText writes it), so it compares as the date it stands for. Numbers,
-// NULL and any other text come back unchanged.
+// only at midnight, as IsoText writes it), so it compares as the date it stands for. Text of
+// those forms that names no date ('20260230') is the server's conversion error. Numbers, NULL
+// and any other text come back unchanged.
 void AsDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
     const QString text = Text(argv[0]);
@@ -784,6 +785,13 @@ void AsDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (!d) d = ParseCompactDateTime(text);
     if (d) {
       ResultText(ctx, FormatDateTime(*d, d->time() != QTime(0, 0)));
+      return;
+    }
+    static const QRegularExpression dateForm(
+        QStringLiteral(R"(^\s*(\d{8}|\d{4}-\d{2}-\d{2})([ T]\d{1,2}:\d{2}\S*)?\s*$)"));
+    if (dateForm.match(text).hasMatch()) {
+      ResultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from "
+                                      "character string."));
       return;
     }
   }

@@ -559,6 +559,9 @@ const DialectCase kDialect[] = {
      "CONVERT(DATETIME, '2026-03-01', 120) - 0.5 AS c, 2 + CONVERT(DATETIME, '2026-03-01', 120) AS "
      "d",
      "#2026-02-01#|#2026-02-28#|#2026-02-28 12:00:00#|#2026-03-03#"},
+    {"a date column compared with date text that names no day", "",
+     "SELECT COUNT(*) AS n FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20260230'", "",
+     ado::kNativeDateConversion},
     {"a date column compared with an unseparated date text", "",
      "SELECT COUNT(*) AS n FROM V_MV_STOCK_QUARNEL WHERE FECHA = '20261211'", "4"},
     {"a date column and unseparated date texts: BETWEEN, >=, IN, with a time, on the left", "",

@@ -445,7 +445,12 @@ TEST(SqlServerDates, AsDateWritesDateTextAsStored) {
       {"'2026-12-11'", "'2026-12-11'"},
       {"'2026-12-11T08:30:05'", "'2026-12-11 08:30:05'"},
       {"'2026-12-11 00:00:00.000'", "'2026-12-11'"},
-      {"'20260230'", "'20260230'"},      // no such day
+      {"'20260230'",
+       "ERROR: Conversion failed when converting date and/or time from "
+       "character string."},  // no such day: the server's conversion error
+      {"'2026-13-01 08:00'",
+       "ERROR: Conversion failed when converting date and/or time from "
+       "character string."},
       {"'11/12/2026'", "'11/12/2026'"},  // read by the language's order: not converted
       {"'L20240131'", "'L20240131'"},
       {"''", "''"},
