@@ -34,6 +34,16 @@ std::optional<QString> Instancia(const char* orden) {
     return std::nullopt;
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
+
+// Stops the server as a crash would and starts it again on its port (the restarts of a stress
+// run, once): when this returns the server is back and every session it had is gone.
+bool ReiniciarServidor() {
+  QProcess p;
+  p.start(QStringLiteral("bash"),
+          {QStringLiteral(TF_SOURCE_DIR "/scripts/pg-restarts.sh"), kServidor, QStringLiteral("1"),
+           QStringLiteral("2"), QStringLiteral("1")});
+  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 #endif
 
 // The parent of a process, from /proc (0 when it is gone).
@@ -233,6 +243,35 @@ TEST_F(Reconexion, ASaveLostWithTheServerStoppedAnswersInTimeAndTheWindowSavesAg
       ADD_FAILURE() << m.title.toStdString() << ": " << m.prompt.toStdString();
     TearDown();
   }
+}
+
+// The server restarted while the window stood: the origin box, validated next, meets the session
+// the server lost. The layer opens it again and reads again: the articles under the origin are
+// listed, with no box for the operator, and the transfer is saved.
+TEST_F(Reconexion, AnOriginValidatedAfterAServerRestartListsItsArticles) {
+#ifdef TF_MOTOR_PG
+  frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
+  v.SSTab1->OperatorClickTab(1);
+  v.Campo("IdposicionOrigen").SetText("A01");
+  v.Campo("IdposicionDestino").SetText("B01");
+  host.ClearCalls();
+  ASSERT_TRUE(ReiniciarServidor());
+
+  v.CampoValida(v.Campo("IdposicionOrigen"), true);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
+  ASSERT_EQ(v.GridArticulos->Rows(), 2);
+  EXPECT_EQ(v.GridArticulos->TextMatrix(1, 0).trimmed(), "TOR1");
+  for (const auto& m : host.MsgBoxes())
+    ADD_FAILURE() << m.title.toStdString() << ": " << m.prompt.toStdString();
+
+  host.ClearCalls();
+  const QString numero = v.Campo("NUMERO").Text();
+  v.cmdAceptarTree->OperatorClick();
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
+  EXPECT_EQ(FilasDelNumero(numero), 2);
+  for (const auto& m : host.MsgBoxes())
+    ADD_FAILURE() << m.title.toStdString() << ": " << m.prompt.toStdString();
+#endif
 }
 
 }  // namespace
