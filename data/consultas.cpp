@@ -116,6 +116,11 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
                             const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,
                             int LockType, long Options, bool ConvOracle) {
   int16_t contador = 2;
+  // A lost session (native 11, or the client's time-out) is counted from 0, as in every other
+  // operation: a re-open that succeeds at once runs the read again, so a session lost to a server
+  // restarted meanwhile is no error for the operator; the third loss in one call goes to the
+  // error dialog. Any other failure keeps the count from 2: re-opened, it goes to the dialog.
+  int16_t perdidas = 0;
   const PlazoOperacion plazo(*this);
   if (!Conexionactiva || Conexionactiva == gCnn.Get()) AbrirSiCerrada(Forma::B, contador);
   const std::shared_ptr<ado::Connection> cnn = Conexionactiva ? Conexionactiva : gCnn.Get();
@@ -133,11 +138,13 @@ void DB_Dll::AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
       pasos,
       [&](const rt::Error& e, int failing) {
         // Never inside a transaction: the re-opened session would not hold it.
+        ado::Errors& errores = Enlace().Errors();
         const bool perdida =
             (e.Number() == ado::kErrUnspecified || e.Number() == ado::kAdoConnectionInvalid ||
              e.Number() == ado::kErrTimeout) &&
-            Enlace().Errors().Count() > 0 && !cnn->InTransaction();
-        if (perdida && ReconectarTrasPerdida(Forma::B, contador)) return failing;
+            errores.Count() > 0 && !cnn->InTransaction();
+        int16_t& cuenta = perdida && ado::IsLostSession(errores.Item(0)) ? perdidas : contador;
+        if (perdida && ReconectarTrasPerdida(Forma::B, cuenta)) return failing;
         return datos::Destino(TratamientoErrores(e, std::nullopt, QStringLiteral("AbrirRecordset")),
                               failing);
       },

@@ -120,7 +120,8 @@ class DB_Dll {
   // ---- Queries, recordsets and execution ----
   // Opens LRCS on the statement over Conexionactiva (gCnn when null). The caller's SentenciaSQL
   // is replaced by its synonym-rewritten form, even when the open then fails. A lost connection
-  // is re-opened (the operator may end the program); any other error goes to
+  // is re-opened and the read run again (the operator may end the program; a session lost a
+  // third time in the call goes to the error dialog); any other error goes to
   // TratamientoErrores ("AbrirRecordset"), after which LRCS may be closed.
   void AbrirRecordset(QString& SentenciaSQL, ado::Recordset& LRCS,
                       const std::shared_ptr<ado::Connection>& Conexionactiva, int CursorType,

@@ -59,7 +59,11 @@ void frmQUARNEL_TRANSFERENCIAS::CampoValida(ui::TextBox& Texto_, bool /*xNumero*
     QString sql = QStringLiteral("SELECT * FROM MA_POSICIONES WHERE IDDEPOSITO=") + Texto(w) +
                   QStringLiteral(" AND IDPOSICION=") + Texto(valor);
     gBaseDatos->AbrirRecordset(sql, *rs, nullptr, 0, 1, -1, true);
-    if (rs->State() != ado::adStateOpen) rt::Raise(rt::Err().Number ? rt::Err().Number : 3704);
+    // Abandoned at the read's error dialog: that error, with its own words, ends the rule.
+    if (rs->State() != ado::adStateOpen) {
+      if (rt::Err().Number) rt::Err().Raise();
+      rt::Raise(rt::kErrObjectClosed);
+    }
     return rs->BOF() ? nullptr : rs;
   };
 

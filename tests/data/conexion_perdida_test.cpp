@@ -31,7 +31,7 @@ class ConexionPerdida : public SesionAbierta {
            QString sql = QStringLiteral("INSERT INTO V_TA_DEPOSITO (IdDeposito) VALUES ('D9')");
            return db.EjecutaConsultaSQL(sql);
          }},
-        {"AbrirRecordset", 2,
+        {"AbrirRecordset", 4,
          [](DB_Dll& db) {
            ado::Recordset rs;
            QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS");
@@ -96,15 +96,28 @@ TEST_F(ConexionPerdida, TheQuestionNamesTheSessionDatabaseAndServer) {
       "Elija SI para reintentar conectarse\r\nElija NO para cerrar la aplicacion\r\n\r\n\r\n");
 }
 
-TEST_F(ConexionPerdida, AbrirRecordsetReopenedAtOnceGoesToItsErrorDialog) {
-  ado::faults::DropConnection(1);
-  host.QueueAnswer(4);
-  ado::Recordset rs;
-  QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS");
-  gBaseDatos->AbrirRecordset(sql, rs, gBaseDatos->gCnn, 0, 1, -1, true);
-  ASSERT_EQ(host.MsgBoxes().size(), 1u);
-  EXPECT_TRUE(host.MsgBoxes()[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
-  EXPECT_EQ(rs.State(), ado::adStateOpen);
+// A read that meets a session lost under it (a server restarted meanwhile) is run again on the
+// session opened again at once: the operator sees nothing. Lost again and again, the read goes
+// to its error dialog at the third loss.
+TEST_F(ConexionPerdida, AbrirRecordsetReopenedAtOnceRunsTheReadAgain) {
+  for (int perdidas : {1, 2, 3}) {
+    SCOPED_TRACE(perdidas);
+    host.ClearCalls();
+    ado::faults::DropConnection(perdidas);
+    if (perdidas == 3) host.QueueAnswer(4);  // Retry, on a session that stays
+    ado::Recordset rs;
+    QString sql = QStringLiteral("SELECT * FROM TA_USUARIOS");
+    gBaseDatos->AbrirRecordset(sql, rs, gBaseDatos->gCnn, 0, 1, -1, true);
+    ASSERT_EQ(rs.State(), ado::adStateOpen);
+    EXPECT_EQ(rs.RecordCount(), 3);
+    if (perdidas < 3) {
+      EXPECT_TRUE(host.Calls().empty());
+    } else {
+      ASSERT_EQ(host.MsgBoxes().size(), 1u);
+      EXPECT_TRUE(host.MsgBoxes()[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
+    }
+    EXPECT_TRUE(gBaseDatos->gOpenFlag);
+  }
 }
 
 // Whether a lost connection is re-opened and the statement run again depends on the

@@ -859,6 +859,29 @@ TEST_F(Posiciones, TheArticlesUnderTheOriginAreCountedAndDrawnOnce) {
   EXPECT_EQ(espera[3], "Cerrar");
 }
 
+// The origin's position cannot be read and the operator abandons the read at its error dialog:
+// the validation's own error box tells the reason the read gave, not a bare number.
+TEST_F(Posiciones, AnAbandonedPositionReadIsReportedWithItsReason) {
+  frmQUARNEL_TRANSFERENCIAS& v = Cargar();
+  v.SSTab1->OperatorClickTab(1);
+  host.ClearCalls();
+  ado::faults::FailStatement(QStringLiteral("FROM MA_POSICIONES WHERE"), ado::kNativeConstraint);
+  host.QueueAnswers({ui::Mb::Abort, ui::Mb::Abort});
+  v.Campo("IdposicionOrigen").SetText("A01");
+  v.CampoValida(v.Campo("IdposicionOrigen"), true);
+  ado::faults::Reset();
+  const auto cajas = host.MsgBoxes();
+  ASSERT_EQ(cajas.size(), 2u);
+  EXPECT_TRUE(cajas[0].title.endsWith(" - AbrirRecordset Aviso al operador!!! - 5 "));
+  EXPECT_TRUE(cajas[1].title.contains("CAMPO_VALIDA"));
+  // The same error, with the provider's words, as the read's own dialog showed it.
+  const QString motivo = cajas[0].prompt.section(QLatin1Char(')'), 1).trimmed();
+  EXPECT_FALSE(motivo.isEmpty());
+  EXPECT_TRUE(cajas[1].prompt.contains(motivo)) << cajas[1].prompt.toStdString();
+  EXPECT_FALSE(cajas[1].prompt.contains("Application-defined")) << cajas[1].prompt.toStdString();
+  host.ClearCalls();
+}
+
 // ---- Toolbar commands ------------------------------------------------------------------------
 
 TEST_F(Posiciones, CommandsAskWhereTheyMustAndOtherWordsDoNothing) {

@@ -24,15 +24,26 @@
 namespace {
 
 #ifdef TF_MOTOR_PG
+// Each suite has a server of its own, so that ctest may run their programs at once.
 const QString kServidor = QStringLiteral(TF_PG_DIR "_reconexion");
+const QString kServidorReinicio = QStringLiteral(TF_PG_DIR "_reinicio");
 
-std::optional<QString> Instancia(const char* orden) {
+std::optional<QString> Instancia(const char* orden, const QString& carpeta) {
   QProcess p;
   p.start(QStringLiteral("bash"), {QStringLiteral(TF_SOURCE_DIR "/scripts/pg-instance.sh"),
-                                   QString::fromLatin1(orden), kServidor});
+                                   QString::fromLatin1(orden), carpeta});
   if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
     return std::nullopt;
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// Stops the server as a crash would and starts it again on its port (the restarts of a stress
+// run, once): when this returns the server is back and every session it had is gone.
+bool ReiniciarServidor(const QString& carpeta) {
+  QProcess p;
+  p.start(QStringLiteral("bash"), {QStringLiteral(TF_SOURCE_DIR "/scripts/pg-restarts.sh"), carpeta,
+                                   QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1")});
+  return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 #endif
 
@@ -77,20 +88,25 @@ class Reconexion : public SesionVentana {
  protected:
 #ifdef TF_MOTOR_PG
   static void SetUpTestSuite() {
+    Arrancar(kServidor);
+  }
+  // Starts the suite's server in `carpeta`; its tests connect to it.
+  static void Arrancar(const QString& carpeta) {
+    carpeta_ = carpeta;
     anterior_ = qEnvironmentVariable("TF_PG_CONNINFO");
     // A run ended while the server was stopped left it so: it goes on first.
-    QFile pidFile(kServidor + QStringLiteral("/data/postmaster.pid"));
+    QFile pidFile(carpeta + QStringLiteral("/data/postmaster.pid"));
     if (pidFile.open(QIODevice::ReadOnly)) {
       const pid_t principal = pid_t(pidFile.readLine().trimmed().toLong());
       if (principal > 0) Senal(ProcesosDelServidor(principal), SIGCONT);
     }
-    if (const std::optional<QString> c = Instancia("start"))
+    if (const std::optional<QString> c = Instancia("start", carpeta))
       qputenv("TF_PG_CONNINFO", c->toUtf8());
     else
       omitido_ = true;
   }
   static void TearDownTestSuite() {
-    Instancia("stop");
+    Instancia("stop", carpeta_);
     qputenv("TF_PG_CONNINFO", anterior_.toUtf8());
   }
 #endif
@@ -159,6 +175,7 @@ class Reconexion : public SesionVentana {
                      .ToLong());
   }
 
+  static inline QString carpeta_;
   static inline QString anterior_;
   static inline bool omitido_ = false;
 };
@@ -233,6 +250,44 @@ TEST_F(Reconexion, ASaveLostWithTheServerStoppedAnswersInTimeAndTheWindowSavesAg
       ADD_FAILURE() << m.title.toStdString() << ": " << m.prompt.toStdString();
     TearDown();
   }
+}
+
+// The server restarted while the window stood: the origin box, validated next, meets the session
+// the server lost. The layer opens it again and reads again: the articles under the origin are
+// listed, with no box for the operator, and the transfer is saved.
+class Reinicio : public Reconexion {
+ protected:
+#ifdef TF_MOTOR_PG
+  static void SetUpTestSuite() {
+    Arrancar(kServidorReinicio);
+  }
+#endif
+};
+
+TEST_F(Reinicio, AnOriginValidatedAfterAServerRestartListsItsArticles) {
+#ifdef TF_MOTOR_PG
+  frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
+  v.SSTab1->OperatorClickTab(1);
+  v.Campo("IdposicionOrigen").SetText("A01");
+  v.Campo("IdposicionDestino").SetText("B01");
+  host.ClearCalls();
+  ASSERT_TRUE(ReiniciarServidor(carpeta_));
+
+  v.CampoValida(v.Campo("IdposicionOrigen"), true);
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
+  ASSERT_EQ(v.GridArticulos->Rows(), 2);
+  EXPECT_EQ(v.GridArticulos->TextMatrix(1, 0).trimmed(), "TOR1");
+  for (const auto& m : host.MsgBoxes())
+    ADD_FAILURE() << m.title.toStdString() << ": " << m.prompt.toStdString();
+
+  host.ClearCalls();
+  const QString numero = v.Campo("NUMERO").Text();
+  v.cmdAceptarTree->OperatorClick();
+  EXPECT_FALSE(VentanaPrueba::HayError(v));
+  EXPECT_EQ(FilasDelNumero(numero), 2);
+  for (const auto& m : host.MsgBoxes())
+    ADD_FAILURE() << m.title.toStdString() << ": " << m.prompt.toStdString();
+#endif
 }
 
 }  // namespace
