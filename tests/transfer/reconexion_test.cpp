@@ -255,7 +255,7 @@ TEST_F(Reconexion, ASaveLostWithTheServerStoppedAnswersInTimeAndTheWindowSavesAg
 // The server restarted while the window stood: the origin box, validated next, meets the session
 // the server lost. The layer opens it again and reads again: the articles under the origin are
 // listed, with no box for the operator, and the transfer is saved.
-class Reinicio : public Reconexion {
+class ReinicioDelServidor : public Reconexion {
  protected:
 #ifdef TF_MOTOR_PG
   static void SetUpTestSuite() {
@@ -264,7 +264,7 @@ class Reinicio : public Reconexion {
 #endif
 };
 
-TEST_F(Reinicio, AnOriginValidatedAfterAServerRestartListsItsArticles) {
+TEST_F(ReinicioDelServidor, AnOriginValidatedAfterAServerRestartListsItsArticles) {
 #ifdef TF_MOTOR_PG
   frmQUARNEL_TRANSFERENCIAS& v = Mostrar(AbrirSesion);
   v.SSTab1->OperatorClickTab(1);
