@@ -361,6 +361,7 @@ class FlexGridBinding : public Binding {
         SyncLook();
         SyncSizes(-1, -1);
         SyncCurrent();
+        OpenAtLeft();
         break;
       case ui::Prop::BackColor:
       case ui::Prop::ForeColor:
@@ -476,6 +477,19 @@ class FlexGridBinding : public Binding {
       scrolledTo_ = {cur.row(), cur.column()};
       view_->scrollTo(cur);
     }
+  }
+
+  // After the whole grid was read again, a grid the operator has not scrolled sideways opens at
+  // its first column when the current cell's column starts in view from there: bringing a
+  // current cell that grew wide whole into view would hide the columns before it.
+  void OpenAtLeft() {
+    const QModelIndex cur = view_->currentIndex();
+    if (!cur.isValid() || grid_.LeftCol() != grid_.FixedCols()) return;
+    QScrollBar* sideways = view_->horizontalScrollBar();
+    const int before = sideways->value();
+    sideways->setValue(sideways->minimum());
+    const int start = view_->columnViewportPosition(cur.column());
+    if (start < 0 || start >= view_->viewport()->width()) sideways->setValue(before);
   }
 
   void SyncTop() {

@@ -87,9 +87,10 @@ void FlexGrid::SetFixedRows(int n) {
 void FlexGrid::SetFixedCols(int n) {
   if (n < 0 || (n >= cols_ && cols_ > 0))
     rt::Raise(kErrBadCol, QStringLiteral("Invalid Col value"));
+  // A grid not scrolled sideways shows its first scrollable column, whichever it is now.
+  if (leftCol_ == fixedCols_ || leftCol_ < n) leftCol_ = n;
   fixedCols_ = n;
   if (col_ < n) col_ = colSel_ = n;
-  if (leftCol_ < n) leftCol_ = n;
   NotifyGrid(Prop::Style);
 }
 

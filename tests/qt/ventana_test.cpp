@@ -153,6 +153,11 @@ TEST_F(VentanaDibujada, NoGridValueIsCutAtTheDesignSize) {
   v.CargarArticulosPosicion();
   ASSERT_EQ(v.GridArticulos->Rows(), 3);
   columnasEnteras(v.GridArticulos);
+  // A column now wider than before does not push the columns before it out of view: the grid
+  // opens at its first column and scrolls sideways when the operator asks.
+  auto* articulos = qobject_cast<QTableView*>(w->WidgetOf(v.GridArticulos));
+  EXPECT_GT(articulos->horizontalScrollBar()->maximum(), 0);
+  EXPECT_EQ(articulos->horizontalScrollBar()->value(), 0);
 }
 
 }  // namespace
