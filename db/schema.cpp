@@ -106,8 +106,14 @@ int UpgradeOpenedDatabase(const ado::OpenedDatabase& opened, QString* error) {
   return UpgradeDatabase(opened.file, error, &code) ? SQLITE_OK : code;
 }
 
+// The one table that only a server's database holds (db/pg/schema.sql), as the connections
+// should know it: its columns, their types and that they hold no NULL.
+constexpr char kServerOnlySql[] =
+    "CREATE TABLE VERSION_ESQUEMA (unica BOOLEAN NOT NULL PRIMARY KEY, version INTEGER NOT NULL);";
+
 void DeclareReferenceSchema() {
-  ado::SetReferenceSchema({QString::fromUtf8(kSchemaSql), QString::fromUtf8(kLedgerSql)});
+  ado::SetReferenceSchema({QString::fromUtf8(kSchemaSql), QString::fromUtf8(kLedgerSql),
+                           QString::fromUtf8(kServerOnlySql)});
 }
 
 }  // namespace dbschema

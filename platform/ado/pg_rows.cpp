@@ -24,6 +24,7 @@ namespace {
 struct SchemaColumn {
   QString spelling;
   QString declType;
+  bool notNull = false;  // NOT NULL, or part of the primary key
 };
 
 struct ReferenceSchema {
@@ -101,13 +102,26 @@ void ReadSchema(const QString& text, ReferenceSchema& schema) {
     auto& columns = schema.tables[table.toLower()];
     int depth = 0;
     bool atItem = true;
+    QString current;  // the column whose definition is being read
     for (size_t k = i + 4; k < toks.size(); ++k) {
       const SqlToken& t = toks[k];
       if (t.kind == SqlTokenKind::Open) ++depth;
       if (t.kind == SqlTokenKind::Close && depth-- == 0) break;
       if (t.kind == SqlTokenKind::Comma && depth == 0) {
         atItem = true;
+        current.clear();
         continue;
+      }
+      if (depth == 0 && ((word(k, "NOT") && word(k + 1, "NULL")) || word(k, "PRIMARY"))) {
+        if (word(k, "PRIMARY") && k + 2 < toks.size() && toks[k + 2].kind == SqlTokenKind::Open) {
+          // PRIMARY KEY (a, b): every column it names holds no NULL.
+          for (size_t j = k + 3; j < toks.size() && toks[j].kind != SqlTokenKind::Close; ++j) {
+            auto c = columns.find(NameOf(toks[j]).toLower());
+            if (c != columns.end()) c->notNull = true;
+          }
+        } else if (auto c = columns.find(current); c != columns.end()) {
+          c->notNull = true;
+        }
       }
       if (!atItem) continue;
       atItem = false;
@@ -128,6 +142,7 @@ void ReadSchema(const QString& text, ReferenceSchema& schema) {
       const QString key = c.spelling.toLower();
       if (!schema.names.contains(key)) schema.names.insert(key, c.spelling);
       columns.insert(key, std::move(c));
+      current = key;
     }
   }
 }
@@ -248,6 +263,15 @@ void SetReferenceSchema(const std::vector<QString>& ddl) {
   std::lock_guard lock(i.mutex);
   i.ddl = ddl;
   i.schema = std::move(schema);
+}
+
+std::optional<QHash<QString, bool>> ReferenceTableColumns(const QString& table) {
+  const std::shared_ptr<const ReferenceSchema> schema = Schema();
+  const auto t = schema->tables.constFind(table.toLower());
+  if (t == schema->tables.constEnd()) return std::nullopt;
+  QHash<QString, bool> columns;
+  for (auto c = t->constBegin(); c != t->constEnd(); ++c) columns.insert(c.key(), c->notNull);
+  return columns;
 }
 
 bool IsReferenceDateColumn(const QString& name) {

@@ -6,6 +6,7 @@
 // parameters PostgreSQL reads.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <map>
 #include <optional>
@@ -38,6 +39,10 @@ QString PgSpelling(const QString& name);
 // DATETIME2 in a table of the reference schema; false while none is installed. By name alone:
 // the schema gives no name a date type in one table and another type in another.
 bool IsReferenceDateColumn(const QString& name);
+// The columns of a table or view of the installed reference schema, lower case, each with
+// whether it holds no NULL (NOT NULL, or part of the primary key); nothing for a table the
+// schema does not declare (or while none is installed).
+std::optional<QHash<QString, bool>> ReferenceTableColumns(const QString& table);
 
 // The aliases and names a SELECT's outermost select list writes, by lower-case name.
 std::map<QString, QString> SelectListSpelling(const QString& statement);

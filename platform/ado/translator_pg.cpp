@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "platform/ado/date_styles.h"
+#include "platform/ado/pg_rows.h"
 #include "platform/ado/sqltree.h"
 
 namespace ado::sqltree {
@@ -310,59 +311,6 @@ void FoldLiteralConcatenation(Nodes& v, int at) {
 
 // ---- NULLs in ORDER BY ----------------------------------------------------------------------
 
-// The tables of the reference schema (db/pg/schema.sql and ledger.sql) and their columns, in
-// lower case; '!' marks a column that holds no NULL (NOT NULL, or part of the primary key).
-// tests/pg/translator_pg_test.cpp checks this against the schema itself.
-constexpr const char* kSchemaColumns[] = {
-    "version_esquema:unica!,version!",
-    "ta_configuracion:clave!,grupo,valor,valoraux,politicanegocio",
-    "ta_usuarios:nombre!,password,sistema,administrador,unegocio,verproforma,clasepusa",
-    "ta_tareas:usuario!,tarea!",
-    "ta_menu:clave!,proceso,nombre",
-    "v_ta_unidadnegocio:codigo!,razon_social,cuit,pdv",
-    "control_acceso:id!,maquina,usuario,formulario,tarea,ingreso,nombreusuario,egreso",
-    "v_mv_cpteacciones:tc,idcomprobante,idcomplemento,tipo_accion,fechahora,usuario,pc,"
-    "systemuser,proceso,procesolote,cuenta",
-    "aux_err:proceso,fecha,error,descripcion,sql,pc,usuario",
-    "v_ta_deposito:iddeposito!,descripcion,unidadnegocio",
-    "v_ta_motivostock:idmotivostock!,descripcion",
-    "v_ta_familias:idfamilia!,descripcion",
-    "v_ta_tipoarticulo:idtipo!,descripcion",
-    "v_ma_articulos:idarticulo!,descripcion,presentacion,idunidad,idfamilia,idtipo,idrubro,"
-    "usalote,usatalle,perecedero,suspendido!",
-    "s_ta_equiv:idarticulo!,idunidad!,idunidad_equiv!,coeficiente",
-    "ma_posiciones:iddeposito!,idposicion!,descripcion,ordeningreso,idunidad,habilitado,"
-    "capacidad,titulo,idarticulo,idfamilia,idtipo,idrubro",
-    "ac_saldoslayout:iddeposito!,idposicion!,idarticulo!,nrolote,idunidadposicion,saldoposicion,"
-    "idunidadarticulo,saldoarticulo",
-    "v_mv_stock_quarnel:id!,fecha!,tc!,sucursal!,numero!,letra!,idarticulo!,idunidadbase,"
-    "cantidad!,nrolote,iddeposito!,idposicion,usuario,anulado!,idmotivostock,idcomprobante",
-    "stk_quarnel_sin_asignar:iddeposito,idmotivostock,fecha",
-    "v_mv_faltantes:fechahora,idarticulo,descripcion,usuario",
-    "ta_ccosto:codigo!,descripcion",
-    "ma_cuentas:codigo!,descripcion",
-};
-
-// Table -> column -> whether it holds no NULL.
-using SchemaColumns = QHash<QString, QHash<QString, bool>>;
-
-const SchemaColumns& ReferenceColumns() {
-  static const SchemaColumns columns = [] {
-    SchemaColumns out;
-    for (const char* entry : kSchemaColumns) {
-      const QString text = QString::fromLatin1(entry);
-      const qsizetype colon = text.indexOf(u':');
-      QHash<QString, bool>& table = out[text.left(colon)];
-      for (const QString& c : text.mid(colon + 1).split(u',')) {
-        const bool notNull = c.endsWith(u'!');
-        table.insert(notNull ? c.chopped(1) : c, notNull);
-      }
-    }
-    return out;
-  }();
-  return columns;
-}
-
 // A name as the server stores it: without its quotes, in lower case.
 QString NameKey(const Node& n) {
   const QString& t = n.tok.text;
@@ -373,10 +321,11 @@ bool IsName(const Node& n) {
   return IsKind(n, K::QuotedName) || (IsKind(n, K::Word) && !n.keyword);
 }
 
-// One table of a FROM clause: its columns, or null for a subquery or an unknown table.
+// One table of a FROM clause: its columns as the reference schema declares them, each with
+// whether it holds no NULL; nothing for a subquery or an unknown table.
 struct Source {
   QString name, alias;
-  const QHash<QString, bool>* columns = nullptr;
+  std::optional<QHash<QString, bool>> columns;
 };
 
 // The tables the FROM clause before `end` reads, or nothing when a column's NULLs cannot be
@@ -407,8 +356,7 @@ std::optional<std::vector<Source>> FromSources(const Nodes& v, int end) {
         last = NextSig(v, NextSig(v, last));
       if (last >= end) return {};
       s.name = NameKey(v[last]);
-      const auto it = ReferenceColumns().constFind(s.name);
-      if (it != ReferenceColumns().constEnd()) s.columns = &it.value();
+      s.columns = ReferenceTableColumns(s.name);
       k = last;
     }
     int a = NextSig(v, k);

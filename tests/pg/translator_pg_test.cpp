@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include "db/schema.h"
 #include "db/schema_sql.h"
 #include "platform/ado/translator.h"
 #include "platform/runtime/err.h"
@@ -15,7 +16,10 @@ namespace {
 
 using ado::SqlTarget;
 
+// As the program translates: with the reference schema declared (it tells which columns hold
+// no NULL).
 QString Pg(const QString& sql) {
+  dbschema::DeclareReferenceSchema();
   return ado::TranslateStatement(sql, SqlTarget::Postgres);
 }
 
