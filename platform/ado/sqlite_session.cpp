@@ -259,19 +259,6 @@ StatementHandle PrepareKeyed(sqlite3* db, const QString& sql) {
 
 namespace sq = sqltree;
 
-QString RenderNodes(const sq::Nodes& v) {
-  QString out;
-  for (const sq::Node& n : v) {
-    if (n.group) {
-      out += u'(' + RenderNodes(n.kids);
-      if (n.closed) out += u')';
-    } else {
-      out += n.tok.text;
-    }
-  }
-  return out;
-}
-
 // One SELECT of a compound: its result columns and its FROM and WHERE clauses.
 struct SelectArm {
   std::vector<sq::Nodes> items;
@@ -326,7 +313,7 @@ class DateColumns {
         const bool star = !e.empty() && sq::IsOp(e.back(), u"*") &&
                           (e.size() == 1 || sq::IsKind(e[e.size() - 2], sq::K::Dot));
         if (star) {
-          StatementHandle st = Probe(RenderNodes(e), arm.from);
+          StatementHandle st = Probe(sq::Render(e), arm.from);
           const int count = st ? sqlite3_column_count(st.get()) : 0;
           if (column < at + count) {
             if (DeclaredDate(st.get(), column - at)) return true;
@@ -347,8 +334,7 @@ class DateColumns {
  private:
   // The statement "SELECT <columns> <from>", prepared; null when SQLite refuses it.
   StatementHandle Probe(const QString& columns, const sq::Nodes& from) {
-    const QByteArray sql =
-        (QStringLiteral("SELECT ") + columns + u' ' + RenderNodes(from)).toUtf8();
+    const QByteArray sql = (QStringLiteral("SELECT ") + columns + u' ' + sq::Render(from)).toUtf8();
     StatementHandle st;
     if (Prepare(db_, sql.constData(), int(sql.size()), st) != SQLITE_OK) return nullptr;
     return st;
@@ -394,7 +380,7 @@ class DateColumns {
     // A column, or table.column: its declared type, SQLite resolving the name.
     if ((count == 1 && name) ||
         (count == 3 && name && sq::IsKind(e[sq::NextSig(e, first)], sq::K::Dot))) {
-      StatementHandle st = Probe(RenderNodes(e), from);
+      StatementHandle st = Probe(sq::Render(e), from);
       return DeclaredDate(st.get(), 0);
     }
     if (sq::IsWord(head, u"CASE")) {
@@ -427,7 +413,7 @@ class DateColumns {
       const sq::Nodes& kids = e[call].kids;
       for (int i = sq::Size(kids) - 1; i >= 0; --i) {
         if (!sq::IsWord(kids[i], u"AS")) continue;
-        const QString type = RenderNodes(sq::Slice(kids, i + 1, sq::Size(kids))).trimmed();
+        const QString type = sq::Render(sq::Slice(kids, i + 1, sq::Size(kids))).trimmed();
         return IsDateType(DescribeDeclaredType(type).type);
       }
     }

@@ -59,6 +59,8 @@ Nodes Build(const std::vector<SqlToken>& toks);
 
 // Function calls: arguments of a group, a call, CAST(expr AS type).
 std::vector<Nodes> SplitArgs(const Nodes& kids);
+// The text of nodes, as the file database reads it.
+QString Render(const Nodes& v);
 Nodes Call(const QString& name, const std::vector<Nodes>& args);
 Nodes Cast(const Nodes& expr, const QString& type);
 // The index of the argument group when v[i] calls a built-in function (a word and a group, not

@@ -176,15 +176,15 @@ void RenderTo(const Nodes& v, QString& out, SqlTarget target = SqlTarget::Sqlite
   }
 }
 
+}  // namespace
+
+namespace sqltree {
+
 QString Render(const Nodes& v) {
   QString out;
   RenderTo(v, out);
   return out;
 }
-
-}  // namespace
-
-namespace sqltree {
 
 // ---- Word classes ---------------------------------------------------------------------------
 
